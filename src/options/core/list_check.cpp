@@ -1,0 +1,69 @@
+#include "options/core/list_check.h"
+
+#include <cstdint>
+
+#include "project/text/number_parse.h"
+#include "project/text/path_text.h"
+#include "project/text/scanner.h"
+
+namespace pm2 {
+
+namespace {
+
+constexpr std::size_t kListEditLimit = 256;
+
+const char* ModeName(ListMode mode) {
+  static const char* const kNames[] = {"Define", "Undefine", "Set", "Reset"};
+  return kNames[int(mode)];
+}
+
+bool TakesValue(ListMode mode) { return mode == ListMode::kDefine || mode == ListMode::kSet; }
+
+}  // namespace
+
+std::string ListSyntaxMessage(ListMode mode) { return std::string("Syntax error in '") + ModeName(mode) + "'"; }
+
+ListCheckResult CheckOptionList(ListMode mode, std::string_view text) {
+  ListCheckResult r;
+  const std::string trimmed(TrimBlanks(text.substr(0, std::min(text.size(), kListEditLimit))));
+  TextScanner scanner;
+  scanner.SetText(trimmed.c_str());
+  int delimiter = ',';
+  std::string token;
+  auto fail = [&] {
+    r.ok = false;
+    r.normalized.clear();
+    r.message = ListSyntaxMessage(mode);
+    return r;
+  };
+  while (delimiter == ',' || delimiter == kScanBlank) {
+    delimiter = scanner.ScanToken(token, false);
+    if (token.empty()) break;
+    if (!r.normalized.empty()) r.normalized += ',';
+    r.normalized += token;
+    if (delimiter == '=' && TakesValue(mode)) {
+      std::string value;
+      delimiter = scanner.ScanToken(value, false);
+      if (value.empty()) return fail();
+      if (mode == ListMode::kSet) {
+        uint32_t number = 0;
+        if (ParseNumberInRange(value.c_str(), number, 0, 65535) == kNumberInvalid) return fail();
+        r.normalized += "=" + std::to_string(number);
+      } else {
+        r.normalized += "=\"" + value + "\"";
+      }
+    }
+  }
+  if (delimiter != kScanEndOfLine || *scanner.m_pPos != 0) return fail();
+  r.ok = true;
+  return r;
+}
+
+std::string ListTextToStore(ListMode mode, std::string_view text, const ListCheckResult& checked,
+                            std::string_view stored) {
+  if (mode == ListMode::kSet || mode == ListMode::kReset) return checked.normalized;
+  if (checked.normalized == stored) return std::string(stored);
+  return std::string(TrimBlanks(text.substr(0, std::min(text.size(), kListEditLimit))));
+}
+
+}  // namespace pm2
