@@ -16,7 +16,6 @@ fail_shot=windows-failed shot_prefix=windows- debug_work=pm2dbgwin debug_gallery
 . "$(dirname "${BASH_SOURCE[0]}")/../e2e_common.sh"
 e2e_need python3
 . "$(dirname "${BASH_SOURCE[0]}")/debug_e2e.sh"
-shot_delay=0.8
 # Watch #1 of the target holds pattern_step, as a session would leave it.
 sed -i 's/^  OPTLC <>\(\r\?\)$/  OPTLC <>\1\n  OPTWA 0,1,(pattern_step)\1/' "$work/blinky/Blinky.Opt"
 grep -q "OPTWA 0,1,(pattern_step)" "$work/blinky/Blinky.Opt" || { echo "the options file has no OPTLC line"; exit 1; }
@@ -30,22 +29,20 @@ open_example
 eval "$(xdotool getwindowgeometry --shell "$win")"
 wx=$X; wy=$Y
 xdotool mousemove 640 400
-xdotool key ctrl+F5
-wait_children 2
 # "Go till main()" of the example's options: the session stops at main.
-wait_title "Blinky.c" "the stop at main did not show Blinky.c"
+dbg_start_session
+dbg_wait_title "Blinky.c" "the stop at main"
 # The main window's place, for the menu bar.
 eval "$(xdotool getwindowgeometry --shell "$win")"
 wx=$X; wy=$Y
-shot 01-stopped-at-main
+dbg_shot 01-stopped-at-main
 read -r ax0 ay0 ax1 ay1 <<< "$(arrow "$gallery/windows-01-stopped-at-main.png")" || true
 [ -n "${ay1:-}" ] || fail "no arrow in the margin at main"
 mid0=$(( (ay0 + ay1) / 2 ))
 # F10 steps to main's next line: the arrow's move is the line height (the
 # line is in sight, so the view does not scroll).
-xdotool key F10
-sleep 1.5
-shot 01-stepped
+dbg_run_to_stop "F10's stop" key F10
+dbg_shot 01-stepped
 read -r ax0 ay0 ax1 ay1 <<< "$(arrow "$gallery/windows-01-stepped.png")" || true
 [ -n "${ay1:-}" ] || fail "no arrow in the margin after the step"
 mid=$(( (ay0 + ay1) / 2 ))
@@ -54,21 +51,18 @@ h=$(( mid - mid0 ))
 echo "arrow $ax0 $ay0 $ax1 $ay1 mid $mid height $h window $wx $wy"
 # View > Watch & Call Stack Window: the debug bar opens or closes.
 watch_bar() {
-  xdotool mousemove "$((wx + 80))" "$((wy + 10))" click 1
-  sleep 0.5
-  xdotool key w
+  dbg_open_menu "the View menu" mousemove "$((wx + 80))" "$((wy + 10))" click 1
+  dbg_close_menu "the View menu" key w
+  dbg_settle
 }
 # 1: a double click in the margin of the line after (the call of LED_Init)
 # sets a breakpoint; F5 runs to it and the arrow stands on the
 # breakpoint's mark.
 target=$((mid + h))
-xdotool mousemove "$((ax0 + 1))" "$target"
-sleep 0.3
-xdotool click --repeat 2 --delay 80 1
-shot 03-margin-breakpoint
-xdotool key F5
-sleep 2
-shot 04-stopped-at-breakpoint
+xdotool mousemove "$((ax0 + 1))" "$target" click --repeat 2 --delay 80 1
+dbg_shot 03-margin-breakpoint
+dbg_run_to_stop "F5's stop at the margin's breakpoint" key F5
+dbg_shot 04-stopped-at-breakpoint
 read -r bx0 by0 bx1 by1 <<< "$(arrow "$gallery/windows-04-stopped-at-breakpoint.png")" || true
 [ -n "${by1:-}" ] || fail "no arrow after the run to the breakpoint"
 # The breakpoint's red mark in the margin, under the arrow.
@@ -81,43 +75,36 @@ bmid=$(( (by0 + by1) / 2 ))
   fail "the arrow is not on the breakpoint's line (arrow $by0..$by1, mark $ry0..$ry1)"
 # 2: the watch bar shows the locals of main.
 watch_bar
-shot 02-watch-bar-locals
+dbg_shot 02-watch-bar-locals
 # The bar's tabs and first row lie where the fresh layout puts them.
 tab_y=$((wy + 854)); row_y=$((wy + 778))
 # 3: the call stack shows main and its caller.
 xdotool mousemove "$((wx + 250))" "$tab_y" click 1
-shot 05-call-stack
+dbg_shot 05-call-stack
 # 4: Watch #1 shows the global; its value edited in place and a typed
 # number assign it through gdb, and the new value is highlighted.
 xdotool mousemove "$((wx + 112))" "$tab_y" click 1
-shot 06-watch-global
+dbg_shot 06-watch-global
 # A double click on the value opens it in place.
-xdotool mousemove "$((wx + 233))" "$row_y"
-xdotool click --repeat 2 --delay 80 1
-sleep 0.5
+xdotool mousemove "$((wx + 233))" "$row_y" click --repeat 2 --delay 80 1
+dbg_settle
 xdotool type --delay 40 "5"
 xdotool key Return
-sleep 1
-shot 07-watch-assigned
+dbg_shot 07-watch-assigned
 # 5: a value tip over pattern_step in LED_On(pattern_step), six lines
 # below the breakpoint's line (the bar closed, the lines where they were).
 watch_bar
-sleep 0.5
-xdotool mousemove "$((bx1 + 5 + 15 * 8))" "$((bmid + 6 * h))"
-sleep 0.3
-xdotool mousemove "$((bx1 + 6 + 15 * 8))" "$((bmid + 6 * h))"
-sleep 2
-shot 08-value-tip
+dbg_open_menu "the value tip over pattern_step" mousemove "$((bx1 + 5 + 15 * 8))" "$((bmid + 6 * h))" \
+  mousemove "$((bx1 + 6 + 15 * 8))" "$((bmid + 6 * h))"
+dbg_shot 08-value-tip
 # 6: a step into LED_Init; the call stack follows.
-xdotool key F11
-wait_title "LED.c" "stepping into LED_Init did not show LED.c"
-shot 09-step-into
+dbg_run_to_stop "F11's stop in LED_Init" key F11
+dbg_wait_title "LED.c" "stepping into LED_Init"
+dbg_shot 09-step-into
 watch_bar
-sleep 0.5
 xdotool mousemove "$((wx + 250))" "$tab_y" click 1
-shot 10-call-stack-in-led-init
+dbg_shot 10-call-stack-in-led-init
 # 7: Ctrl+F5 ends the session; gdb and qemu are gone.
-xdotool key ctrl+F5
-wait_children 0
-shot 11-session-ended
+dbg_end_session
+dbg_shot 11-session-ended
 echo "pictures in $gallery"
