@@ -1,0 +1,656 @@
+// What the debug dialogs ask of a GDB target: the breakpoint list and
+// definitions, the program's symbols, and in simulation the stand-in for
+// the UART. qemu's empty machine is RAM from end to end, so the program's
+// UART registers are plain memory: the driver keeps the line status saying
+// "transmitter empty" and watches the receive/transmit register with one
+// access watchpoint. A read or a write is told by the instruction that made
+// the access (the one before the stop, an ARM or Thumb load or store; where
+// it cannot be read, by the value against the one the driver left there). A
+// write is a character the program sent (to serial window 1; the register
+// then holds the waiting key or 0 again); a read takes the key that waited
+// there with "data ready" set. The stand-in's stops are the driver's own: a
+// run goes on, a step goes on to where it would have ended.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "debugger/gdb/arm/arm_access.h"
+#include "debugger/gdb/breakpoints/breakpoint_expression.h"
+#include "debugger/gdb/commands/expression_effects.h"
+#include "debugger/gdb/commands/gdb_commands.h"
+#include "debugger/gdb/target/gdb_target.h"
+#include "debugger/gdb/elf/line_tables.h"
+
+namespace pm2::gdb {
+
+namespace {
+
+constexpr int kTimeoutMs = 3000;
+constexpr uint8_t kLsrEmpty = 0x60;  // transmitter holding and shift registers empty
+constexpr uint8_t kLsrReady = 0x01;  // receive data ready
+constexpr uint32_t kLsrOffset = 0x14, kLcrOffset = 0x0C;
+
+std::string HexText(uint64_t v) {
+  char b[24];
+  std::snprintf(b, sizeof b, "0x%llX", static_cast<unsigned long long>(v));
+  return b;
+}
+
+std::string ByteCell(uint32_t address) { return "*(unsigned char*)" + HexText(address); }
+
+// The leading number of a gdb value text ("72 'H'", "0x10", "-1").
+bool LeadingNumber(const std::string& text, uint64_t* out) {
+  const std::string t = text.substr(0, text.find(' '));
+  if (t.empty()) return false;
+  char* end = nullptr;
+  *out = std::strtoull(t.c_str(), &end, 0);
+  return end && *end == '\0';
+}
+
+std::string WriteByte(uint32_t address, uint8_t value) {
+  char b[64];
+  std::snprintf(b, sizeof b, "-data-write-memory-bytes 0x%X %02X", address, value);
+  return b;
+}
+
+uint64_t ParseHex(const std::string& text, bool* ok) {
+  char* end = nullptr;
+  const uint64_t v = std::strtoull(text.c_str(), &end, 16);
+  *ok = !text.empty() && end && *end == '\0';
+  return v;
+}
+
+// gdb's "info line *ADDR" says the line starts at that very address
+// ("Line 38 of \"Blinky.c\" starts at address 0x240 <main+16> and ends at ...").
+bool LineStartsAt(const std::string& info, const std::string& address) {
+  const std::string key = "starts at address ";
+  const std::size_t at = info.find(key);
+  if (at == std::string::npos) return false;
+  char* end = nullptr;
+  const unsigned long long starts = std::strtoull(info.c_str() + at + key.size(), &end, 0);
+  const unsigned long long pc = std::strtoull(address.c_str(), nullptr, 0);
+  return end != info.c_str() + at + key.size() && starts == pc;
+}
+
+int WatchNumber(const MiRecord& r) {
+  for (const char* key : {"wpt", "hw-rwpt", "hw-awpt"})
+    if (const MiValue* w = r.results.Find(key)) return std::atoi(w->Str("number").c_str());
+  return -1;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ breakpoints
+
+bool GdbTarget::ListBreakpoints(std::vector<GdbBreakpointInfo>* out) {
+  out->clear();
+  if (State() == SessionState::Dead) {
+    std::lock_guard<std::mutex> lock(m_bpMutex);
+    *out = m_keptBreakpoints;
+    return true;
+  }
+  if (!Halted()) return false;
+  MiRecord r = m_gdb->Call("-break-list", kTimeoutMs);
+  if (!Ok(r)) return false;
+  const MiValue* table = r.results.Find("BreakpointTable");
+  if (!table) return true;
+  for (GdbBreakpointInfo& info : BreakpointTableRows(*table)) {
+    {
+      std::lock_guard<std::mutex> lock(m_bpMutex);
+      if (m_ownNumbers.count(info.number)) continue;
+    }
+    // gdb runs what the watched expression asks for at every listing:
+    // one that writes or calls ("x++", "f(3)") shows no address or size.
+    uint64_t v = 0;
+    const std::string address = "(unsigned long)&(" + info.location + ")", size = "sizeof(" + info.location + ")";
+    if (info.access && ReadOnlyExpressionFault(address).empty() && ReadOnlyExpressionFault(size).empty()) {
+      if (Evaluate(address, &v)) info.address = v;
+      if (Evaluate(size, &v)) info.length = uint32_t(v);
+    }
+    out->push_back(std::move(info));
+  }
+  std::lock_guard<std::mutex> lock(m_bpMutex);
+  m_keptBreakpoints = *out;
+  return true;
+}
+
+void GdbTarget::RememberBreakpoints() {
+  std::vector<GdbBreakpointInfo> list;
+  if (State() != SessionState::Dead) ListBreakpoints(&list);
+}
+
+std::string GdbTarget::LineLocation(uint64_t address) {
+  SourceLine line;
+  if (!FindSource(address, &line) || line.file.empty() || line.line <= 0) return {};
+  const std::string at = HexText(address);
+  HoldConsole();
+  const bool asked = Ok(m_gdb->Call("-interpreter-exec console " + MiQuote("info line *" + at), kTimeoutMs));
+  const std::string info = TakeHeldConsole();
+  if (!asked || !LineStartsAt(info, at)) return {};
+  // "<main>" is a function's entry, "<main+12>" is not.
+  const std::size_t open = info.find('<', info.find("starts at address ")), close = info.find('>', open);
+  if (open == std::string::npos || close == std::string::npos || info.find('+', open) > close) return {};
+  return line.file + ":" + std::to_string(line.line);
+}
+
+bool GdbTarget::DeleteBreakpoint(int number) {
+  if (!Halted()) return false;
+  RememberBreakpointsAfter remember{this};
+  {
+    std::lock_guard<std::mutex> lock(m_bpMutex);
+    for (auto it = m_breakpoints.begin(); it != m_breakpoints.end();) {
+      if (it->second != number) {
+        ++it;
+        continue;
+      }
+      // A breakpoint set there later starts enabled.
+      m_disabled.erase(it->first);
+      it = m_breakpoints.erase(it);
+    }
+  }
+  return Ok(m_gdb->Call("-break-delete " + std::to_string(number), kTimeoutMs));
+}
+
+bool GdbTarget::EnableBreakpoint(int number, bool on) {
+  if (!Halted()) return false;
+  RememberBreakpointsAfter remember{this};
+  if (!Ok(m_gdb->Call((on ? "-break-enable " : "-break-disable ") + std::to_string(number), kTimeoutMs)))
+    return false;
+  // The margins' and the disassembly's marks follow, at each of its places.
+  std::lock_guard<std::mutex> lock(m_bpMutex);
+  for (const auto& [address, n] : m_breakpoints)
+    if (n == number) m_disabled[address] = !on;
+  return true;
+}
+
+bool GdbTarget::DefineBreakpoint(const std::string& expression, uint32_t passCount, int access,
+                                 const std::vector<std::string>& commands, int* number, std::string* err) {
+  if (!Halted()) {
+    *err = "the target runs";
+    return false;
+  }
+  RememberBreakpointsAfter remember{this};
+  // The dialog's texts are the IDE's: translated, one quoted argument each
+  // command, a line end or a NUL in one refused. gdb evaluates the
+  // expression as it sets the breakpoint, and a watchpoint's again at every
+  // step: one that writes, calls or places a literal in target memory is
+  // refused.
+  // A lone literal has an address only once gdb placed it in target
+  // memory: it is no location and no watched place. The check reads the
+  // text gdb gets.
+  // A truth ("U == 3") is a conditional breakpoint; an address may carry
+  // a condition of gdb's form ("LED_On if n > 2").
+  std::string target, gdbCommand, place, condition;
+  const bool hasCondition = !access && SplitCondition(expression, &place, &condition);
+  bool valid = true;
+  if (!access && !hasCondition && GdbExpression(expression, &target, err) && IsTruthExpression(target))
+    return DefineConditional(expression, target, passCount, commands, number, err);
+  if (hasCondition) {
+    std::string gdbCondition;
+    valid = GdbLocation(place, &target, err) && GdbExpression(condition, &gdbCondition, err);
+    if (valid) *err = ReadOnlyExpressionFault(gdbCondition);
+    valid = valid && err->empty();
+    condition = gdbCondition;
+  } else {
+    valid = access ? GdbExpression(expression, &target, err) : GdbLocation(expression, &target, err);
+  }
+  if (valid && access) {
+    *err = ReadOnlyExpressionFault(target, WholeLiteral::Refused);
+    valid = err->empty();
+  }
+  for (const std::string& line : commands) {
+    if (!valid) break;
+    if (line.find_first_not_of(" \t") == std::string::npos) continue;
+    std::string one;
+    valid = BreakpointCommand(line, CommandOrigin::Typed, &one, err);
+    gdbCommand += " " + MiQuote(GdbSpelling(one));
+  }
+  if (!valid) {
+    Refuse("breakpoint '" + expression.substr(0, 60) + "': " + *err);
+    return false;
+  }
+  std::string cmd;
+  if (access)
+    cmd = std::string("-break-watch ") + (access == 1 ? "-r " : access == 3 ? "-a " : "") + "-- " + MiQuote(target);
+  else
+    cmd = "-break-insert " + (hasCondition ? "-c " + MiQuote(condition) + " " : std::string()) + "-- " + MiQuote(target);
+  MiRecord r;
+  {
+    // gdb evaluates the location or the watched expression as it sets it.
+    const GdbPermissions::Hold read(m_access, GdbAccess::Read, [this] { return Still(); });
+    if (read.ok()) r = m_gdb->Call(cmd, kTimeoutMs);
+  }
+  if (!Ok(r, err)) return false;
+  *number = access ? WatchNumber(r) : -1;
+  if (!access) {
+    const InsertedBreakpoint b = InsertedBreakpointOf(r.results);
+    *number = b.number;
+    std::lock_guard<std::mutex> lock(m_bpMutex);
+    for (uint64_t address : b.addresses) m_breakpoints[address] = b.number;
+  }
+  if (*number <= 0) {
+    *err = "gdb gave no breakpoint number";
+    return false;
+  }
+  if (passCount > 1)
+    m_gdb->Call("-break-after " + std::to_string(*number) + " " + std::to_string(passCount - 1), kTimeoutMs);
+  if (!gdbCommand.empty())
+    m_gdb->Call("-break-commands " + std::to_string(*number) + gdbCommand, kTimeoutMs);
+  return true;
+}
+
+bool GdbTarget::DefineConditional(const std::string& expression, const std::string& truth, uint32_t passCount,
+                                  const std::vector<std::string>& commands, int* number, std::string* err) {
+  const auto refuse = [&](const std::string& why) {
+    *err = why;
+    Refuse("conditional breakpoint '" + expression.substr(0, 60) + "': " + why);
+    return false;
+  };
+  // gdb evaluates the expression at every step: it only reads.
+  if (std::string fault = ReadOnlyExpressionFault(truth, WholeLiteral::Refused); !fault.empty()) return refuse(fault);
+  std::string gdbCommand;
+  for (const std::string& line : commands) {
+    if (line.find_first_not_of(" \t") == std::string::npos) continue;
+    std::string one, why;
+    if (!BreakpointCommand(line, CommandOrigin::Typed, &one, &why)) return refuse(why);
+    gdbCommand += " " + MiQuote(GdbSpelling(one));
+  }
+  // gdb watches the expression's value; the condition lets only a change
+  // to true stop the target.
+  MiRecord r, c;
+  {
+    const GdbPermissions::Hold read(m_access, GdbAccess::Read, [this] { return Still(); });
+    if (!read.ok()) return refuse("the target runs");
+    r = m_gdb->Call("-break-watch -- " + MiQuote(truth), kTimeoutMs);
+    if (!Ok(r, err)) return refuse(*err);
+    *number = WatchNumber(r);
+    if (*number <= 0) return refuse("gdb gave no watchpoint number");
+    c = m_gdb->Call("-interpreter-exec console " + MiQuote("condition " + std::to_string(*number) + " " + truth),
+                    kTimeoutMs);
+  }
+  if (!Ok(c, err)) {
+    m_gdb->Call("-break-delete " + std::to_string(*number), kTimeoutMs);
+    return refuse(*err);
+  }
+  if (passCount > 1)
+    m_gdb->Call("-break-after " + std::to_string(*number) + " " + std::to_string(passCount - 1), kTimeoutMs);
+  if (!gdbCommand.empty())
+    m_gdb->Call("-break-commands " + std::to_string(*number) + gdbCommand, kTimeoutMs);
+  return true;
+}
+
+// ------------------------------------------------------------------ symbols
+
+bool GdbTarget::FunctionLocals(const std::string& file, std::vector<FunctionBlock>* out) {
+  out->clear();
+  if (!Halted() || file.empty()) return false;
+  // gdb prints a file's blocks after its whole line table: into a file of
+  // the driver's, not onto the console. gdb names a unit's file as the
+  // compiler was given it, which the file's own name ends.
+  std::error_code ec;
+  std::string path = (std::filesystem::temp_directory_path(ec) / "pm2gdbblocksXXXXXX").string();
+  const int fd = mkstemp(path.data());
+  if (fd < 0) return false;
+  close(fd);
+  const std::string name = file.substr(file.find_last_of("/\\") + 1);
+  // gdb prints the units it has read in full only.
+  HoldConsole();
+  const bool printed =
+      Ok(m_gdb->Call("-interpreter-exec console " + MiQuote("maint expand-symtabs " + LineTableFilter(file)),
+                     kTimeoutMs)) &&
+      Ok(m_gdb->Call(
+          "-interpreter-exec console " + MiQuote("maint print symbols -source " + name + " -- " + path), kTimeoutMs));
+  TakeHeldConsole();
+  std::stringstream text;
+  text << std::ifstream(path).rdbuf();
+  std::filesystem::remove(path, ec);
+  if (!printed) return false;
+  *out = ParseFunctionBlocks(text.str());
+  return true;
+}
+
+bool GdbTarget::Symbols(std::vector<GdbSymbol>* out, std::size_t limit) {
+  out->clear();
+  if (!Halted()) return false;
+  for (const bool functions : {true, false}) {
+    MiRecord r = m_gdb->Call(functions ? "-symbol-info-functions" : "-symbol-info-variables", kTimeoutMs);
+    if (!Ok(r)) continue;
+    const MiValue* symbols = r.results.Find("symbols");
+    const MiValue* debug = symbols ? symbols->Find("debug") : nullptr;
+    if (!debug) continue;
+    for (const auto& file : debug->items) {
+      const std::string fullname = file.second.Str("fullname");
+      const std::string filename = file.second.Str("filename");
+      const MiValue* list = file.second.Find("symbols");
+      if (!list) continue;
+      for (const auto& s : list->items) {
+        if (out->size() >= limit) return true;
+        GdbSymbol sym;
+        sym.name = s.second.Str("name");
+        sym.type = s.second.Str("type");
+        sym.file = fullname.empty() ? filename : fullname;
+        sym.function = functions;
+        uint64_t v = 0;
+        const std::string base = filename.substr(filename.find_last_of("/\\") + 1);
+        if (Evaluate("(unsigned long)&'" + base + "'::" + sym.name, &v) || Evaluate("(unsigned long)&" + sym.name, &v))
+          sym.address = v;
+        out->push_back(sym);
+      }
+    }
+  }
+  return true;
+}
+
+// ------------------------------------------------------------------ the UART stand-in
+
+void GdbTarget::SetupUart(const TargetParams& params) {
+  m_uartBase = params.uartBase;
+  m_gdb->Call(WriteByte(m_uartBase + kLsrOffset, kLsrEmpty), kTimeoutMs);
+  m_gdb->Call(WriteByte(m_uartBase, 0), kTimeoutMs);
+  MiRecord w = m_gdb->Call("-break-watch -a " + MiQuote(ByteCell(m_uartBase)), kTimeoutMs);
+  if (Ok(w)) {
+    m_uartWrite = m_uartRead = WatchNumber(w);
+    OwnBreakpoint(m_uartWrite);
+  }
+
+}
+
+void GdbTarget::KeepOwnBreakpoints() {
+  // gdb lists nothing while the target runs.
+  if (!m_gdb || !Halted()) return;
+  MiRecord r = m_gdb->Call("-break-list", kTimeoutMs);
+  const MiValue* table = Ok(r) ? r.results.Find("BreakpointTable") : nullptr;
+  if (!table) return;
+  std::map<int, bool> listed;  // gdb's number -> enabled
+  for (const GdbBreakpointInfo& b : BreakpointTableRows(*table)) listed[b.number] = b.enabled;
+  std::set<int> own;
+  {
+    std::lock_guard<std::mutex> lock(m_bpMutex);
+    own = m_ownNumbers;
+  }
+  for (int number : own) {
+    const auto found = listed.find(number);
+    const bool uart = number == m_uartWrite;
+    const char* what = uart ? "the serial output's watchpoint" : "the stop of a run until an address";
+    if (found != listed.end()) {
+      if (found->second) continue;
+      if (Ok(m_gdb->Call("-break-enable " + std::to_string(number), kTimeoutMs)) && m_events.print)
+        m_events.print(std::string("GDB driver: the command disabled the driver's own breakpoint (") + what +
+                       "): enabled again\n");
+      continue;
+    }
+    // A run's stop goes when it is reached: only the watchpoint is missed.
+    if (!uart) continue;
+    MiRecord w = m_gdb->Call("-break-watch -a " + MiQuote(ByteCell(m_uartBase)), kTimeoutMs);
+    if (!Ok(w)) {
+      if (m_events.print)
+        m_events.print("*** Error: the command deleted the driver's own breakpoint (" + std::string(what) +
+                       ") and gdb does not set it again: the serial windows get no output\n");
+      continue;
+    }
+    // The old number stays the driver's: gdb never gives it again, and the
+    // user's numbers above it stay as BL showed them.
+    m_uartWrite = m_uartRead = WatchNumber(w);
+    OwnBreakpoint(m_uartWrite);
+    if (m_events.print)
+      m_events.print(std::string("GDB driver: the command deleted the driver's own breakpoint (") + what +
+                     "): set again\n");
+  }
+}
+
+void GdbTarget::OnConsole(const std::string& text) {
+  // gdb announces a watchpoint's stop before the stop itself: the
+  // announcement of the UART's watchpoint is held until the stop shows
+  // whose it is, and dropped with the driver's own stops.
+  // gdb writes the empty line before the announcement on its own, so an
+  // empty line waits for what follows it.
+  std::string out;
+  const std::string shown = ShownBreakpointNumbers(text);
+  {
+    std::lock_guard<std::mutex> lock(m_consoleMutex);
+    if (m_capturing && m_captured.size() < 65536) m_captured += text;
+    if (!m_holding && m_uartWrite > 0 &&
+        text.find("atchpoint " + std::to_string(m_uartWrite) + ":") != std::string::npos) {
+      m_holding = true;
+      m_held.swap(m_blank);
+    }
+    if (m_holding) {
+      if (m_held.size() < 65536) m_held += text;
+      return;
+    }
+    if (m_uartWrite > 0 && text.find_first_not_of("\r\n") == std::string::npos) {
+      if (m_blank.size() < 64) m_blank += text;
+      return;
+    }
+    // A typed command's messages so far come first, in gdb's order.
+    if (m_typedLog) out.swap(m_typedLogText);
+    out += m_blank;
+    m_blank.clear();
+    out += shown;
+    if (!shown.empty()) m_openLine = shown.back() != '\n';
+  }
+  if (out.empty()) return;  // a line about the driver's own breakpoints
+  if (m_events.console)
+    m_events.console(out);
+  else if (m_events.print)
+    m_events.print(out);
+}
+
+std::string GdbTarget::ShownBreakpointNumbers(const std::string& text) {
+  std::lock_guard<std::mutex> lock(m_bpMutex);
+  return m_shownNumbers.Line(text, Numbering());
+}
+
+BreakpointNumbering GdbTarget::Numbering() const {
+  // Asked while m_bpMutex is held.
+  return BreakpointNumbering{[this](int gdb) { return m_ownNumbers.count(gdb) > 0; },
+                             [this](int gdb) { return UserNumber(gdb); }};
+}
+
+void GdbTarget::FlushBlankConsole() {
+  std::string out;
+  {
+    std::lock_guard<std::mutex> lock(m_consoleMutex);
+    out.swap(m_blank);
+  }
+  if (!out.empty() && m_events.print) m_events.print(out);
+}
+
+std::string GdbTarget::TakeHeldConsole() {
+  std::lock_guard<std::mutex> lock(m_consoleMutex);
+  m_holding = false;
+  std::string held = std::move(m_blank);
+  m_blank.clear();
+  held += m_held;
+  m_held.clear();
+  return held;
+}
+
+void GdbTarget::ArmKey() {
+  // The next key waits in the receive register with "data ready" set.
+  std::lock_guard<std::mutex> lock(m_keyMutex);
+  if (m_keys.empty()) {
+    m_cell = 0;
+    m_gdb->Send(WriteByte(m_uartBase, 0));
+    m_gdb->Send(WriteByte(m_uartBase + kLsrOffset, kLsrEmpty));
+    return;
+  }
+  m_cell = m_keys.front();
+  m_gdb->Send(WriteByte(m_uartBase, m_keys.front()));
+  m_gdb->Send(WriteByte(m_uartBase + kLsrOffset, kLsrEmpty | kLsrReady));
+}
+
+void GdbTarget::SerialInput(uint8_t c) {
+  if (m_uartWrite < 0 || !m_gdb) return;
+  bool first = false;
+  {
+    std::lock_guard<std::mutex> lock(m_keyMutex);
+    first = m_keys.empty();
+    if (m_keys.size() < 4096) m_keys.push_back(c);
+  }
+  if (!first) return;
+  if (Halted()) {
+    // The key is the user's write into the receive register.
+    const GdbPermissions::Hold write(m_access, GdbAccess::Write, [this] { return Halted(); });
+    if (write.ok()) ArmKey();
+    return;
+  }
+  // A running target is stopped for a moment to take the key.
+  m_keyInterrupt = true;
+  m_gdb->Send("-exec-interrupt");
+}
+
+bool GdbTarget::AlsoBreakpointHit(const MiRecord& r) {
+  // gdb names every reason of one stop, each as "reason".
+  for (const MiItem& item : r.results.items)
+    if (item.first == "reason" && item.second.text == "breakpoint-hit") return true;
+  return false;
+}
+
+void GdbTarget::ResumeAfterUart(const MiRecord& r) {
+  if (AlsoBreakpointHit(r))
+    ReportOwnStop(r);
+  else if (m_freeRun)
+    m_gdb->Send("-exec-continue");
+  else if (m_stepMode >= 0 && m_stepMode != 3)
+    ContinueStep(r);
+  else
+    ReportOwnStop(r);  // one instruction stepped: it ends after the access
+}
+
+void GdbTarget::HoldConsole() {
+  std::lock_guard<std::mutex> lock(m_consoleMutex);
+  m_holding = true;
+}
+
+void GdbTarget::ContinueStep(const MiRecord& r) {
+  const std::string thread = r.results.Str("thread-id").empty() ? "1" : r.results.Str("thread-id");
+  m_gdb->Send("-stack-info-depth", [this, r, thread](MiRecord& d) {
+    const int mode = m_stepMode;
+    const int depth = std::atoi(d.results.Str("depth").c_str());
+    // An instruction step over a call goes on only below its own frame.
+    const bool overInstruction = mode == 4;
+    if (mode < 0 || (mode > 2 && !overInstruction) || d.cls != "done" || depth <= 0) return ReportOwnStop(r);
+    // Step and next end in the step's frame (or the one it returned to),
+    // finish in its caller.
+    const int target = mode == 2 ? m_stepDepth - 1 : m_stepDepth.load();
+    if (depth > target) {
+      // In a call below: finish the frame just under the target one. Its
+      // "Run till exit" is the driver's, not the user's.
+      HoldConsole();
+      m_finishing = true;
+      m_gdb->Send("-exec-finish --thread " + thread + " --frame " + std::to_string(depth - target - 1),
+                  [this, r](MiRecord& f) {
+                    if (f.cls == "running" || f.cls == "done") return;
+                    m_finishing = false;
+                    ReportOwnStop(r);
+                  });
+      return;
+    }
+    if (mode == 2 || overInstruction) return ReportOwnStop(r);
+    // Stopped at the start of a line other than the step's: the step ends
+    // here, as gdb's own step would have. Anywhere else the step goes on.
+    const MiValue* frame = r.results.Find("frame");
+    const std::string pc = frame ? frame->Str("addr") : std::string();
+    HoldConsole();
+    m_gdb->Send("-interpreter-exec console \"info line *" + pc + "\"", [this, r, mode, pc](MiRecord&) {
+      const std::string info = TakeHeldConsole();
+      const MiValue* frame = r.results.Find("frame");
+      const std::string file = frame ? frame->Str("fullname") : std::string();
+      const int line = frame ? std::atoi(frame->Str("line").c_str()) : 0;
+      bool newLine = false;
+      {
+        std::lock_guard<std::mutex> lock(m_stopMutex);
+        newLine = line != m_stepLine.line || file != m_stepLine.file;
+      }
+      if (!pc.empty() && newLine && LineStartsAt(info, pc)) return ReportOwnStop(r);
+      m_gdb->Send(StepCommand(mode), [this, r](MiRecord& s) {
+        if (s.cls != "running" && s.cls != "done") ReportOwnStop(r);
+      });
+    });
+  });
+}
+
+void GdbTarget::Written(uint8_t c, const MiRecord& r) {
+  // With the divisor latch open the register is the divisor, not a character.
+  m_gdb->Send("-data-read-memory-bytes " + HexText(m_uartBase + kLcrOffset) + " 1", [this, c, r](MiRecord& lcr) {
+    uint8_t lcrValue = 0;
+    if (const MiValue* mem = lcr.results.Find("memory"))
+      if (!mem->items.empty())
+        lcrValue = uint8_t(std::strtoul(mem->items[0].second.Str("contents").c_str(), nullptr, 16));
+    if (c != 0 && !(lcrValue & 0x80) && m_events.serial) m_events.serial(c);
+    ArmKey();  // the register holds the waiting key again, or 0
+    ResumeAfterUart(r);
+  });
+}
+
+bool GdbTarget::UartStop(const MiRecord& r) {
+  if (m_uartWrite < 0) return false;
+  const std::string reason = r.results.Str("reason");
+  if (reason == "access-watchpoint-trigger") {
+    const MiValue* wpt = r.results.Find("hw-awpt");
+    if (!wpt || std::atoi(wpt->Str("number").c_str()) != m_uartWrite) return false;
+    const MiValue* value = r.results.Find("value");
+    uint64_t c = 0;
+    const bool known = value && (value->Find("new") ? LeadingNumber(value->Str("new"), &c)
+                                                    : LeadingNumber(value->Str("value"), &c));
+    if (!known) {
+      ResumeAfterUart(r);
+      return true;
+    }
+    bool ok = false;
+    const MiValue* frame = r.results.Find("frame");
+    const uint64_t pc = frame ? ParseHex(frame->Str("addr"), &ok) : 0;
+    const bool valueSaysRead = uint8_t(c) == m_cell.load();
+    // The instruction before the stop tells a read from a write, in the
+    // state (ARM or Thumb) the core is in; gdb answers in order, so the
+    // state is known when the bytes come.
+    auto thumb = std::make_shared<bool>(false);
+    m_gdb->Send("-data-evaluate-expression \"(unsigned long)$cpsr\"", [thumb](MiRecord& v) {
+      uint64_t cpsr = 0;
+      if (LeadingNumber(v.results.Str("value"), &cpsr)) *thumb = (cpsr & 0x20) != 0;
+    });
+    m_gdb->Send("-data-read-memory-bytes " + HexText(pc - 4) + " 4", [this, c, r, ok, valueSaysRead,
+                                                                     thumb](MiRecord& mem) {
+      bool read = valueSaysRead;
+      if (ok)
+        if (const MiValue* m = mem.results.Find("memory"))
+          if (!m->items.empty()) {
+            const std::string hex = m->items[0].second.Str("contents");
+            if (hex.size() == 8) {
+              uint8_t bytes[4];
+              for (int i = 0; i < 4; ++i)
+                bytes[i] = uint8_t(std::strtoul(hex.substr(std::size_t(i) * 2, 2).c_str(), nullptr, 16));
+              const MemAccess access = AccessBefore(*thumb, bytes);
+              if (access != MemAccess::Unknown) read = access == MemAccess::Read;
+            }
+          }
+      if (read) {
+        // The program read the receive register: the key is taken.
+        {
+          std::lock_guard<std::mutex> lock(m_keyMutex);
+          if (!m_keys.empty()) m_keys.pop_front();
+        }
+        ArmKey();
+        ResumeAfterUart(r);  // gdb takes the commands in order: the writes come first
+        return;
+      }
+      Written(uint8_t(c), r);
+    });
+    return true;
+  }
+  if (reason == "signal-received" && m_keyInterrupt.exchange(false)) {
+    ArmKey();
+    ResumeAfterUart(r);  // a run goes on, and so does a step
+    return true;
+  }
+  return false;
+}
+
+}  // namespace pm2::gdb
