@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 #include "debugger/gdb/mi/gdb_connection.h"
 
@@ -198,6 +200,31 @@ TEST(GdbTokens, ACallWithoutAnswerLeavesGdbSilentUntilItAnswersAgain) {
   EXPECT_EQ(logged, (std::vector<std::string>{"Ignoring packet error, continuing...\n",
                                               "\"/x.elf\": not in executable format\n"}));
   EXPECT_TRUE(console.empty());
+}
+
+// An answer the reader took just as the call's bound ended is the call's
+// answer, and gdb is not silent: taken for silent, it would stay so with
+// nothing left in its input whose answer could end that. The answer is
+// handed over once gdb is taken for silent, or after half a second (the
+// call's bound is far shorter), so the call's bound ends while the reader
+// holds the answer.
+TEST(GdbTokens, AnAnswerReadAsTheBoundEndsIsTheCallsAnswer) {
+  GdbConnection::Handlers h;
+  GdbConnection c(h);
+  const int64_t token = c.Send("-list-features") + 1;
+  std::atomic<bool> taken{false};
+  std::thread reader([&] {
+    // Until the call's command has taken its token, the answer finds nobody.
+    while (!taken) c.HandleLine(std::to_string(token) + "^done,depth=\"4\"");
+  });
+  const MiRecord r = c.Call("-stack-info-depth", 20, [&](MiRecord&) {
+    taken = true;
+    for (int i = 0; i < 100 && !c.Silent(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  });
+  reader.join();
+  EXPECT_EQ(r.cls, "done");
+  EXPECT_EQ(r.results.Str("depth"), "4");
+  EXPECT_FALSE(c.Silent());
 }
 
 // An answer gdb gave that can't be read ends its caller's wait at once,

@@ -238,11 +238,15 @@ MiRecord GdbConnection::Call(const std::string& command, int timeoutMs, const Co
     // gdb is stopped by a signal: it answers nothing until it goes on, and
     // the window does not wait for that. The call counts as one that timed
     // out, at once; a question that costs gdb nothing is left in its input,
-    // and its answer, when gdb goes on, says that gdb answers again.
+    // and its answer, when gdb goes on, says that gdb answers again. The
+    // silence is marked before the probe goes: a gdb let go meanwhile
+    // may answer it at once, and that answer must end the silence.
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_silent = true;
+      m_unanswered = true;
+    }
     Send(kHeldProbe);
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_silent = true;
-    m_unanswered = true;
     silent = true;
   }
   if (silent) {
@@ -273,11 +277,21 @@ MiRecord GdbConnection::Call(const std::string& command, int timeoutMs, const Co
     slot->cv.wait_for(lock, std::chrono::milliseconds(std::min(rest, kCreditSliceMs)), [&] { return slot->done; });
   }
   if (!slot->done) {
+    bool owed;
     {
       std::lock_guard<std::mutex> table(m_mutex);
-      m_pending.erase(token);
-      m_silent = true;
-      m_unanswered = true;
+      owed = m_pending.erase(token) != 0;
+      if (owed) {
+        m_silent = true;
+        m_unanswered = true;
+      }
+    }
+    // The reader took the answer as the bound ended, and hands it over
+    // now: gdb answered, and is not silent. (Taken for silent, it would
+    // stay so with nothing left in its input to end that.)
+    if (!owed) {
+      slot->cv.wait(lock, [&] { return slot->done; });
+      return std::move(slot->record);
     }
     failed.cls = "timeout";
     failed.results.items.push_back({"msg", MiValue{MiValue::Kind::String, "no answer from gdb", {}}});
