@@ -719,7 +719,36 @@ class CommandWalk {
     }
     if (!SweepModeless()) return false;
     if (!SweepMenus(&listed)) return false;
-    return CloseAChangedText();
+    return SavedAsThenMarked() && CloseAChangedText();
+  }
+  // Outside a debug session, the project's text in front saved under a
+  // new name (Save As: the walk names a file no file of the project has),
+  // then Insert/Remove Breakpoint on the caret's line, which the judge
+  // expects not offered there; the text is closed and its project file
+  // opened again, so that the state keeps its editor.
+  bool SavedAsThenMarked() {
+    const std::string folder = m_answers.folder();
+    if (FrameHeld() || !m_frame->isVisible()) return true;
+    // The sweep's own Save As left another name in front: the state's
+    // text is opened again, as the user goes back to it.
+    if (!m_front.empty() && m_frame->Editors().ActiveDocument() &&
+        FileName(m_frame->Editors().ActivePath()) != m_front && std::filesystem::exists(folder + m_front) &&
+        !SweepRun("open:" + m_front))
+      return false;
+    EditorDocument* doc = m_frame->Editors().ActiveDocument();
+    const std::string path = doc ? doc->Path() : std::string();
+    if (FrameHeld() || !doc || m_frame->Debugger()->Session().SessionActive() || path.rfind(folder, 0) != 0 ||
+        !std::filesystem::exists(path) || !m_frame->QueryCommand(35012).enabled ||
+        !m_frame->QueryCommand(57604).enabled)
+      return true;
+    if (!SweepRun("57604")) return false;
+    EditorDocument* renamed = m_frame->Editors().ActiveDocument();
+    if (!m_frame->isVisible() || !renamed || renamed->Path() == path) return true;
+    if (!SweepRun("35012")) return false;
+    if (!m_frame->isVisible()) return true;
+    if (m_frame->QueryCommand(57602).enabled && !SweepRun("57602")) return false;
+    if (Showing(path) || !m_frame->isVisible()) return true;
+    return SweepRun("open:" + path.substr(folder.size()));
   }
   // The text in front changed (a line added at its end, which moves no
   // breakpoint's line), then closed with Yes to "Save changes to ...?"

@@ -41,6 +41,7 @@
 #include "editor/ide/editor_view.h"
 #include "editor/ide/find_dialog.h"
 #include "editor/text/edit_line.h"
+#include "project/model/project_records.h"
 #include "shell/frame/frame_fixture.h"
 #include "toolkit/models/list_engine.h"
 #include "walk_outcomes.h"
@@ -115,6 +116,7 @@ class WalkJudge {
       seen.hasFile = h.hasFile;
       seen.closed = !still;
       seen.renamed = still && still->Path() != h.path && IsFile(still->Path());
+      if (seen.renamed) m_savedAs.insert(SameFile(still->Path()));
       seen.saveAsked = SaveAsked(h.doc);
       seen.messages = !boxes.empty();
       seen.asked = SaveQuestioned(h.title, boxes, answeredWith, nullptr);
@@ -161,6 +163,13 @@ class WalkJudge {
                           : id == 35012 && !session       ? uint32_t(kLineBreakSet)
                           : id == 35017 && !session       ? uint32_t(kLineBreakSet | kLineBreakEnabled)
                                                           : 0u;
+    // A text the walk saved under a new name is no file of the project
+    // (unless the project names a file so): it has no breakpoints outside
+    // a session, whatever the margin knew of the file it was.
+    if (view && !session && (id == 35012 || id == 35017) && frame->QueryCommand(id).enabled &&
+        m_savedAs.count(SameFile(view->Document().Path())) && !NamedByTheProject(view->Document().Path()))
+      Note(std::string(id == 35012 ? "Insert/Remove" : "Enable/Disable") + " Breakpoint is offered for '" +
+           view->Document().Path() + "', saved under a name no file of the project has");
     if (!view || !flag || !frame->QueryCommand(id).enabled) return;
     m_markView = view;
     m_markFlag = flag;
@@ -372,6 +381,10 @@ class WalkJudge {
       if (boxes[i] == question && (!answer || answeredWith[i] == answer)) return true;
     return false;
   }
+  // Whether a file of the open project has that file's name.
+  static bool NamedByTheProject(const std::string& path) {
+    return FindSourceFileByName(std::filesystem::path(path).filename().string().c_str()) != nullptr;
+  }
   void Note(const std::string& why) {
     if (m_fault.empty()) m_fault = why;
   }
@@ -421,6 +434,7 @@ class WalkJudge {
 
   std::string m_fault;
   std::vector<Held> m_held;
+  std::set<std::string> m_savedAs;  // the files the walk's Save As named
   std::set<const EditorDocument*> m_typedInto;  // the texts the walk's keys changed, not yet in their files
   std::vector<Ran> m_ran;
   Ran m_command;

@@ -44,7 +44,8 @@ inline const std::vector<CommandOutcome>& CommandOutcomes() {
               "matches the walk counted in the text before, and nothing else; Undo brings the text back"},
       {45027, "the bookmark is turned over on the caret's line, and no other line's changes"},
       {35012, "outside a debug session, the breakpoint is turned over on the caret's line, and no other line's "
-              "changes (unless the program says why it cannot set one)"},
+              "changes (unless the program says why it cannot set one); a text the walk saved under a name no "
+              "file of the project has (Save As) is no file of the project: the command is not offered there"},
       {35017, "outside a debug session, the breakpoint on the caret's line is enabled where it was disabled and "
               "disabled where it was enabled; no other line's state changes, and every breakpoint stays"},
   };
