@@ -678,6 +678,9 @@ class CommandWalk {
     if (FrameHeld()) return SweepHeld();
     std::set<std::string> listed;
     if (!SweepMenus(&listed)) return false;
+    // In the state as it was given, before the commands change the
+    // project's options (Insert/Remove Breakpoint needs debug information).
+    if (!SavedAsThenMarked()) return false;
     int windows = 0;
     for (CommandId id : WalkCommands()) {
       ++counts.asked;
@@ -719,22 +722,16 @@ class CommandWalk {
     }
     if (!SweepModeless()) return false;
     if (!SweepMenus(&listed)) return false;
-    return SavedAsThenMarked() && CloseAChangedText();
+    return CloseAChangedText();
   }
-  // Outside a debug session, the project's text in front saved under a
-  // new name (Save As: the walk names a file no file of the project has),
-  // then Insert/Remove Breakpoint on the caret's line, which the judge
-  // expects not offered there; the text is closed and its project file
-  // opened again, so that the state keeps its editor.
+  // Outside a debug session, the project's text in front (where a
+  // breakpoint can be set in it) saved under a new name (Save As: the walk
+  // names a file no file of the project has), then Insert/Remove
+  // Breakpoint on the caret's line, which the judge expects not offered
+  // there; the text is closed and its project file opened again, so that
+  // the state keeps its editor.
   bool SavedAsThenMarked() {
     const std::string folder = m_answers.folder();
-    if (FrameHeld() || !m_frame->isVisible()) return true;
-    // The sweep's own Save As left another name in front: the state's
-    // text is opened again, as the user goes back to it.
-    if (!m_front.empty() && m_frame->Editors().ActiveDocument() &&
-        FileName(m_frame->Editors().ActivePath()) != m_front && std::filesystem::exists(folder + m_front) &&
-        !SweepRun("open:" + m_front))
-      return false;
     EditorDocument* doc = m_frame->Editors().ActiveDocument();
     const std::string path = doc ? doc->Path() : std::string();
     if (FrameHeld() || !doc || m_frame->Debugger()->Session().SessionActive() || path.rfind(folder, 0) != 0 ||
