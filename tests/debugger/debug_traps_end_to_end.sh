@@ -32,6 +32,17 @@ answer_while_standing() {  # key, what stands
   echo "the window answered $key on a stopped qemu: the View menu opened in $answered ms, $when the $what's message (load $(cut -d' ' -f1 /proc/loadavg))"
   dbg_close_menu "the View menu" key Escape
 }
+# The windows read the target again once a request's outcome is said:
+# with qemu still stopped, the window answers then as well.
+answer_after() {  # what was said
+  local began answered
+  eval "$(xdotool getwindowgeometry --shell "$main")"
+  began=$(date +%s%N)
+  dbg_open_menu "the View menu after $1 (qemu stopped)" mousemove "$((X + 80))" "$((Y + 10))" click 1
+  answered=$(( ($(date +%s%N) - began) / 1000000 ))
+  echo "the window answered after $1 on a stopped qemu: the View menu opened in $answered ms (load $(cut -d' ' -f1 /proc/loadavg))"
+  dbg_close_menu "the View menu" key Escape
+}
 # A killed qemu whose parent (gdb) went first is reaped by the system's
 # first process when it gets to it; until then it is a zombie, which
 # counts as gone (e2e_gone_process).
@@ -57,6 +68,7 @@ qemu=$(qemu_pid)
 kill -STOP "$qemu"
 answer_while_standing F10 step
 e2e_wait "the step's message on the command page (qemu stopped)" 60 dbg_more_lines "$lines"
+answer_after "the step's message"
 dbg_shot 01-step-ended-at-its-bound
 # The step and the stop request stand on the driver's own thread: the
 # window answers meanwhile, and a session's end asked for while one stands
@@ -82,6 +94,7 @@ kill -STOP "$qemu"
 focus_main
 answer_while_standing Escape "stop request"
 e2e_wait "the stop request's message on the command page (qemu stopped while running)" 60 dbg_more_lines "$lines"
+answer_after "the stop request's message"
 dbg_shot 04-running-stop-request-no-answer
 dbg_quit
 wait_children 0
