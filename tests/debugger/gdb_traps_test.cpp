@@ -317,6 +317,50 @@ TEST_F(GdbTrapTest, AWatchRowReadWhileGdbIsHeldSaysWhyAndAsksItNothing) {
   })) << v.text << "\n" << CommandTexts();
 }
 
+// The emulator held while the target stands: gdb itself answers, but
+// whatever reads the target would wait for the emulator. The window asks
+// gdb nothing meanwhile and says why at once; once the emulator goes on,
+// the row is read again with no silence left behind.
+TEST_F(GdbTrapTest, AWatchRowReadWhileTheEmulatorIsHeldSaysWhyAndAsksGdbNothing) {
+  const std::string log = dir.path() + "/mi.log";
+  setenv(gdb::GdbConnection::kMiLogVariable, log.c_str(), 1);
+  StopAtMain();
+  unsetenv(gdb::GdbConnection::kMiLogVariable);
+  if (HasFatalFailure()) return;
+  DebugInterface* r = session->Record();
+  const std::vector<pid_t> qemu = Children("qemu-system-arm");
+  ASSERT_EQ(qemu.size(), 1u);
+  ASSERT_EQ(kill(qemu[0], SIGSTOP), 0);
+  ASSERT_TRUE(WaitFor([&] { return StatOf(qemu[0]).state == 'T'; }));
+  const auto sentCount = [&] {
+    std::size_t n = 0;
+    for (const MiLine& l : ReadMiLog(log)) n += l.direction == '>';
+    return n;
+  };
+  const std::size_t sentBefore = sentCount();
+  ASSERT_GT(sentBefore, 0u) << "no MI log";
+  const auto readRow = [&](DbgWatchValue* v) {
+    *v = DbgWatchValue{};
+    v->expression = "pattern_step";
+    v->radix = 10;
+    return r->DbgControl(kDbgCtlWatchEval, reinterpret_cast<intptr_t>(v), 0);
+  };
+  DbgWatchValue v{};
+  for (int round = 0; round < 2; ++round) {
+    test::HangGuard guard("a watch row read while the emulator is held");
+    EXPECT_NE(readRow(&v), 0);
+    EXPECT_NE(std::string(v.text).find("the emulator is stopped"), std::string::npos) << v.text;
+  }
+  const std::vector<std::string> status = hub.Texts(kNotifyStatusText);
+  EXPECT_NE(std::find(status.begin(), status.end(), "Emulator: stopped"), status.end());
+  EXPECT_EQ(sentCount(), sentBefore) << "the window asked gdb while the emulator was held";
+  ASSERT_EQ(kill(qemu[0], SIGCONT), 0);
+  ASSERT_TRUE(WaitFor([&] { return StatOf(qemu[0]).state != 'T'; }));
+  // The first read after it: gdb was never taken for silent.
+  EXPECT_EQ(readRow(&v), 0) << v.text << "\n" << CommandTexts();
+  EXPECT_EQ(std::string(v.text), "0");
+}
+
 // ---------------------------------------------------------------- a typed call that runs on
 
 // A typed call that runs the target for longer than the driver waits for

@@ -249,6 +249,11 @@ MiRecord GdbConnection::Call(const std::string& command, int timeoutMs, const Co
     Send(kHeldProbe);
     silent = true;
   }
+  if (!silent && std::this_thread::get_id() == m_starter && ServerHeld()) {
+    failed.cls = "error";
+    failed.results.items.push_back({"msg", MiValue{MiValue::Kind::String, kServerHeldText, {}}});
+    return failed;
+  }
   if (silent) {
     failed.cls = "timeout";
     failed.results.items.push_back({"msg", MiValue{MiValue::Kind::String, "no answer from gdb", {}}});

@@ -98,6 +98,14 @@ class GdbConnection {
   // WaitStopped last longer by what they waited for a processor.
   const RunQueueCredit& Credit() const { return m_credit; }
   void WatchAlso(pid_t pid) { m_credit.WatchProcess(pid); }
+  // The server gdb talks to is stopped by a signal (the emulator, held):
+  // whatever touches the target, gdb would wait for it. A call from the
+  // window's thread meanwhile is not sent and fails at once with
+  // kServerHeldText; gdb is not taken for silent, it answers again as soon
+  // as the server goes on. Null: the server is none of ours to look at.
+  void SetServerHeld(std::function<bool()> held) { m_serverHeld = std::move(held); }
+  bool ServerHeld() const { return m_serverHeld && m_serverHeld(); }
+  static constexpr const char* kServerHeldText = "the emulator is stopped: gdb is asked nothing until it goes on";
 
   // Handles one line as the reader does (also for tests).
   void HandleLine(std::string_view line);
@@ -119,6 +127,7 @@ class GdbConnection {
   ChildProcess m_child;
   RunQueueCredit m_credit;
   std::thread::id m_starter;  // the thread that started gdb: the window's
+  std::function<bool()> m_serverHeld;  // set before the window's first call
   std::thread m_reader;
   mutable std::mutex m_mutex;
   std::condition_variable m_changed;

@@ -193,6 +193,7 @@ bool GdbTarget::Start(const TargetParams& params, const std::string& program, st
     if (!StartQemu(params.qemu, program, &m_qemu, &m_stub, &monitor, err)) return false;
     m_qemuMonitor.Open(monitor);
     m_gdb->WatchAlso(m_qemu.Pid());
+    m_gdb->SetServerHeld([this] { return m_qemu.Held(); });
     remote = m_stub.Path();
   }
   std::string why;
@@ -1196,11 +1197,17 @@ bool GdbTarget::WatchValue(const std::string& expression, int radix, DbgWatchVal
   // gdb that does not answer reads nothing: the row says so, and so does
   // the status line (it would otherwise go back to "Ready").
   auto noAnswer = [&] {
+    if (m_gdb && m_gdb->ServerHeld()) {
+      std::snprintf(out->text, sizeof out->text, "the emulator is stopped; the row is read when it goes on");
+      if (m_events.status) m_events.status("Emulator: stopped");
+      return true;
+    }
     if (!m_unanswered && !(m_gdb && m_gdb->Silent())) return false;
     std::snprintf(out->text, sizeof out->text, "gdb does not answer; the row is read when it answers again");
     if (m_events.status) m_events.status("gdb: no answer");
     return true;
   };
+  if (m_gdb && m_gdb->ServerHeld()) return !noAnswer();
   const GdbPermissions::Hold read(m_access, GdbAccess::Read, [this] { return Still(); });
   if (!read.ok()) {
     noAnswer();
