@@ -361,6 +361,47 @@ TEST_F(GdbTrapTest, AWatchRowReadWhileTheEmulatorIsHeldSaysWhyAndAsksGdbNothing)
   EXPECT_EQ(std::string(v.text), "0");
 }
 
+// A breakpoint toggled while the program runs and the emulator is held:
+// the driver would have to stop the target first, which a held emulator
+// cannot do. The toggle is refused at once with why, no interrupt goes to
+// gdb, and once the emulator goes on the same toggle is made.
+TEST_F(GdbTrapTest, ABreakpointToggledWhileTheEmulatorIsHeldIsRefusedAtOnce) {
+  Params("-sim -uart none");
+  const std::string log = dir.path() + "/mi.log";
+  setenv(gdb::GdbConnection::kMiLogVariable, log.c_str(), 1);
+  StopAtMain();
+  unsetenv(gdb::GdbConnection::kMiLogVariable);
+  if (HasFatalFailure()) return;
+  DebugInterface* r = session->Record();
+  // main's first line: the program never comes back to it.
+  const uint32_t at = r->pc;
+  const bool set = r->DbgBreakpoint(at, 1) != 0;
+  ASSERT_NO_FATAL_FAILURE(RunUntilTheEmulatorExecutes());
+  const std::vector<pid_t> qemu = Children("qemu-system-arm");
+  ASSERT_EQ(qemu.size(), 1u);
+  ASSERT_EQ(kill(qemu[0], SIGSTOP), 0);
+  ASSERT_TRUE(WaitFor([&] { return StatOf(qemu[0]).state == 'T'; }));
+  const auto interrupts = [&] {
+    std::size_t n = 0;
+    for (const MiLine& l : ReadMiLog(log)) n += l.direction == '>' && l.text.find("-exec-interrupt") != std::string::npos;
+    return n;
+  };
+  const std::size_t before = interrupts();
+  {
+    test::HangGuard guard("a breakpoint toggled while the emulator is held");
+    EXPECT_EQ(r->DbgBreakpoint(at, 3), uint32_t(-1)) << CommandTexts();
+  }
+  EXPECT_EQ(r->DbgBreakpoint(at, 1) != 0, set);
+  EXPECT_EQ(interrupts(), before) << "the driver asked a held emulator to stop";
+  const std::vector<std::string> status = hub.Texts(kNotifyStatusText);
+  EXPECT_NE(std::find(status.begin(), status.end(), "Emulator: stopped"), status.end());
+  ASSERT_EQ(kill(qemu[0], SIGCONT), 0);
+  ASSERT_TRUE(WaitFor([&] { return StatOf(qemu[0]).state != 'T'; }));
+  EXPECT_NE(r->DbgBreakpoint(at, 3), uint32_t(-1)) << CommandTexts();
+  EXPECT_EQ(r->DbgBreakpoint(at, 1) != 0, !set) << CommandTexts();
+  EXPECT_TRUE(session->TargetExecuting()) << CommandTexts();
+}
+
 // ---------------------------------------------------------------- a typed call that runs on
 
 // A typed call that runs the target for longer than the driver waits for

@@ -335,8 +335,15 @@ bool GdbTarget::SayUnanswered() {
   return false;
 }
 
+bool GdbTarget::EmulatorHeld() {
+  if (!m_gdb || !m_gdb->ServerHeld()) return false;
+  if (m_events.status) m_events.status("Emulator: stopped");
+  return true;
+}
+
 bool GdbTarget::MonitorStopTaken() {
-  if (m_qemuMonitor.Taken(kReplyBoundMs)) return true;
+  // A held qemu reads nothing: its answer is not waited for.
+  if (m_qemuMonitor.Taken(m_gdb && m_gdb->ServerHeld() ? 0 : kReplyBoundMs)) return true;
   if (m_events.print)
     m_events.print("*** Error: qemu has not taken the stop request sent to it: no run, step or typed command goes "
                    "until it does, as the stop would end it (Ctrl+F5 ends the session)\n");
@@ -1197,9 +1204,8 @@ bool GdbTarget::WatchValue(const std::string& expression, int radix, DbgWatchVal
   // gdb that does not answer reads nothing: the row says so, and so does
   // the status line (it would otherwise go back to "Ready").
   auto noAnswer = [&] {
-    if (m_gdb && m_gdb->ServerHeld()) {
+    if (EmulatorHeld()) {
       std::snprintf(out->text, sizeof out->text, "the emulator is stopped; the row is read when it goes on");
-      if (m_events.status) m_events.status("Emulator: stopped");
       return true;
     }
     if (!m_unanswered && !(m_gdb && m_gdb->Silent())) return false;

@@ -390,6 +390,10 @@ class GdbTarget {
   // request sent to qemu's monitor is taken (within the reply bound), or
   // the command is refused with the reason, as the stop would end it.
   bool MonitorStopTaken();
+  // The emulator is stopped by a signal: nothing that needs the target is
+  // waited for (it could not come before the emulator goes on); the status
+  // line says why. False otherwise.
+  bool EmulatorHeld();
   // A stop request whose wait ended without a stop stands until the target
   // stops (gdb_target_standing_stop.cpp): in simulation it also goes to
   // qemu's monitor, and once qemu has read it (it answers again) the
