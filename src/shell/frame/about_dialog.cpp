@@ -5,13 +5,16 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "toolkit/controls/qt_bridge.h"
 
 namespace pm2 {
 
-AboutDialog::AboutDialog(const std::string& text, QWidget* parent) : QDialog(parent) {
+AboutDialog::AboutDialog(AboutInfo info, std::vector<QString> programs, QWidget* parent, int boundMs)
+    : QDialog(parent), m_info(std::move(info)) {
   setObjectName("AboutDialog");
   setWindowTitle("About Pelmora2");
   auto* layout = new QVBoxLayout(this);
@@ -19,7 +22,6 @@ AboutDialog::AboutDialog(const std::string& text, QWidget* parent) : QDialog(par
   m_text->setObjectName("AboutText");
   m_text->setReadOnly(true);
   m_text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  m_text->setPlainText(ToQString(text));
   layout->addWidget(m_text);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -28,7 +30,48 @@ AboutDialog::AboutDialog(const std::string& text, QWidget* parent) : QDialog(par
   // Text already on the clipboard is replaced, so that the versions can be
   // pasted into a report; other clipboard contents are left alone.
   QClipboard* clip = QGuiApplication::clipboard();
-  if (clip && !clip->text().isEmpty()) clip->setText(ToQString(text));
+  m_ownsClipboard = clip && !clip->text().isEmpty();
+  ShowText();
+  for (std::size_t i = 0; i < programs.size() && i < m_info.tools.size(); ++i)
+    if (!programs[i].isEmpty()) Ask(i, programs[i], boundMs);
+}
+
+AboutDialog::~AboutDialog() {
+  // A tool still telling its version is ended with the box.
+  for (QProcess* run : m_runs) {
+    run->disconnect();
+    run->kill();
+    run->waitForFinished(0);
+  }
+}
+
+void AboutDialog::Ask(std::size_t tool, const QString& program, int boundMs) {
+  auto* run = new QProcess(this);
+  m_runs.push_back(run);
+  ++m_asking;
+  connect(run, &QProcess::finished, this, [this, tool, run] { Answered(tool, run); });
+  connect(run, &QProcess::errorOccurred, this, [this, tool, run](QProcess::ProcessError e) {
+    if (e == QProcess::FailedToStart) Answered(tool, run);
+  });
+  QTimer::singleShot(boundMs, run, [run] { run->kill(); });
+  run->start(program, {"--version"});
+}
+
+void AboutDialog::Answered(std::size_t tool, QProcess* run) {
+  run->disconnect();
+  --m_asking;
+  if (run->exitStatus() == QProcess::NormalExit && run->error() != QProcess::FailedToStart) {
+    const QString first = QString::fromLocal8Bit(run->readAllStandardOutput()).section('\n', 0, 0);
+    m_info.tools[tool].version = VersionFromBanner(FromQString(first));
+  }
+  ShowText();
+}
+
+void AboutDialog::ShowText() {
+  const std::string text = AboutText(m_info);
+  m_text->setPlainText(ToQString(text));
+  if (m_ownsClipboard)
+    if (QClipboard* clip = QGuiApplication::clipboard()) clip->setText(ToQString(text));
 }
 
 }  // namespace pm2

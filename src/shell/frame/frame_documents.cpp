@@ -5,7 +5,6 @@
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
-#include <QProcess>
 #include <QUrl>
 
 #include "editor/document/editor_document.h"
@@ -127,7 +126,7 @@ void CMainFrame::ShowToolHelp(int code, const std::string& topic) {
     m_app.Dialogs().Beep();
 }
 
-std::string CMainFrame::AboutBoxText() const {
+AboutInfo CMainFrame::AboutBoxInfo(std::vector<QString>* programs) const {
   AboutInfo info;
   info.version = std::string("Pelmora2 V") + PM2_VERSION;
   ProjectRec* p = m_app.Project();
@@ -145,7 +144,9 @@ std::string CMainFrame::AboutBoxText() const {
     const std::string folder = env ? env->ProgramFolder() : std::string();
     if (!folder.empty()) info.toolchainPath = folder;
     bool runFolderShown = false;
-    for (AboutTool& tool : info.tools) {
+    programs->assign(info.tools.size(), QString());
+    for (std::size_t i = 0; i < info.tools.size(); ++i) {
+      AboutTool& tool = info.tools[i];
       QFileInfo file(ToQString(ToForwardSlashes(folder) + tool.program));
       if (!file.exists()) continue;
       const QString real = file.canonicalFilePath();
@@ -154,16 +155,11 @@ std::string CMainFrame::AboutBoxText() const {
         info.toolchainPath = FromQString(QFileInfo(real).absolutePath()) + "/";
         runFolderShown = true;
       }
-      QProcess run;
-      run.start(real, {"--version"});
-      if (run.waitForFinished(2000) && run.exitStatus() == QProcess::NormalExit)
-        tool.version = VersionFromBanner(FromQString(QString::fromLocal8Bit(run.readAllStandardOutput()).section('\n', 0, 0)));
-      else
-        run.kill();
+      (*programs)[i] = real;
     }
     info.targetDll = t->OPTDL[4].str();
   }
-  return AboutText(info);
+  return info;
 }
 
 void CMainFrame::ShowAboutBox() {
@@ -172,7 +168,9 @@ void CMainFrame::ShowAboutBox() {
     m_app.Dialogs().Beep();
     m_app.Dialogs().MessageBox(kAboutNoTarget, kMbOk | kMbIconExclamation);
   }
-  AboutDialog dialog(AboutBoxText(), this);
+  std::vector<QString> programs;
+  AboutInfo info = AboutBoxInfo(&programs);
+  AboutDialog dialog(std::move(info), std::move(programs), this);
   dialog.exec();
 }
 

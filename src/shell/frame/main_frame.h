@@ -8,11 +8,13 @@
 #pragma once
 
 #include <QPointer>
+#include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "builder/runner/output_lines.h"
 #include "toolkit/core/window_fonts.h"
@@ -20,6 +22,7 @@
 #include "editor/ide/editor_status.h"
 #include "shell/app/frame_hooks.h"
 #include "shell/app/status_progress.h"
+#include "shell/frame/about_text.h"
 #include "shell/frame/command_table.h"
 #include "shell/frame/document_lookup.h"
 #include "shell/frame/editor_windows.h"
@@ -190,8 +193,9 @@ class CMainFrame : public SECWorkbookWnd,
       m_chooseSourceFile;
   // Shows a tool's help file (replaceable by tests; default: the desktop's viewer).
   std::function<void(const ToolHelpRequest&)> m_showHelp;
-  // The About box and its text.
-  std::string AboutBoxText() const;
+  // The About box, and what it shows before the tools tell their
+  // versions (`programs`: the program of each tool, empty where none is).
+  AboutInfo AboutBoxInfo(std::vector<QString>* programs) const;
   void ShowAboutBox();
 
   // ---- EditorStatusPanes (panes 118 and 395)

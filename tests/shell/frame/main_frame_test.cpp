@@ -32,6 +32,7 @@
 #include "project/text/pool.h"
 #include "shell/app/frame_hooks.h"
 #include "shell/app/shell_app.h"
+#include "shell/frame/about_dialog.h"
 #include "shell/frame/editor_windows.h"
 #include "shell/frame/frame_bars.h"
 #include "shell/app/build_port.h"
@@ -1042,19 +1043,32 @@ TEST_F(MainFrameTest, TheAboutBoxOpensFromTheHelpMenuAndCloses) {
   QGuiApplication::clipboard()->setText("earlier text");
   std::string seen;
   bool grabbed = false;
-  QTimer::singleShot(0, [&] {
-    auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->objectName(), "AboutDialog");
+  // Once the tools have told their versions (the box is up meanwhile).
+  QTimer answered;
+  answered.setInterval(10);
+  QObject::connect(&answered, &QTimer::timeout, [&] {
+    auto* box = dynamic_cast<AboutDialog*>(QApplication::activeModalWidget());
+    if (!box || box->Asking() > 0) return;
+    answered.stop();
     if (auto* text = box->findChild<QPlainTextEdit*>("AboutText")) seen = text->toPlainText().toStdString();
     std::string gallery = std::string(std::getenv("PM2_TEST_BIN") ? std::getenv("PM2_TEST_BIN") : ".") + "/gallery/ide";
     fs::create_directories(gallery);
     grabbed = box->grab().save(QString::fromStdString(gallery + "/about_box.png"));
     QTest::keyClick(box, Qt::Key_Return);
   });
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->objectName(), "AboutDialog");
+    answered.start();
+  });
   ASSERT_TRUE(f->ExecuteCommand(cmd::kAppAbout));
   EXPECT_TRUE(grabbed);
-  EXPECT_EQ(seen, f->AboutBoxText());
+  std::vector<QString> programs;
+  const AboutInfo info = f->AboutBoxInfo(&programs);
+  // The box shows what the frame knows, each tool as the program it runs.
+  EXPECT_NE(seen.find("Toolchain Path:    " + info.toolchainPath + "\n"), std::string::npos) << seen;
+  for (const AboutTool& tool : info.tools) EXPECT_NE(seen.find(tool.program), std::string::npos) << seen;
   EXPECT_EQ(seen.rfind("Pelmora2 V", 0), 0u);
   EXPECT_NE(seen.find("Toolchain Path:    "), std::string::npos);
   EXPECT_EQ(seen.find('\t'), std::string::npos);
@@ -1073,6 +1087,49 @@ TEST_F(MainFrameTest, TheAboutBoxOpensFromTheHelpMenuAndCloses) {
   // Text on the clipboard was replaced by the box's text.
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), seen);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// A tool that never tells its version holds neither the window nor the
+// others' lines: the box is up while the tools are asked, each answer fills
+// its line when it comes, and the silent tool is ended with the box. (Its
+// time to answer is the test's hang bound here: a busy machine may take a
+// while to run even the tool that answers.)
+TEST_F(MainFrameTest, TheAboutBoxAsksEveryToolAtOnceAndASilentOneHoldsNothing) {
+  const auto script = [&](const std::string& name, const std::string& body) {
+    const std::string path = dir + "/" + name;
+    std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+    fs::permissions(path, fs::perms::owner_all);
+    return QString::fromStdString(path);
+  };
+  const std::string pidFile = dir + "/silent.pid";
+  AboutInfo info;
+  info.version = "Pelmora2 V0";
+  info.hasTarget = true;
+  info.toolchainPath = dir + "/";
+  info.tools = {{"C Compiler:", "cc-tool", ""}, {"Linker:", "ld-tool", ""}, {"Assembler:", "as-tool", ""}};
+  const std::vector<QString> programs = {
+      script("cc-tool", "echo 'cc-tool (test) 4.5.6'"),
+      script("ld-tool", "echo $$ > '" + pidFile + ".new'; mv '" + pidFile + ".new' '" + pidFile + "'; exec sleep 100000"),
+      QString(),  // not found
+  };
+  std::string pid;
+  {
+    AboutDialog box(info, programs, nullptr, 15 * 60 * 1000);
+    // Asked, not waited for.
+    EXPECT_EQ(box.Asking(), 2);
+    EXPECT_EQ(box.Text()->toPlainText().toStdString(), AboutText(info));
+    while (box.Asking() > 1 || !fs::exists(pidFile)) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    AboutInfo told = info;
+    told.tools[0].version = "4.5.6";
+    EXPECT_EQ(box.Text()->toPlainText().toStdString(), AboutText(told));
+    std::ifstream(pidFile) >> pid;
+    ASSERT_FALSE(pid.empty());
+  }
+  // Ended with the box: gone, or a zombie nobody waits for any more.
+  std::string state = "X", line;
+  std::ifstream stat("/proc/" + pid + "/stat");
+  if (std::getline(stat, line)) state = line.substr(line.rfind(')') + 2, 1);
+  EXPECT_TRUE(state == "X" || state == "Z") << state;
 }
 
 }  // namespace
