@@ -203,6 +203,11 @@ enum { kDbgNotifyTargetStopped = 0x1002 };
  * and the IDE keeps them as after a normal end; with 0 the stored ones
  * stay as they were. */
 enum { kDbgNotifyDriverEnded = 0x1003, kDbgEndedListsBreakpoints = 1 };
+/* The target can be read again after a time it could not (its server was
+ * held, or gdb answered nothing, and goes on): the IDE's windows read it
+ * again where it stands, as after a write (IDE service 22, run later on
+ * the GUI thread). Nothing happens while the target runs. */
+enum { kDbgNotifyReadAgain = 0x1004 };
 
 /* IDE service (IdeServiceCall) before a driver runs a program that a
  * project's settings name by its path (a gdb or an emulator of the

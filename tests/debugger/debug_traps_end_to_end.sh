@@ -65,7 +65,27 @@ e2e_wait_window "Blinky.c" > /dev/null
 dbg_command "BK *"
 qemu=$(qemu_pid)
 [ -n "$qemu" ] || fail "no qemu"
+# The memory window at the RAM; an address typed while qemu is stopped
+# cannot be read then, and is read once qemu goes on (no stop comes
+# meanwhile to refresh the window).
+dbg_open_menu "the View menu" key alt+v
+xdotool key m
+dbg_wait_dump "memory-page: " "the memory window open"
+xdotool type --delay 30 "0x40000000"
+xdotool key Return
+dbg_wait_dump "memory: 0x40000000: [0-9A-F]" "the memory page reading 0x40000000"
 kill -STOP "$qemu"
+xdotool key ctrl+a
+xdotool type --delay 30 "0x40000010"
+xdotool key Return
+dbg_wait_dump "memory-page: 0x40000010 " "the memory page taking the address typed (qemu stopped)"
+rows=$(grep -m1 "^memory: " "$work/windows.txt" || true)
+echo "the memory page while qemu is stopped: ${rows:-no rows}"
+dbg_shot 00-memory-typed-while-qemu-stopped
+kill -CONT "$qemu"
+dbg_wait_dump "memory: 0x40000010: [0-9A-F]" "the memory page read again once qemu went on"
+kill -STOP "$qemu"
+focus_main
 answer_while_standing F10 step
 e2e_wait "the step's message on the command page (qemu stopped)" 60 dbg_more_lines "$lines"
 answer_after "the step's message"

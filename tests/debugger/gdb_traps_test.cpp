@@ -308,7 +308,10 @@ TEST_F(GdbTrapTest, AWatchRowReadWhileGdbIsHeldSaysWhyAndAsksItNothing) {
   const std::vector<std::string> whileHeld(all.begin() + std::ptrdiff_t(sentBefore), all.end());
   ASSERT_EQ(whileHeld.size(), 1u) << "the window asked a held gdb: " << ::testing::PrintToString(whileHeld);
   EXPECT_NE(whileHeld[0].find(gdb::GdbConnection::kHeldProbe), std::string::npos) << whileHeld[0];
+  const int readsAgain = host.readsAgainPosted;
   ASSERT_EQ(kill(gdb[0], SIGCONT), 0);
+  // The row said it is read when gdb answers again: the windows are told.
+  EXPECT_TRUE(WaitFor([&] { return host.readsAgainPosted > readsAgain; })) << CommandTexts();
   EXPECT_TRUE(WaitFor([&] {
     v = DbgWatchValue{};
     v.expression = "pattern_step";
@@ -354,8 +357,11 @@ TEST_F(GdbTrapTest, AWatchRowReadWhileTheEmulatorIsHeldSaysWhyAndAsksGdbNothing)
   const std::vector<std::string> status = hub.Texts(kNotifyStatusText);
   EXPECT_NE(std::find(status.begin(), status.end(), "Emulator: stopped"), status.end());
   EXPECT_EQ(sentCount(), sentBefore) << "the window asked gdb while the emulator was held";
+  const int readsAgain = host.readsAgainPosted;
   ASSERT_EQ(kill(qemu[0], SIGCONT), 0);
   ASSERT_TRUE(WaitFor([&] { return StatOf(qemu[0]).state != 'T'; }));
+  // The row said it is read when the emulator goes on: the windows are told.
+  EXPECT_TRUE(WaitFor([&] { return host.readsAgainPosted > readsAgain; }));
   // The first read after it: gdb was never taken for silent.
   EXPECT_EQ(readRow(&v), 0) << v.text << "\n" << CommandTexts();
   EXPECT_EQ(std::string(v.text), "0");

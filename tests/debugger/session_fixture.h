@@ -52,11 +52,13 @@ class RecordingHost : public SessionHost {
   void TargetStopped() override { calls.push_back("stopped"); }
   void PostTargetStopped() override { ++stopsPosted; }
   void PostDriverEnded() override { driverEnded = true; }
+  void PostReadAgain() override { ++readsAgainPosted; }
   bool StepByInstruction() override { return byInstruction; }
   bool DisassemblyOpen() override { return open[int(DebugWindow::Disassembly)]; }
   bool byInstruction = false;  // the disassembly window in front, or no source open
   std::atomic<bool> driverEnded{false};
   std::atomic<int> stopsPosted{0};  // the driver's stop notifications (from its threads)
+  std::atomic<int> readsAgainPosted{0};  // the driver's "read again" (from its threads)
   bool Called(const std::string& what) const {
     for (const auto& c : calls)
       if (c == what) return true;

@@ -153,6 +153,9 @@ pm2::gdb::TargetEvents Events() {
   // own (IDE service 22 with flag 0x2, the views keep their places); the
   // listing is read again, as the command may have written code.
   e.written = [] { AfterWrite(); };
+  e.readAgain = [] {
+    if (g_record.PostNotify) g_record.PostNotify(kDbgNotifyReadAgain, 0);
+  };
   // A character of the simulated UART: to serial window 1 (number 0),
   // posted, as the reader thread must not wait for the GUI.
   e.serial = [](uint8_t c) {

@@ -133,6 +133,10 @@ void CbPostNotify(int32_t code, intptr_t arg) {
     if (g_active) g_active->Host().PostTargetStopped();
     return;
   }
+  if (code == kDbgNotifyReadAgain) {
+    if (g_active) g_active->Host().PostReadAgain();
+    return;
+  }
   if (code == kDbgNotifyDriverEnded) {
     if (g_active) {
       g_active->DriverEnded((arg & kDbgEndedListsBreakpoints) != 0);

@@ -58,6 +58,10 @@ class SessionHost {
   virtual void TargetStopped() {}
   // The same from any thread: queued for the GUI thread.
   virtual void PostTargetStopped() {}
+  // From any thread: the target can be read again where it stands (the
+  // windows that could not read it say so meanwhile); queued for the GUI
+  // thread, and nothing while the target runs.
+  virtual void PostReadAgain() {}
   // From any thread: the driver's process or target is gone; the session
   // ends on the GUI thread with the driver's message left in view.
   virtual void PostDriverEnded() {}

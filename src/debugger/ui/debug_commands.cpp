@@ -693,6 +693,16 @@ void DebugCommands::PostTargetStopped() {
       Qt::QueuedConnection);
 }
 
+void DebugCommands::PostReadAgain() {
+  QMetaObject::invokeMethod(
+      m_posts.get(),
+      [this] {
+        if (!m_session->SessionActive() || m_session->TargetExecuting()) return;
+        m_app.IdeServiceCall(22, kRefreshAfterWrite);
+      },
+      Qt::QueuedConnection);
+}
+
 void DebugCommands::PostDriverEnded() {
   QMetaObject::invokeMethod(
       m_posts.get(),

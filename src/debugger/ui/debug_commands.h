@@ -86,6 +86,7 @@ class DebugCommands : public SessionHost {
   void TargetStopped() override;
   void AttachWatch() override;
   void PostTargetStopped() override;
+  void PostReadAgain() override;
   void PostDriverEnded() override;
   void PumpMessages() override;
   bool StepByInstruction() override;

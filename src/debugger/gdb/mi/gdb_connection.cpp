@@ -250,6 +250,7 @@ MiRecord GdbConnection::Call(const std::string& command, int timeoutMs, const Co
     silent = true;
   }
   if (!silent && std::this_thread::get_id() == m_starter && ServerHeld()) {
+    NoteHeldRefusal();
     failed.cls = "error";
     failed.results.items.push_back({"msg", MiValue{MiValue::Kind::String, kServerHeldText, {}}});
     return failed;

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdint>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -105,6 +106,11 @@ class GdbConnection {
   // as the server goes on. Null: the server is none of ours to look at.
   void SetServerHeld(std::function<bool()> held) { m_serverHeld = std::move(held); }
   bool ServerHeld() const { return m_serverHeld && m_serverHeld(); }
+  // Something was refused because the server was held (a call above, or
+  // the caller's own refusal, noted with NoteHeldRefusal): true once when
+  // the server goes on after it, so that what was refused is asked again.
+  void NoteHeldRefusal() { m_heldRefusal = true; }
+  bool ServerWentOnAfterARefusal() { return m_heldRefusal && !ServerHeld() && m_heldRefusal.exchange(false); }
   static constexpr const char* kServerHeldText = "the emulator is stopped: gdb is asked nothing until it goes on";
 
   // Handles one line as the reader does (also for tests).
@@ -128,6 +134,7 @@ class GdbConnection {
   RunQueueCredit m_credit;
   std::thread::id m_starter;  // the thread that started gdb: the window's
   std::function<bool()> m_serverHeld;  // set before the window's first call
+  std::atomic<bool> m_heldRefusal{false};
   std::thread m_reader;
   mutable std::mutex m_mutex;
   std::condition_variable m_changed;

@@ -325,6 +325,8 @@ void GdbTarget::AnsweredAgain() {
   if (State() == SessionState::Running) SetExecuting(true);
   if (m_events.print) m_events.print("GDB driver: gdb answers again: the target takes commands again\n");
   if (m_events.status) m_events.status("gdb answers");
+  // What the windows could not read meanwhile is read now.
+  if (m_events.readAgain) m_events.readAgain();
 }
 
 bool GdbTarget::SayUnanswered() {
@@ -337,6 +339,7 @@ bool GdbTarget::SayUnanswered() {
 
 bool GdbTarget::EmulatorHeld() {
   if (!m_gdb || !m_gdb->ServerHeld()) return false;
+  m_gdb->NoteHeldRefusal();
   if (m_events.status) m_events.status("Emulator: stopped");
   return true;
 }
@@ -361,6 +364,12 @@ void GdbTarget::Monitor() {
     }
     if (m_gdb && m_gdb->State() == SessionState::Dead) return;
     TakeStandingStop();
+    // The rows and pages that said "the emulator is stopped" promised to
+    // be read when it goes on.
+    if (m_gdb && m_gdb->ServerWentOnAfterARefusal()) {
+      if (m_events.status) m_events.status("Emulator: goes on");
+      if (m_events.readAgain) m_events.readAgain();
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
 }

@@ -70,6 +70,9 @@ struct TargetEvents {
   // windows read the target again where they stand, as after a write of
   // their own (called on the thread of the command).
   std::function<void()> written;
+  // What a window asked could not be read (the emulator held, gdb silent)
+  // and can be now: the windows read the target again (posted).
+  std::function<void()> readAgain;
   std::function<void(const std::string&)> ended;  // the session must end (posted)
   std::function<void(bool)> executing;            // the executing bit
   std::function<void(uint8_t)> serial;            // a character the program sent to its UART
