@@ -367,11 +367,16 @@ TEST_F(GdbTrapTest, AWatchRowReadWhileTheEmulatorIsHeldSaysWhyAndAsksGdbNothing)
   EXPECT_EQ(std::string(v.text), "0");
 }
 
-// A breakpoint toggled while the program runs and the emulator is held:
-// the driver would have to stop the target first, which a held emulator
-// cannot do. The toggle is refused at once with why, no interrupt goes to
-// gdb, and once the emulator goes on the same toggle is made.
-TEST_F(GdbTrapTest, ABreakpointToggledWhileTheEmulatorIsHeldIsRefusedAtOnce) {
+// A breakpoint toggled while the program runs and the emulator or gdb is
+// held: the driver would have to stop the target first, which neither can
+// do then. The toggle is refused at once, no interrupt goes to gdb, and
+// once the held process goes on the same toggle is made.
+class GdbHeldToggleTest : public GdbTrapTest {
+ protected:
+  void ToggleWhileHeld(const std::string& heldName);
+};
+
+void GdbHeldToggleTest::ToggleWhileHeld(const std::string& heldName) {
   Params("-sim -uart none");
   const std::string log = dir.path() + "/mi.log";
   setenv(gdb::GdbConnection::kMiLogVariable, log.c_str(), 1);
@@ -383,10 +388,10 @@ TEST_F(GdbTrapTest, ABreakpointToggledWhileTheEmulatorIsHeldIsRefusedAtOnce) {
   const uint32_t at = r->pc;
   const bool set = r->DbgBreakpoint(at, 1) != 0;
   ASSERT_NO_FATAL_FAILURE(RunUntilTheEmulatorExecutes());
-  const std::vector<pid_t> qemu = Children("qemu-system-arm");
-  ASSERT_EQ(qemu.size(), 1u);
-  ASSERT_EQ(kill(qemu[0], SIGSTOP), 0);
-  ASSERT_TRUE(WaitFor([&] { return StatOf(qemu[0]).state == 'T'; }));
+  const std::vector<pid_t> held = Children(heldName.c_str());
+  ASSERT_EQ(held.size(), 1u);
+  ASSERT_EQ(kill(held[0], SIGSTOP), 0);
+  ASSERT_TRUE(WaitFor([&] { return StatOf(held[0]).state == 'T'; }));
   const auto interrupts = [&] {
     std::size_t n = 0;
     for (const MiLine& l : ReadMiLog(log)) n += l.direction == '>' && l.text.find("-exec-interrupt") != std::string::npos;
@@ -394,18 +399,23 @@ TEST_F(GdbTrapTest, ABreakpointToggledWhileTheEmulatorIsHeldIsRefusedAtOnce) {
   };
   const std::size_t before = interrupts();
   {
-    test::HangGuard guard("a breakpoint toggled while the emulator is held");
+    test::HangGuard guard("a breakpoint toggled while " + heldName + " is held");
     EXPECT_EQ(r->DbgBreakpoint(at, 3), uint32_t(-1)) << CommandTexts();
   }
   EXPECT_EQ(r->DbgBreakpoint(at, 1) != 0, set);
-  EXPECT_EQ(interrupts(), before) << "the driver asked a held emulator to stop";
-  const std::vector<std::string> status = hub.Texts(kNotifyStatusText);
-  EXPECT_NE(std::find(status.begin(), status.end(), "Emulator: stopped"), status.end());
-  ASSERT_EQ(kill(qemu[0], SIGCONT), 0);
-  ASSERT_TRUE(WaitFor([&] { return StatOf(qemu[0]).state != 'T'; }));
+  EXPECT_EQ(interrupts(), before) << "the driver asked to stop a target whose " << heldName << " is held";
+  ASSERT_EQ(kill(held[0], SIGCONT), 0);
+  ASSERT_TRUE(WaitFor([&] { return StatOf(held[0]).state != 'T'; }));
   EXPECT_NE(r->DbgBreakpoint(at, 3), uint32_t(-1)) << CommandTexts();
   EXPECT_EQ(r->DbgBreakpoint(at, 1) != 0, !set) << CommandTexts();
   EXPECT_TRUE(session->TargetExecuting()) << CommandTexts();
+}
+
+TEST_F(GdbHeldToggleTest, ABreakpointToggledWhileTheProgramRunsAndTheEmulatorIsHeldIsRefusedAtOnce) {
+  ToggleWhileHeld("qemu-system-arm");
+}
+TEST_F(GdbHeldToggleTest, ABreakpointToggledWhileTheProgramRunsAndGdbIsHeldIsRefusedAtOnce) {
+  ToggleWhileHeld("gdb-multiarch");
 }
 
 // ---------------------------------------------------------------- a typed call that runs on

@@ -71,8 +71,9 @@ bool GdbTarget::WhileStill(const std::function<bool()>& change) {
   }
   // A step's own stops go on where the step would: only a run is stopped.
   if (!m_gdb || m_unanswered || !m_executing || !m_freeRun || State() == SessionState::Dead) return false;
-  // A held emulator takes no interrupt: the change is refused at once.
-  if (EmulatorHeld()) return false;
+  // A held emulator takes no interrupt, and a held or silent gdb reads
+  // none: the change is refused at once.
+  if (EmulatorHeld() || m_gdb->Silent()) return false;
   std::lock_guard<std::mutex> one(m_pauseMutex);
   const uint64_t before = Reported();
   {
