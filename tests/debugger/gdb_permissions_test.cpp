@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <string>
 #include <thread>
@@ -130,6 +131,42 @@ TEST(GdbPermissions, AThreadIsRefusedAtOnceWhileAnotherThreadsRunIsBusy) {
   const GdbPermissions::Hold read(gdb.permissions, GdbAccess::Read);
   EXPECT_TRUE(read.ok());
   EXPECT_FALSE(gdb.permissions.MemoryWrites());
+}
+
+// The holder gets stuck after a second thread began to wait for it (gdb
+// held under it): the waiting thread hears of it while it waits, and is
+// refused then, not at the end of the wait's bound.
+TEST(GdbPermissions, AWaitingThreadIsRefusedOnceTheHolderIsStuck) {
+  Gdb gdb;
+  std::atomic<bool> stuck{false}, consultedWhileStuck{false};
+  std::atomic<int> consulted{0};
+  gdb.permissions.SetBusyElsewhere([&] {
+    ++consulted;
+    if (stuck) consultedWhileStuck = true;
+    return stuck.load();
+  });
+  std::promise<void> held, release;
+  std::thread holder([&] {
+    const GdbPermissions::Hold run(gdb.permissions, GdbAccess::Run);
+    held.set_value();
+    release.get_future().wait();
+  });
+  held.get_future().wait();
+  std::promise<bool> answered;
+  std::thread reader([&] {
+    const GdbPermissions::Hold read(gdb.permissions, GdbAccess::Read);
+    answered.set_value(read.ok());
+  });
+  // The reader asked once as it began to wait; the holder is stuck after.
+  while (consulted == 0) std::this_thread::yield();
+  stuck = true;
+  std::future<bool> ok = answered.get_future();
+  EXPECT_FALSE(ok.get());
+  EXPECT_TRUE(consultedWhileStuck) << "refused only by the wait's bound";
+  reader.join();
+  release.set_value();
+  holder.join();
+  EXPECT_TRUE(gdb.told.empty());
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "debugger/gdb/mi/gdb_permissions.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include <chrono>
 
 namespace pm2::gdb {
@@ -21,8 +24,16 @@ GdbPermissions::Entry GdbPermissions::Enter(GdbAccess access, const std::functio
   std::unique_lock<std::mutex> lock(m_mutex);
   const std::thread::id self = std::this_thread::get_id();
   const auto mine = [&] { return m_held.empty() || m_owner == self; };
-  if (!mine() && m_busyElsewhere && m_busyElsewhere()) return Entry::Refused;
-  if (!m_free.wait_for(lock, std::chrono::milliseconds(kWaitBoundMs), mine)) return Entry::Refused;
+  const auto busy = [&] { return m_busyElsewhere && m_busyElsewhere(); };
+  if (!mine() && busy()) return Entry::Refused;
+  // The holder may get stuck while this thread waits (gdb or its server
+  // held under it): asked again now and then, not only at the start.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitBoundMs);
+  while (!mine()) {
+    const auto slice = std::min(until, std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusySliceMs));
+    if (m_free.wait_until(lock, slice, mine)) break;
+    if (std::chrono::steady_clock::now() >= until || busy()) return Entry::Refused;
+  }
   m_owner = self;
   m_held.push_back(access);
   return (!may || may()) && Apply(access) ? Entry::Ok : Entry::Entered;

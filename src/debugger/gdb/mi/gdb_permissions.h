@@ -61,10 +61,12 @@ class GdbPermissions {
   };
   // A thread that would wait for another's hold is refused at once while
   // `busy` says so (a run of the IDE's under way on the driver's request
-  // thread: the target runs for the IDE); any other wait for a hold ends
-  // at kWaitBoundMs, refused.
+  // thread: the target runs for the IDE; gdb or its server held, which the
+  // holder waits for), asked again every kBusySliceMs of the wait; any
+  // other wait for a hold ends at kWaitBoundMs, refused.
   void SetBusyElsewhere(std::function<bool()> busy) { m_busyElsewhere = std::move(busy); }
   static constexpr int kWaitBoundMs = 6000;
+  static constexpr int kBusySliceMs = 50;
 
   // A command of gdb's own was typed: it may have changed any of gdb's
   // settings, so what gdb has is not known, and the next hold tells it

@@ -138,7 +138,10 @@ GdbTarget::GdbTarget(TargetEvents events)
                }) {
   // While a run of the IDE's is under way on the request thread the target
   // runs for the IDE: no other thread waits for that run's hold.
-  m_access.SetBusyElsewhere([this] { return RunAskedElsewhere(); });
+  // Nor while gdb or the emulator is held or silent: the holder waits for
+  // them, and so would this thread.
+  m_access.SetBusyElsewhere(
+      [this] { return RunAskedElsewhere() || (m_gdb && (m_gdb->ServerHeld() || m_gdb->Silent())); });
 }
 
 bool GdbTarget::SetAccess(const std::string& setting) {
