@@ -4,11 +4,16 @@
 // cannot read ends the start with gdb's words.
 #include <fcntl.h>
 #include <signal.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <random>
 
 #include "debugger/gdb/mi/gdb_connection.h"
@@ -416,6 +421,90 @@ TEST_F(GdbHeldToggleTest, ABreakpointToggledWhileTheProgramRunsAndTheEmulatorIsH
 }
 TEST_F(GdbHeldToggleTest, ABreakpointToggledWhileTheProgramRunsAndGdbIsHeldIsRefusedAtOnce) {
   ToggleWhileHeld("gdb-multiarch");
+}
+
+// A GDB server of the user's on this machine (here an emulator the test
+// starts itself, reached as "-remote 127.0.0.1:port") that the user holds
+// (Ctrl+Z in its terminal): the driver finds the server's process behind
+// gdb's connection and treats it as its own emulator held: the window asks
+// gdb nothing meanwhile, says why at once, and reads again once it goes on.
+TEST_F(GdbTrapTest, AUsersServerHeldOnThisMachineIsSeenAsTheEmulatorIs) {
+  const int probe = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  getsockname(probe, reinterpret_cast<sockaddr*>(&a), &len);
+  const int port = ntohs(a.sin_port);
+  close(probe);
+  const std::string loader = "loader,file=" + ExampleFolder() + "/Obj/Blinky.elf,cpu-num=0";
+  const std::string listen = "tcp:127.0.0.1:" + std::to_string(port);
+  const pid_t server = fork();
+  ASSERT_GE(server, 0);
+  if (server == 0) {
+    execlp("qemu-system-arm", "qemu-system-arm", "-M", "none", "-cpu", "arm926", "-m", "4096M", "-device",
+           loader.c_str(), "-S", "-gdb", listen.c_str(), "-display", "none", "-monitor", "none", "-serial", "none",
+           "-nodefaults", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  struct Reap {
+    pid_t pid;
+    ~Reap() {
+      kill(pid, SIGCONT);
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  } reap{server};
+  // Listening once the system lists the port in state 0A.
+  char hexPort[8];
+  std::snprintf(hexPort, sizeof hexPort, ":%04X", port);
+  ASSERT_TRUE(WaitFor([&] {
+    std::ifstream tcp("/proc/net/tcp");
+    std::string line;
+    while (std::getline(tcp, line))
+      if (line.find(std::string("0100007F") + hexPort + " 00000000:0000 0A") != std::string::npos) return true;
+    return false;
+  })) << "the server does not listen";
+  const std::string log = dir.path() + "/mi.log";
+  setenv(gdb::GdbConnection::kMiLogVariable, log.c_str(), 1);
+  Params("-remote 127.0.0.1:" + std::to_string(port) + " -uart none");
+  session->StartDebugger();
+  unsetenv(gdb::GdbConnection::kMiLogVariable);
+  ASSERT_TRUE(session->SessionActive()) << (dialogs.boxes.empty() ? "" : dialogs.boxes[0].text);
+  DebugInterface* r = session->Record();
+  ASSERT_EQ(r->DbgExecCommand("BS main", 7), 0) << CommandTexts();
+  session->Go();
+  ASSERT_TRUE(WaitFor([&] { return !session->TargetExecuting(); })) << CommandTexts();
+  ASSERT_EQ(kill(server, SIGSTOP), 0);
+  ASSERT_TRUE(WaitFor([&] { return StatOf(server).state == 'T'; }));
+  const auto sentCount = [&] {
+    std::size_t n = 0;
+    for (const MiLine& l : ReadMiLog(log)) n += l.direction == '>';
+    return n;
+  };
+  const std::size_t sentBefore = sentCount();
+  DbgWatchValue v{};
+  const auto readRow = [&] {
+    v = DbgWatchValue{};
+    v.expression = "pattern_step";
+    v.radix = 10;
+    return r->DbgControl(kDbgCtlWatchEval, reinterpret_cast<intptr_t>(&v), 0);
+  };
+  {
+    test::HangGuard guard("a watch row read while the user's server is held");
+    EXPECT_NE(readRow(), 0);
+  }
+  EXPECT_EQ(std::string(v.text), "the GDB server 'qemu-system-arm' is stopped; the row is read when it goes on");
+  const std::vector<std::string> status = hub.Texts(kNotifyStatusText);
+  EXPECT_NE(std::find(status.begin(), status.end(), "GDB server: stopped"), status.end());
+  EXPECT_EQ(sentCount(), sentBefore) << "the window asked gdb while its server was held";
+  const int readsAgain = host.readsAgainPosted;
+  ASSERT_EQ(kill(server, SIGCONT), 0);
+  ASSERT_TRUE(WaitFor([&] { return StatOf(server).state != 'T'; }));
+  EXPECT_TRUE(WaitFor([&] { return host.readsAgainPosted > readsAgain; }));
+  EXPECT_EQ(readRow(), 0) << v.text << "\n" << CommandTexts();
+  EXPECT_EQ(std::string(v.text), "0");
 }
 
 // ---------------------------------------------------------------- a typed call that runs on

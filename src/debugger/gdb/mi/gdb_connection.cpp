@@ -252,7 +252,7 @@ MiRecord GdbConnection::Call(const std::string& command, int timeoutMs, const Co
   if (!silent && std::this_thread::get_id() == m_starter && ServerHeld()) {
     NoteHeldRefusal();
     failed.cls = "error";
-    failed.results.items.push_back({"msg", MiValue{MiValue::Kind::String, kServerHeldText, {}}});
+    failed.results.items.push_back({"msg", MiValue{MiValue::Kind::String, ServerHeldText(), {}}});
     return failed;
   }
   if (silent) {

@@ -99,19 +99,25 @@ class GdbConnection {
   // WaitStopped last longer by what they waited for a processor.
   const RunQueueCredit& Credit() const { return m_credit; }
   void WatchAlso(pid_t pid) { m_credit.WatchProcess(pid); }
-  // The server gdb talks to is stopped by a signal (the emulator, held):
-  // whatever touches the target, gdb would wait for it. A call from the
-  // window's thread meanwhile is not sent and fails at once with
-  // kServerHeldText; gdb is not taken for silent, it answers again as soon
-  // as the server goes on. Null: the server is none of ours to look at.
-  void SetServerHeld(std::function<bool()> held) { m_serverHeld = std::move(held); }
+  // The server gdb talks to is stopped by a signal (the emulator, or a
+  // server of the user's on this machine, held): whatever touches the
+  // target, gdb would wait for it. A call from the window's thread
+  // meanwhile is not sent and fails at once with ServerHeldText(); gdb is
+  // not taken for silent, it answers again as soon as the server goes on.
+  // `held` null: the server is none we can look at. `named` says which
+  // server in the texts ("the emulator").
+  void SetServerHeld(std::function<bool()> held, std::string named) {
+    m_serverHeld = std::move(held);
+    m_serverNamed = std::move(named);
+  }
   bool ServerHeld() const { return m_serverHeld && m_serverHeld(); }
+  const std::string& ServerNamed() const { return m_serverNamed; }
+  std::string ServerHeldText() const { return m_serverNamed + " is stopped: gdb is asked nothing until it goes on"; }
   // Something was refused because the server was held (a call above, or
   // the caller's own refusal, noted with NoteHeldRefusal): true once when
   // the server goes on after it, so that what was refused is asked again.
   void NoteHeldRefusal() { m_heldRefusal = true; }
   bool ServerWentOnAfterARefusal() { return m_heldRefusal && !ServerHeld() && m_heldRefusal.exchange(false); }
-  static constexpr const char* kServerHeldText = "the emulator is stopped: gdb is asked nothing until it goes on";
 
   // Handles one line as the reader does (also for tests).
   void HandleLine(std::string_view line);
@@ -134,6 +140,7 @@ class GdbConnection {
   RunQueueCredit m_credit;
   std::thread::id m_starter;  // the thread that started gdb: the window's
   std::function<bool()> m_serverHeld;  // set before the window's first call
+  std::string m_serverNamed;
   std::atomic<bool> m_heldRefusal{false};
   std::thread m_reader;
   mutable std::mutex m_mutex;

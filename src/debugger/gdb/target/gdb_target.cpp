@@ -7,6 +7,7 @@
 #include <optional>
 #include <cstdio>
 #include <cstdlib>
+#include <cctype>
 #include <cstring>
 #include <iterator>
 #include <sstream>
@@ -14,11 +15,22 @@
 
 #include "debugger/gdb/commands/expression_effects.h"
 #include "debugger/gdb/elf/line_tables.h"
+#include "debugger/gdb/process/local_server.h"
 #include "debugger/gdb/process/qemu_launcher.h"
 
 namespace pm2::gdb {
 
 namespace {
+
+// The status line's word for gdb's server ("the emulator" is "Emulator",
+// "the GDB server 'x'" is "GDB server").
+std::string StatusWord(const std::string& named) {
+  std::string word = named.rfind("the ", 0) == 0 ? named.substr(4) : named;
+  if (const std::size_t quote = word.find(" '"); quote != std::string::npos) word.erase(quote);
+  if (!word.empty()) word[0] = char(std::toupper(static_cast<unsigned char>(word[0])));
+  return word;
+}
+
 
 constexpr int kCommandTimeoutMs = 3000;
 // gdb's first answer, once it has read the program file.
@@ -196,7 +208,7 @@ bool GdbTarget::Start(const TargetParams& params, const std::string& program, st
     if (!StartQemu(params.qemu, program, &m_qemu, &m_stub, &monitor, err)) return false;
     m_qemuMonitor.Open(monitor);
     m_gdb->WatchAlso(m_qemu.Pid());
-    m_gdb->SetServerHeld([this] { return m_qemu.Held(); });
+    m_gdb->SetServerHeld([this] { return m_qemu.Held(); }, "the emulator");
     remote = m_stub.Path();
   }
   std::string why;
@@ -242,6 +254,15 @@ bool GdbTarget::Start(const TargetParams& params, const std::string& program, st
                ? EmulatorEndedText(params.qemu, m_qemu.Said(kEmulatorSaidKept))
                : "GDB server at " + remote + " does not answer" + (why.empty() ? "" : ": " + why);
     return false;
+  }
+  // A server of the user's on this machine is watched as the emulator is:
+  // held, it answers nothing, and the window does not wait for it.
+  if (!params.simulate) {
+    const LocalProcess server = LocalServerOf(m_gdb->Pid());
+    if (server.pid > 0) {
+      m_gdb->WatchAlso(server.pid);
+      m_gdb->SetServerHeld([server] { return server.Held(); }, "the GDB server '" + server.name + "'");
+    }
   }
   // The first stop comes with the connection; its frame is the position.
   m_gdb->WaitStopped(kCommandTimeoutMs);
@@ -343,7 +364,7 @@ bool GdbTarget::SayUnanswered() {
 bool GdbTarget::EmulatorHeld() {
   if (!m_gdb || !m_gdb->ServerHeld()) return false;
   m_gdb->NoteHeldRefusal();
-  if (m_events.status) m_events.status("Emulator: stopped");
+  if (m_events.status) m_events.status(StatusWord(m_gdb->ServerNamed()) + ": stopped");
   return true;
 }
 
@@ -370,7 +391,7 @@ void GdbTarget::Monitor() {
     // The rows and pages that said "the emulator is stopped" promised to
     // be read when it goes on.
     if (m_gdb && m_gdb->ServerWentOnAfterARefusal()) {
-      if (m_events.status) m_events.status("Emulator: goes on");
+      if (m_events.status) m_events.status(StatusWord(m_gdb->ServerNamed()) + ": goes on");
       if (m_events.readAgain) m_events.readAgain();
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -1217,7 +1238,8 @@ bool GdbTarget::WatchValue(const std::string& expression, int radix, DbgWatchVal
   // the status line (it would otherwise go back to "Ready").
   auto noAnswer = [&] {
     if (EmulatorHeld()) {
-      std::snprintf(out->text, sizeof out->text, "the emulator is stopped; the row is read when it goes on");
+      std::snprintf(out->text, sizeof out->text, "%s is stopped; the row is read when it goes on",
+                    m_gdb->ServerNamed().c_str());
       return true;
     }
     if (!m_unanswered && !(m_gdb && m_gdb->Silent())) return false;
