@@ -424,48 +424,63 @@ TEST_F(GdbHeldToggleTest, ABreakpointToggledWhileTheProgramRunsAndGdbIsHeldIsRef
 }
 
 // A GDB server of the user's on this machine (here an emulator the test
-// starts itself, reached as "-remote 127.0.0.1:port") that the user holds
-// (Ctrl+Z in its terminal): the driver finds the server's process behind
-// gdb's connection and treats it as its own emulator held: the window asks
-// gdb nothing meanwhile, says why at once, and reads again once it goes on.
-TEST_F(GdbTrapTest, AUsersServerHeldOnThisMachineIsSeenAsTheEmulatorIs) {
-  const int probe = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  getsockname(probe, reinterpret_cast<sockaddr*>(&a), &len);
-  const int port = ntohs(a.sin_port);
-  close(probe);
-  const std::string loader = "loader,file=" + ExampleFolder() + "/Obj/Blinky.elf,cpu-num=0";
-  const std::string listen = "tcp:127.0.0.1:" + std::to_string(port);
-  const pid_t server = fork();
-  ASSERT_GE(server, 0);
-  if (server == 0) {
-    execlp("qemu-system-arm", "qemu-system-arm", "-M", "none", "-cpu", "arm926", "-m", "4096M", "-device",
-           loader.c_str(), "-S", "-gdb", listen.c_str(), "-display", "none", "-monitor", "none", "-serial", "none",
-           "-nodefaults", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  struct Reap {
-    pid_t pid;
-    ~Reap() {
-      kill(pid, SIGCONT);
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
+// starts itself, reached as "-remote 127.0.0.1:port"), ended with the case.
+class UsersServerTest : public GdbTrapTest {
+ protected:
+  void TearDown() override {
+    if (server > 0) {
+      kill(server, SIGCONT);
+      kill(server, SIGKILL);
+      waitpid(server, nullptr, 0);
     }
-  } reap{server};
-  // Listening once the system lists the port in state 0A.
-  char hexPort[8];
-  std::snprintf(hexPort, sizeof hexPort, ":%04X", port);
-  ASSERT_TRUE(WaitFor([&] {
-    std::ifstream tcp("/proc/net/tcp");
-    std::string line;
-    while (std::getline(tcp, line))
-      if (line.find(std::string("0100007F") + hexPort + " 00000000:0000 0A") != std::string::npos) return true;
-    return false;
-  })) << "the server does not listen";
+    GdbTrapTest::TearDown();
+  }
+  // Starts the server and waits until it listens; sets `port`.
+  void StartServer() {
+    const int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    getsockname(probe, reinterpret_cast<sockaddr*>(&a), &len);
+    port = ntohs(a.sin_port);
+    close(probe);
+    const std::string loader = "loader,file=" + ExampleFolder() + "/Obj/Blinky.elf,cpu-num=0";
+    const std::string listen = "tcp:127.0.0.1:" + std::to_string(port);
+    server = fork();
+    ASSERT_GE(server, 0);
+    if (server == 0) {
+      execlp("qemu-system-arm", "qemu-system-arm", "-M", "none", "-cpu", "arm926", "-m", "4096M", "-device",
+             loader.c_str(), "-S", "-gdb", listen.c_str(), "-display", "none", "-monitor", "none", "-serial",
+             "none", "-nodefaults", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Listening once the system lists the port in state 0A.
+    char hexPort[8];
+    std::snprintf(hexPort, sizeof hexPort, ":%04X", port);
+    ASSERT_TRUE(WaitFor([&] {
+      std::ifstream tcp("/proc/net/tcp");
+      std::string line;
+      while (std::getline(tcp, line))
+        if (line.find(std::string("0100007F") + hexPort + " 00000000:0000 0A") != std::string::npos) return true;
+      return false;
+    })) << "the server does not listen";
+  }
+  void Hold() {
+    ASSERT_EQ(kill(server, SIGSTOP), 0);
+    ASSERT_TRUE(WaitFor([&] { return StatOf(server).state == 'T'; }));
+  }
+  pid_t server = -1;
+  int port = 0;
+};
+
+// The user holds the server during the session (Ctrl+Z in its terminal):
+// the driver found the server's process behind gdb's connection and treats
+// it as its own emulator held: the window asks gdb nothing meanwhile, says
+// why at once, and reads again once it goes on.
+TEST_F(UsersServerTest, HeldDuringTheSessionItIsSeenAsTheEmulatorIs) {
+  ASSERT_NO_FATAL_FAILURE(StartServer());
   const std::string log = dir.path() + "/mi.log";
   setenv(gdb::GdbConnection::kMiLogVariable, log.c_str(), 1);
   Params("-remote 127.0.0.1:" + std::to_string(port) + " -uart none");
@@ -476,8 +491,7 @@ TEST_F(GdbTrapTest, AUsersServerHeldOnThisMachineIsSeenAsTheEmulatorIs) {
   ASSERT_EQ(r->DbgExecCommand("BS main", 7), 0) << CommandTexts();
   session->Go();
   ASSERT_TRUE(WaitFor([&] { return !session->TargetExecuting(); })) << CommandTexts();
-  ASSERT_EQ(kill(server, SIGSTOP), 0);
-  ASSERT_TRUE(WaitFor([&] { return StatOf(server).state == 'T'; }));
+  ASSERT_NO_FATAL_FAILURE(Hold());
   const auto sentCount = [&] {
     std::size_t n = 0;
     for (const MiLine& l : ReadMiLog(log)) n += l.direction == '>';
@@ -505,6 +519,26 @@ TEST_F(GdbTrapTest, AUsersServerHeldOnThisMachineIsSeenAsTheEmulatorIs) {
   EXPECT_TRUE(WaitFor([&] { return host.readsAgainPosted > readsAgain; }));
   EXPECT_EQ(readRow(), 0) << v.text << "\n" << CommandTexts();
   EXPECT_EQ(std::string(v.text), "0");
+}
+
+// Held before the session starts: the start says so at once, naming the
+// server, instead of waiting for the connection's time and calling the
+// server silent.
+TEST_F(UsersServerTest, HeldBeforeTheStartItIsSaidAtOnce) {
+  ASSERT_NO_FATAL_FAILURE(StartServer());
+  ASSERT_NO_FATAL_FAILURE(Hold());
+  Params("-remote localhost:" + std::to_string(port) + " -uart none");
+  {
+    test::HangGuard guard("a start against a held server");
+    session->StartDebugger();
+  }
+  EXPECT_FALSE(session->SessionActive());
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_NE(dialogs.boxes[0].text.find("GDB server at localhost:" + std::to_string(port) +
+                                       " ('qemu-system-arm') is stopped by a signal"),
+            std::string::npos)
+      << dialogs.boxes[0].text;
+  EXPECT_TRUE(Children("gdb-multiarch").empty());
 }
 
 // ---------------------------------------------------------------- a typed call that runs on

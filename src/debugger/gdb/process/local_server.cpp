@@ -60,7 +60,33 @@ std::vector<TcpLine> TcpTable() {
   return lines;
 }
 
-constexpr unsigned kEstablished = 1;
+constexpr unsigned kEstablished = 1, kListening = 0x0A;
+
+// The one process among all that holds one of `inodes`; pid -1 when none
+// or several do.
+LocalProcess HolderOf(const std::set<unsigned long>& inodes, pid_t except) {
+  LocalProcess found;
+  if (inodes.empty()) return found;
+  DIR* d = opendir("/proc");
+  if (!d) return found;
+  while (dirent* e = readdir(d)) {
+    const pid_t pid = pid_t(std::atoi(e->d_name));
+    if (pid <= 0 || pid == except) continue;
+    for (unsigned long inode : SocketInodes(pid)) {
+      if (!inodes.count(inode)) continue;
+      if (found.pid > 0 && found.pid != pid) {
+        // Two programs hold them: which one answers gdb is not known.
+        closedir(d);
+        return LocalProcess{};
+      }
+      found.pid = pid;
+    }
+  }
+  closedir(d);
+  char state = 0;
+  if (found.pid > 0 && !ReadProcessStat(found.pid, &state, &found.started, &found.name)) return LocalProcess{};
+  return found;
+}
 
 }  // namespace
 
@@ -101,26 +127,17 @@ LocalProcess LocalServerOf(pid_t client) {
       if (other.state == kEstablished && other.local == l.remote && other.remote == l.local && other.inode != 0)
         far.insert(other.inode);
   }
-  if (far.empty()) return found;
-  DIR* d = opendir("/proc");
-  if (!d) return found;
-  while (dirent* e = readdir(d)) {
-    const pid_t pid = pid_t(std::atoi(e->d_name));
-    if (pid <= 0 || pid == client) continue;
-    for (unsigned long inode : SocketInodes(pid)) {
-      if (!far.count(inode)) continue;
-      if (found.pid > 0 && found.pid != pid) {
-        // Two programs at the far ends: which one answers gdb is not known.
-        closedir(d);
-        return LocalProcess{};
-      }
-      found.pid = pid;
-    }
-  }
-  closedir(d);
-  char state = 0;
-  if (found.pid > 0 && !ReadProcessStat(found.pid, &state, &found.started, &found.name)) return LocalProcess{};
-  return found;
+  return HolderOf(far, client);
+}
+
+LocalProcess LocalListenerOf(int port) {
+  char suffix[8];
+  std::snprintf(suffix, sizeof suffix, ":%04X", port);
+  std::set<unsigned long> listening;
+  for (const TcpLine& l : TcpTable())
+    if (l.state == kListening && l.local.size() > 5 && l.local.compare(l.local.size() - 5, 5, suffix) == 0)
+      listening.insert(l.inode);
+  return HolderOf(listening, -1);
 }
 
 }  // namespace pm2::gdb

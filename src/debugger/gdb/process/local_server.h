@@ -26,6 +26,10 @@ struct LocalProcess {
 // that disagree).
 LocalProcess LocalServerOf(pid_t client);
 
+// The process listening on TCP `port` of this machine's loopback or any
+// address (IPv4 or IPv6); pid -1 when none can be seen.
+LocalProcess LocalListenerOf(int port);
+
 // The state letter and the start time of a process from its stat line;
 // false when it has ended (or the line cannot be read).
 bool ReadProcessStat(pid_t pid, char* state, unsigned long long* started, std::string* name = nullptr);

@@ -22,6 +22,22 @@ namespace pm2::gdb {
 
 namespace {
 
+// The port of a GDB server on this machine ("localhost:3333",
+// "tcp:127.0.0.1:3333", "[::1]:3333"); 0 for any other.
+int LoopbackPort(const std::string& remote) {
+  std::string rest = remote;
+  for (const char* prefix : {"tcp:", "tcp4:", "tcp6:"})
+    if (rest.rfind(prefix, 0) == 0) {
+      rest.erase(0, std::strlen(prefix));
+      break;
+    }
+  const std::size_t colon = rest.rfind(':');
+  if (colon == std::string::npos) return 0;
+  const std::string host = rest.substr(0, colon);
+  const bool loopback = host == "localhost" || host.rfind("127.", 0) == 0 || host == "[::1]" || host == "::1";
+  return loopback ? std::atoi(rest.c_str() + colon + 1) : 0;
+}
+
 // The status line's word for gdb's server ("the emulator" is "Emulator",
 // "the GDB server 'x'" is "GDB server").
 std::string StatusWord(const std::string& named) {
@@ -248,6 +264,15 @@ bool GdbTarget::Start(const TargetParams& params, const std::string& program, st
       return false;
     }
   }
+  // A server of this machine that is held would take the connection and
+  // answer nothing until the connection's time is up: said at once.
+  if (!params.simulate)
+    if (const int port = LoopbackPort(remote); port > 0)
+      if (const LocalProcess listener = LocalListenerOf(port); listener.Held()) {
+        *err = "GDB server at " + remote + " ('" + listener.name +
+               "') is stopped by a signal: it answers nothing until it goes on";
+        return false;
+      }
   MiRecord connected = m_gdb->Call("-target-select remote " + remote, params.connectTimeoutMs);
   if (!Ok(connected, &why)) {
     *err = params.simulate && !m_qemu.Running()
