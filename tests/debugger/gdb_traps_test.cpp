@@ -180,6 +180,10 @@ INSTANTIATE_TEST_SUITE_P(Rows, GdbTrapTest, ::testing::ValuesIn(kTrapRows),
 // steps, runs and stop requests again without Ctrl+F5.
 class GdbTrapRecoveryTest : public GdbTrapTest {};
 
+// What the driver says of a run or step asked while the target counts as
+// not answering.
+constexpr const char* kRefused = "the target did not answer the last command";
+
 TEST_P(GdbTrapRecoveryTest, AfterTheHeldProcessGoesOnTheSessionStepsAndRunsAgain) {
   const TrapRow& row = GetParam();
   if (row.action == Action::StopRunning) Params("-sim -uart none");
@@ -237,14 +241,30 @@ TEST_P(GdbTrapRecoveryTest, AfterTheHeldProcessGoesOnTheSessionStepsAndRunsAgain
   // What gdb took late may still run the target as gdb answers again: F10
   // is given once the target stands, and once more when what stood then
   // was the late command's start.
+  // An F10 given while gdb's late answer is still on its way is refused
+  // with why ("the target did not answer the last command"), as a user
+  // meets it: given again then, once gdb answers again.
+  const auto refusals = [&] {
+    const std::string texts = CommandTexts();
+    std::size_t n = 0;
+    for (std::size_t at = texts.find(kRefused); at != std::string::npos; at = texts.find(kRefused, at + 1)) ++n;
+    return n;
+  };
   bool stepped = false;
-  for (int tries = 0; tries < 3 && !stepped; ++tries) {
+  for (int tries = 0; tries < 4 && !stepped; ++tries) {
     ASSERT_TRUE(WaitFor([&] { return !session->TargetExecuting(); })) << CommandTexts().substr(said) << miTail();
     const uint32_t before = r->pc;
     const int stops = host.stopsPosted;
+    const std::size_t refused = refusals();
     session->Step(kDbgStepOverInstruction);
-    ASSERT_TRUE(WaitFor([&] { return !session->TargetExecuting() && host.stopsPosted > stops; }))
-        << CommandTexts().substr(said) << miTail();
+    ASSERT_TRUE(WaitFor([&] {
+      return (!session->TargetExecuting() && host.stopsPosted > stops) || refusals() > refused;
+    })) << CommandTexts().substr(said) << miTail();
+    if (refusals() > refused) {
+      ASSERT_TRUE(WaitFor([&] { return CommandTexts().find("gdb answers again", said) != std::string::npos; }))
+          << CommandTexts().substr(said) << miTail();
+      continue;
+    }
     stepped = r->pc != before;
   }
   EXPECT_TRUE(stepped) << CommandTexts().substr(said) << miTail();

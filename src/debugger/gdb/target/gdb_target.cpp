@@ -365,6 +365,16 @@ void GdbTarget::WaitEnded(WaitFor what, WaitEnd end) {
   if (m_events.status) m_events.status(report.status);
 }
 
+bool GdbTarget::StopWaitEnded(WaitFor what, uint64_t reportedBefore) {
+  {
+    std::lock_guard<std::mutex> lock(m_reportMutex);
+    if (m_reported > reportedBefore) return false;
+    m_unanswered = true;
+  }
+  WaitEnded(what, WaitEnd::NoAnswer);
+  return true;
+}
+
 void GdbTarget::AnsweredAgain() {
   // Only a wait that ended without an answer kept the target from taking
   // commands; one that ended because a command of gdb's ran on did not.
@@ -513,8 +523,11 @@ void GdbTarget::NotifyStopped() {
   PrefetchRegisters();
   CheckOwnBreakpointsAtStop();
   {
+    // A wait on this stop that has just ended without it marks the target
+    // as not answering under this lock, or finds the stop counted.
     std::lock_guard<std::mutex> lock(m_reportMutex);
     ++m_reported;
+    m_unanswered = false;
   }
   m_reportCv.notify_all();
   {
@@ -746,7 +759,8 @@ bool GdbTarget::Interrupt() {
   if (WaitReported(before + 1, RestMs(until))) return true;
   if (m_gdb->State() == SessionState::Dead) return false;
   *silentAtTheEnd = !*answered && m_gdb->Silent();
-  WaitEnded(WaitFor::Stop, WaitEnd::NoAnswer);
+  // The stop that came just as the wait ended is the request's answer.
+  if (!StopWaitEnded(WaitFor::Stop, before)) return true;
   // A qemu held while gdb stepped over the breakpoint a run starts from
   // drops every request read after that step ended, and gdb runs on: the
   // request stands, and goes again once qemu answers.

@@ -384,6 +384,12 @@ class GdbTarget {
   // A wait reached its bound: the texts, and with no answer the target
   // leaves the executing state.
   void WaitEnded(WaitFor what, WaitEnd end);
+  // The same for a wait on a stop that ended without one: false, and
+  // nothing said, when the stop was reported after all (after
+  // `reportedBefore` stops) as the wait ended. Taken together with the
+  // stop's report, so that a stop just as the bound ends never leaves the
+  // target standing but counted as not answering (every command refused).
+  bool StopWaitEnded(WaitFor what, uint64_t reportedBefore);
   // gdb answered a command after a wait without an answer had ended: the
   // target takes commands again.
   void AnsweredAgain();
