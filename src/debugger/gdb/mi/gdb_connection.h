@@ -106,13 +106,26 @@ class GdbConnection {
   // not taken for silent, it answers again as soon as the server goes on.
   // `held` null: the server is none we can look at. `named` says which
   // server in the texts ("the emulator").
+  // Set once gdb's reader runs (a server behind its connection is known
+  // only then): under a lock of its own.
   void SetServerHeld(std::function<bool()> held, std::string named) {
+    std::lock_guard<std::mutex> lock(m_serverMutex);
     m_serverHeld = std::move(held);
     m_serverNamed = std::move(named);
   }
-  bool ServerHeld() const { return m_serverHeld && m_serverHeld(); }
-  const std::string& ServerNamed() const { return m_serverNamed; }
-  std::string ServerHeldText() const { return m_serverNamed + " is stopped: gdb is asked nothing until it goes on"; }
+  bool ServerHeld() const {
+    std::function<bool()> held;
+    {
+      std::lock_guard<std::mutex> lock(m_serverMutex);
+      held = m_serverHeld;
+    }
+    return held && held();
+  }
+  std::string ServerNamed() const {
+    std::lock_guard<std::mutex> lock(m_serverMutex);
+    return m_serverNamed;
+  }
+  std::string ServerHeldText() const { return ServerNamed() + " is stopped: gdb is asked nothing until it goes on"; }
   // Something was refused because the server was held (a call above, or
   // the caller's own refusal, noted with NoteHeldRefusal): true once when
   // the server goes on after it, so that what was refused is asked again.
@@ -139,7 +152,8 @@ class GdbConnection {
   ChildProcess m_child;
   RunQueueCredit m_credit;
   std::thread::id m_starter;  // the thread that started gdb: the window's
-  std::function<bool()> m_serverHeld;  // set before the window's first call
+  mutable std::mutex m_serverMutex;
+  std::function<bool()> m_serverHeld;
   std::string m_serverNamed;
   std::atomic<bool> m_heldRefusal{false};
   std::thread m_reader;
