@@ -17,26 +17,11 @@
 #include "debugger/gdb/elf/line_tables.h"
 #include "debugger/gdb/process/local_server.h"
 #include "debugger/gdb/process/qemu_launcher.h"
+#include "debugger/gdb/target/target_params_check.h"
 
 namespace pm2::gdb {
 
 namespace {
-
-// The port of a GDB server on this machine ("localhost:3333",
-// "tcp:127.0.0.1:3333", "[::1]:3333"); 0 for any other.
-int LoopbackPort(const std::string& remote) {
-  std::string rest = remote;
-  for (const char* prefix : {"tcp:", "tcp4:", "tcp6:"})
-    if (rest.rfind(prefix, 0) == 0) {
-      rest.erase(0, std::strlen(prefix));
-      break;
-    }
-  const std::size_t colon = rest.rfind(':');
-  if (colon == std::string::npos) return 0;
-  const std::string host = rest.substr(0, colon);
-  const bool loopback = host == "localhost" || host.rfind("127.", 0) == 0 || host == "[::1]" || host == "::1";
-  return loopback ? std::atoi(rest.c_str() + colon + 1) : 0;
-}
 
 // The status line's word for gdb's server ("the emulator" is "Emulator",
 // "the GDB server 'x'" is "GDB server").

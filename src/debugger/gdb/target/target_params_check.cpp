@@ -48,15 +48,8 @@ std::string RemoteFault(const std::string& value) {
   struct stat st {};
   if (!value.empty() && value[0] == '/' && ::stat(value.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) return "";
   const std::string refused = "not a host and a port from 1 to 65535" + TargetHint(value);
-  std::string rest = value;
-  for (const char* prefix : {"tcp:", "tcp4:", "tcp6:"})
-    if (rest.rfind(prefix, 0) == 0) {
-      rest.erase(0, std::strlen(prefix));
-      break;
-    }
-  const std::size_t colon = rest.rfind(':');
-  if (colon == std::string::npos || colon == 0) return refused;
-  const std::string host = rest.substr(0, colon), port = rest.substr(colon + 1);
+  std::string host, port;
+  if (!SplitRemote(value, &host, &port) || host.empty()) return refused;
   if (port.empty() || port.size() > 5 || !AllOf(port, Digit) || std::atoi(port.c_str()) < 1 ||
       std::atoi(port.c_str()) > 65535)
     return refused;
@@ -64,6 +57,27 @@ std::string RemoteFault(const std::string& value) {
                   AllOf(host.substr(1, host.size() - 2), V6Char);
   if (!v6 && (host[0] == '-' || !AllOf(host, NameChar))) return refused;
   return "";
+}
+
+bool SplitRemote(const std::string& value, std::string* host, std::string* port) {
+  std::string rest = value;
+  for (const char* prefix : {"tcp:", "tcp4:", "tcp6:"})
+    if (rest.rfind(prefix, 0) == 0) {
+      rest.erase(0, std::strlen(prefix));
+      break;
+    }
+  const std::size_t colon = rest.rfind(':');
+  if (colon == std::string::npos) return false;
+  *host = rest.substr(0, colon);
+  *port = rest.substr(colon + 1);
+  return true;
+}
+
+int LoopbackPort(const std::string& remote) {
+  std::string host, port;
+  if (!SplitRemote(remote, &host, &port)) return 0;
+  const bool loopback = host == "localhost" || host.rfind("127.", 0) == 0 || host == "[::1]" || host == "::1";
+  return loopback ? std::atoi(port.c_str()) : 0;
 }
 
 std::string MachineFault(const std::string& value) {

@@ -18,6 +18,12 @@ namespace pm2::gdb {
 // A GDB server: "host:port" (a name or address, "[v6 address]", an
 // optional "tcp:", "tcp4:" or "tcp6:" before it), port 1 to 65535.
 std::string RemoteFault(const std::string& value);
+// A GDB server's text split at its last ':' once an optional "tcp:",
+// "tcp4:" or "tcp6:" is taken off; false without a ':'.
+bool SplitRemote(const std::string& value, std::string* host, std::string* port);
+// The port of a GDB server on this machine ("localhost:3333",
+// "tcp:127.0.0.1:3333", "[::1]:3333"); 0 for any other.
+int LoopbackPort(const std::string& remote);
 // An emulator's machine: a name of letters, digits, '.', '-' and '_'.
 std::string MachineFault(const std::string& value);
 // The gdb or emulator program: one word, not an option. A name without a
