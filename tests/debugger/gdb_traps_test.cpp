@@ -74,6 +74,40 @@ class GdbTrapTest : public GdbSessionTest, public ::testing::WithParamInterface<
     ASSERT_TRUE(WaitFor([&] { return StatOf(qemu[0]).ticks >= before + 10 && session->TargetExecuting(); }))
         << CommandTexts();
   }
+  // Every line to and from gdb of the session, in the case's folder.
+  std::string MiLog() const { return dir.path() + "/mi.log"; }
+  // StopAtMain, with gdb's lines written to MiLog().
+  void StopAtMainLogged() {
+    setenv(gdb::GdbConnection::kMiLogVariable, MiLog().c_str(), 1);
+    StopAtMain();
+    unsetenv(gdb::GdbConnection::kMiLogVariable);
+  }
+  // Holds our child process `name` (SIGSTOP) until the system says so.
+  void HoldChild(const char* name, pid_t* held) {
+    const std::vector<pid_t> found = Children(name);
+    ASSERT_EQ(found.size(), 1u) << name;
+    *held = found[0];
+    ASSERT_EQ(kill(*held, SIGSTOP), 0);
+    ASSERT_TRUE(WaitFor([&] { return StatOf(*held).state == 'T'; }));
+  }
+  // Lets it go on, until the system says so.
+  void LetGo(pid_t held) {
+    ASSERT_EQ(kill(held, SIGCONT), 0);
+    ASSERT_TRUE(WaitFor([&] { return StatOf(held).state != 'T'; }));
+  }
+  // The lines sent to gdb so far (those holding `part` when one is given).
+  std::size_t SentLines(const std::string& part = "") const {
+    std::size_t n = 0;
+    for (const MiLine& l : ReadMiLog(MiLog())) n += l.direction == '>' && l.text.find(part) != std::string::npos;
+    return n;
+  }
+  // The watch row of pattern_step read as the watch window reads it.
+  int ReadPatternStep(DbgWatchValue* v) {
+    *v = DbgWatchValue{};
+    v->expression = "pattern_step";
+    v->radix = 10;
+    return session->Record()->DbgControl(kDbgCtlWatchEval, reinterpret_cast<intptr_t>(v), 0);
+  }
   void TearDown() override {
     // Whatever the test left stopped is let go before it is ended.
     for (const char* name : {"gdb-multiarch", "qemu-system-arm"})
@@ -294,55 +328,32 @@ INSTANTIATE_TEST_SUITE_P(Rows, GdbTrapRecoveryTest, ::testing::ValuesIn(kTrapRow
 // gdb to answer when it goes on. The window waited a bound for an answer
 // that could not come.
 TEST_F(GdbTrapTest, AWatchRowReadWhileGdbIsHeldSaysWhyAndAsksItNothing) {
-  const std::string log = dir.path() + "/mi.log";
-  setenv(gdb::GdbConnection::kMiLogVariable, log.c_str(), 1);
-  StopAtMain();
-  unsetenv(gdb::GdbConnection::kMiLogVariable);
+  StopAtMainLogged();
   if (HasFatalFailure()) return;
-  DebugInterface* r = session->Record();
-  const std::vector<pid_t> gdb = Children("gdb-multiarch");
-  ASSERT_EQ(gdb.size(), 1u);
-  ASSERT_EQ(kill(gdb[0], SIGSTOP), 0);
-  ASSERT_TRUE(WaitFor([&] { return StatOf(gdb[0]).state == 'T'; }));
-  // The lines sent to gdb so far.
-  const auto sent = [&] {
-    std::vector<std::string> out;
-    for (const MiLine& l : ReadMiLog(log))
-      if (l.direction == '>') out.push_back(l.text);
-    return out;
-  };
-  const std::size_t sentBefore = sent().size();
+  pid_t gdb = -1;
+  ASSERT_NO_FATAL_FAILURE(HoldChild("gdb-multiarch", &gdb));
+  const std::size_t sentBefore = SentLines();
   ASSERT_GT(sentBefore, 0u) << "no MI log";
   DbgWatchValue v{};
-  v.expression = "pattern_step";
-  v.radix = 10;
   {
     test::HangGuard guard("a watch row read from a held gdb");
-    EXPECT_NE(r->DbgControl(kDbgCtlWatchEval, reinterpret_cast<intptr_t>(&v), 0), 0);
+    EXPECT_NE(ReadPatternStep(&v), 0);
   }
   EXPECT_NE(std::string(v.text).find("gdb does not answer"), std::string::npos) << v.text;
   // A second refresh, at once: the same words.
-  v = DbgWatchValue{};
-  v.expression = "pattern_step";
-  v.radix = 10;
-  EXPECT_NE(r->DbgControl(kDbgCtlWatchEval, reinterpret_cast<intptr_t>(&v), 0), 0);
+  EXPECT_NE(ReadPatternStep(&v), 0);
   EXPECT_NE(std::string(v.text).find("gdb does not answer"), std::string::npos) << v.text;
   const std::vector<std::string> status = hub.Texts(kNotifyStatusText);
   EXPECT_NE(std::find(status.begin(), status.end(), "gdb: no answer"), status.end());
-  const std::vector<std::string> all = sent();
-  const std::vector<std::string> whileHeld(all.begin() + std::ptrdiff_t(sentBefore), all.end());
-  ASSERT_EQ(whileHeld.size(), 1u) << "the window asked a held gdb: " << ::testing::PrintToString(whileHeld);
-  EXPECT_NE(whileHeld[0].find(gdb::GdbConnection::kHeldProbe), std::string::npos) << whileHeld[0];
+  // Only the one question left for gdb to answer when it goes on.
+  EXPECT_EQ(SentLines(), sentBefore + 1) << "the window asked a held gdb";
+  EXPECT_EQ(SentLines(gdb::GdbConnection::kHeldProbe), 1u);
   const int readsAgain = host.readsAgainPosted;
-  ASSERT_EQ(kill(gdb[0], SIGCONT), 0);
+  ASSERT_NO_FATAL_FAILURE(LetGo(gdb));
   // The row said it is read when gdb answers again: the windows are told.
   EXPECT_TRUE(WaitFor([&] { return host.readsAgainPosted > readsAgain; })) << CommandTexts();
-  EXPECT_TRUE(WaitFor([&] {
-    v = DbgWatchValue{};
-    v.expression = "pattern_step";
-    v.radix = 10;
-    return r->DbgControl(kDbgCtlWatchEval, reinterpret_cast<intptr_t>(&v), 0) == 0 && std::string(v.text) == "0";
-  })) << v.text << "\n" << CommandTexts();
+  EXPECT_TRUE(WaitFor([&] { return ReadPatternStep(&v) == 0 && std::string(v.text) == "0"; }))
+      << v.text << "\n" << CommandTexts();
 }
 
 // The emulator held while the target stands: gdb itself answers, but
@@ -350,45 +361,27 @@ TEST_F(GdbTrapTest, AWatchRowReadWhileGdbIsHeldSaysWhyAndAsksItNothing) {
 // gdb nothing meanwhile and says why at once; once the emulator goes on,
 // the row is read again with no silence left behind.
 TEST_F(GdbTrapTest, AWatchRowReadWhileTheEmulatorIsHeldSaysWhyAndAsksGdbNothing) {
-  const std::string log = dir.path() + "/mi.log";
-  setenv(gdb::GdbConnection::kMiLogVariable, log.c_str(), 1);
-  StopAtMain();
-  unsetenv(gdb::GdbConnection::kMiLogVariable);
+  StopAtMainLogged();
   if (HasFatalFailure()) return;
-  DebugInterface* r = session->Record();
-  const std::vector<pid_t> qemu = Children("qemu-system-arm");
-  ASSERT_EQ(qemu.size(), 1u);
-  ASSERT_EQ(kill(qemu[0], SIGSTOP), 0);
-  ASSERT_TRUE(WaitFor([&] { return StatOf(qemu[0]).state == 'T'; }));
-  const auto sentCount = [&] {
-    std::size_t n = 0;
-    for (const MiLine& l : ReadMiLog(log)) n += l.direction == '>';
-    return n;
-  };
-  const std::size_t sentBefore = sentCount();
+  pid_t qemu = -1;
+  ASSERT_NO_FATAL_FAILURE(HoldChild("qemu-system-arm", &qemu));
+  const std::size_t sentBefore = SentLines();
   ASSERT_GT(sentBefore, 0u) << "no MI log";
-  const auto readRow = [&](DbgWatchValue* v) {
-    *v = DbgWatchValue{};
-    v->expression = "pattern_step";
-    v->radix = 10;
-    return r->DbgControl(kDbgCtlWatchEval, reinterpret_cast<intptr_t>(v), 0);
-  };
   DbgWatchValue v{};
   for (int round = 0; round < 2; ++round) {
     test::HangGuard guard("a watch row read while the emulator is held");
-    EXPECT_NE(readRow(&v), 0);
+    EXPECT_NE(ReadPatternStep(&v), 0);
     EXPECT_NE(std::string(v.text).find("the emulator is stopped"), std::string::npos) << v.text;
   }
   const std::vector<std::string> status = hub.Texts(kNotifyStatusText);
   EXPECT_NE(std::find(status.begin(), status.end(), "Emulator: stopped"), status.end());
-  EXPECT_EQ(sentCount(), sentBefore) << "the window asked gdb while the emulator was held";
+  EXPECT_EQ(SentLines(), sentBefore) << "the window asked gdb while the emulator was held";
   const int readsAgain = host.readsAgainPosted;
-  ASSERT_EQ(kill(qemu[0], SIGCONT), 0);
-  ASSERT_TRUE(WaitFor([&] { return StatOf(qemu[0]).state != 'T'; }));
+  ASSERT_NO_FATAL_FAILURE(LetGo(qemu));
   // The row said it is read when the emulator goes on: the windows are told.
   EXPECT_TRUE(WaitFor([&] { return host.readsAgainPosted > readsAgain; }));
   // The first read after it: gdb was never taken for silent.
-  EXPECT_EQ(readRow(&v), 0) << v.text << "\n" << CommandTexts();
+  EXPECT_EQ(ReadPatternStep(&v), 0) << v.text << "\n" << CommandTexts();
   EXPECT_EQ(std::string(v.text), "0");
 }
 
@@ -403,34 +396,24 @@ class GdbHeldToggleTest : public GdbTrapTest {
 
 void GdbHeldToggleTest::ToggleWhileHeld(const std::string& heldName) {
   Params("-sim -uart none");
-  const std::string log = dir.path() + "/mi.log";
-  setenv(gdb::GdbConnection::kMiLogVariable, log.c_str(), 1);
-  StopAtMain();
-  unsetenv(gdb::GdbConnection::kMiLogVariable);
+  StopAtMainLogged();
   if (HasFatalFailure()) return;
   DebugInterface* r = session->Record();
   // main's first line: the program never comes back to it.
   const uint32_t at = r->pc;
   const bool set = r->DbgBreakpoint(at, 1) != 0;
   ASSERT_NO_FATAL_FAILURE(RunUntilTheEmulatorExecutes());
-  const std::vector<pid_t> held = Children(heldName.c_str());
-  ASSERT_EQ(held.size(), 1u);
-  ASSERT_EQ(kill(held[0], SIGSTOP), 0);
-  ASSERT_TRUE(WaitFor([&] { return StatOf(held[0]).state == 'T'; }));
-  const auto interrupts = [&] {
-    std::size_t n = 0;
-    for (const MiLine& l : ReadMiLog(log)) n += l.direction == '>' && l.text.find("-exec-interrupt") != std::string::npos;
-    return n;
-  };
-  const std::size_t before = interrupts();
+  pid_t held = -1;
+  ASSERT_NO_FATAL_FAILURE(HoldChild(heldName.c_str(), &held));
+  const std::size_t before = SentLines("-exec-interrupt");
   {
     test::HangGuard guard("a breakpoint toggled while " + heldName + " is held");
     EXPECT_EQ(r->DbgBreakpoint(at, 3), uint32_t(-1)) << CommandTexts();
   }
   EXPECT_EQ(r->DbgBreakpoint(at, 1) != 0, set);
-  EXPECT_EQ(interrupts(), before) << "the driver asked to stop a target whose " << heldName << " is held";
-  ASSERT_EQ(kill(held[0], SIGCONT), 0);
-  ASSERT_TRUE(WaitFor([&] { return StatOf(held[0]).state != 'T'; }));
+  EXPECT_EQ(SentLines("-exec-interrupt"), before) << "the driver asked to stop a target whose " << heldName
+                                                  << " is held";
+  ASSERT_NO_FATAL_FAILURE(LetGo(held));
   EXPECT_NE(r->DbgBreakpoint(at, 3), uint32_t(-1)) << CommandTexts();
   EXPECT_EQ(r->DbgBreakpoint(at, 1) != 0, !set) << CommandTexts();
   EXPECT_TRUE(session->TargetExecuting()) << CommandTexts();
@@ -501,8 +484,7 @@ class UsersServerTest : public GdbTrapTest {
 // why at once, and reads again once it goes on.
 TEST_F(UsersServerTest, HeldDuringTheSessionItIsSeenAsTheEmulatorIs) {
   ASSERT_NO_FATAL_FAILURE(StartServer());
-  const std::string log = dir.path() + "/mi.log";
-  setenv(gdb::GdbConnection::kMiLogVariable, log.c_str(), 1);
+  setenv(gdb::GdbConnection::kMiLogVariable, MiLog().c_str(), 1);
   Params("-remote 127.0.0.1:" + std::to_string(port) + " -uart none");
   session->StartDebugger();
   unsetenv(gdb::GdbConnection::kMiLogVariable);
@@ -512,32 +494,20 @@ TEST_F(UsersServerTest, HeldDuringTheSessionItIsSeenAsTheEmulatorIs) {
   session->Go();
   ASSERT_TRUE(WaitFor([&] { return !session->TargetExecuting(); })) << CommandTexts();
   ASSERT_NO_FATAL_FAILURE(Hold());
-  const auto sentCount = [&] {
-    std::size_t n = 0;
-    for (const MiLine& l : ReadMiLog(log)) n += l.direction == '>';
-    return n;
-  };
-  const std::size_t sentBefore = sentCount();
+  const std::size_t sentBefore = SentLines();
   DbgWatchValue v{};
-  const auto readRow = [&] {
-    v = DbgWatchValue{};
-    v.expression = "pattern_step";
-    v.radix = 10;
-    return r->DbgControl(kDbgCtlWatchEval, reinterpret_cast<intptr_t>(&v), 0);
-  };
   {
     test::HangGuard guard("a watch row read while the user's server is held");
-    EXPECT_NE(readRow(), 0);
+    EXPECT_NE(ReadPatternStep(&v), 0);
   }
   EXPECT_EQ(std::string(v.text), "the GDB server 'qemu-system-arm' is stopped; the row is read when it goes on");
   const std::vector<std::string> status = hub.Texts(kNotifyStatusText);
   EXPECT_NE(std::find(status.begin(), status.end(), "GDB server: stopped"), status.end());
-  EXPECT_EQ(sentCount(), sentBefore) << "the window asked gdb while its server was held";
+  EXPECT_EQ(SentLines(), sentBefore) << "the window asked gdb while its server was held";
   const int readsAgain = host.readsAgainPosted;
-  ASSERT_EQ(kill(server, SIGCONT), 0);
-  ASSERT_TRUE(WaitFor([&] { return StatOf(server).state != 'T'; }));
+  ASSERT_NO_FATAL_FAILURE(LetGo(server));
   EXPECT_TRUE(WaitFor([&] { return host.readsAgainPosted > readsAgain; }));
-  EXPECT_EQ(readRow(), 0) << v.text << "\n" << CommandTexts();
+  EXPECT_EQ(ReadPatternStep(&v), 0) << v.text << "\n" << CommandTexts();
   EXPECT_EQ(std::string(v.text), "0");
 }
 

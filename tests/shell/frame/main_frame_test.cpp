@@ -1109,7 +1109,8 @@ TEST_F(MainFrameTest, TheAboutBoxAsksEveryToolAtOnceAndASilentOneHoldsNothing) {
   info.tools = {{"C Compiler:", "cc-tool", ""}, {"Linker:", "ld-tool", ""}, {"Assembler:", "as-tool", ""}};
   const std::vector<QString> programs = {
       script("cc-tool", "echo 'cc-tool (test) 4.5.6'"),
-      script("ld-tool", "echo $$ > '" + pidFile + ".new'; mv '" + pidFile + ".new' '" + pidFile + "'; exec sleep 100000"),
+      // Never answers: it reads the input the box keeps open.
+      script("ld-tool", "echo $$ > '" + pidFile + ".new'; mv '" + pidFile + ".new' '" + pidFile + "'; exec cat"),
       QString(),  // not found
   };
   std::string pid;
@@ -1124,6 +1125,8 @@ TEST_F(MainFrameTest, TheAboutBoxAsksEveryToolAtOnceAndASilentOneHoldsNothing) {
     EXPECT_EQ(box.Text()->toPlainText().toStdString(), AboutText(told));
     std::ifstream(pidFile) >> pid;
     ASSERT_FALSE(pid.empty());
+    // The silent one is still asked as the box closes.
+    EXPECT_EQ(box.Asking(), 1);
   }
   // Ended with the box: gone, or a zombie nobody waits for any more.
   std::string state = "X", line;
