@@ -432,8 +432,9 @@ class UsersServerTest : public GdbTrapTest {
  protected:
   void TearDown() override {
     if (server > 0) {
+      // Ended as a user ends it (the emulator quits on SIGTERM).
       kill(server, SIGCONT);
-      kill(server, SIGKILL);
+      kill(server, SIGTERM);
       waitpid(server, nullptr, 0);
     }
     GdbTrapTest::TearDown();
