@@ -127,6 +127,20 @@ enum {
    * text evaluated or made a breakpoint's location; a driver that does not
    * know the code answers 0 and checks what it is handed itself. */
   kDbgCtlReadOnlyFault = 0x1022,
+  /* (0, pointer to an int32): the driver sets it to 1 when its BootDll
+   * codes 4, 6 and 7 may run on a thread of the IDE's other than the GUI
+   * thread. The IDE's callbacks it makes there are carried to the GUI
+   * thread (its posts are taken once the code has returned), and the
+   * thread lasts until the driver is unloaded, so that processes tied to
+   * the thread that started them live as long. A driver that does not
+   * know the code leaves it 0 and those codes run on the GUI thread. */
+  kDbgCtlStartAnyThread = 0x1023,
+  /* (0, 0), from the GUI thread while BootDll code 4, 6 or 7 runs on the
+   * IDE's other thread: the user gives the start, download or erase up.
+   * The driver ends what the code waits for at once (the code then fails);
+   * a driver that does not know the code ignores it, and the IDE waits for
+   * the code to end as before. */
+  kDbgCtlAbandonStart = 0x1024,
   /* (DbgBreakpointRecord* of the driver's list, buffer of
    * kDbgDefinitionSize): non-zero with the code breakpoint's place written
    * into the buffer as the user gave it and as DbgBreakpointDefine takes it

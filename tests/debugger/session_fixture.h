@@ -9,7 +9,9 @@
 #include <atomic>
 #include <fstream>
 #include <memory>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "debugger/session/debug_session.h"
@@ -45,6 +47,7 @@ class RecordingHost : public SessionHost {
   }
   void SetRegisterSet(const RegisterSet* set) override {
     registerSet = set;
+    registersOn = std::this_thread::get_id();
     calls.push_back(set ? "registers" : "no registers");
   }
   void SendDebuggerAborted() override { calls.push_back("aborted"); }
@@ -53,6 +56,14 @@ class RecordingHost : public SessionHost {
   void PostTargetStopped() override { ++stopsPosted; }
   void PostDriverEnded() override { driverEnded = true; }
   void PostReadAgain() override { ++readsAgainPosted; }
+  // The window's events while the driver is at work on its thread.
+  void PumpMessages() override {
+    ++pumps;
+    if (onPump) onPump();
+  }
+  void SetSyntaxTables(const void*, const void*, const void* root) override {
+    if (root) syntaxOn = std::this_thread::get_id();
+  }
   bool StepByInstruction() override { return byInstruction; }
   bool DisassemblyOpen() override { return open[int(DebugWindow::Disassembly)]; }
   bool byInstruction = false;  // the disassembly window in front, or no source open
@@ -69,6 +80,10 @@ class RecordingHost : public SessionHost {
   bool firstRun = false;
   bool open[16] = {};
   const RegisterSet* registerSet = nullptr;
+  // The threads the register set and the syntax tables came in on.
+  std::thread::id registersOn, syntaxOn;
+  int pumps = 0;
+  std::function<void()> onPump;
   std::vector<std::string> calls;
   void* driver = nullptr;  // the test's own handle of the driver library
 };

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <atomic>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,6 +50,43 @@ using pm2::gdb::SourceLine;
 DebugInterface g_record;
 DebugInterface* g_ide = nullptr;
 std::unique_ptr<GdbTarget> g_target;
+
+// A start, load or download runs on the IDE's driver thread, and the user
+// may give it up from the GUI thread meanwhile: the target being started
+// and whether it was given up, under their lock (the target is handed in
+// before it starts anything and taken back before it goes).
+std::mutex g_startMutex;
+GdbTarget* g_startingTarget = nullptr;
+bool g_startGivenUp = false;
+// The window's thread: BootDll codes 1 to 3 and 5 come on it.
+std::thread::id g_windowThread;
+
+void StartingTarget(GdbTarget* target) {
+  std::lock_guard<std::mutex> lock(g_startMutex);
+  g_startingTarget = target;
+  if (target && g_startGivenUp) target->Abandon();
+}
+void GiveStartUp() {
+  std::lock_guard<std::mutex> lock(g_startMutex);
+  g_startGivenUp = true;
+  if (g_startingTarget) g_startingTarget->Abandon();
+}
+bool StartGivenUp() {
+  std::lock_guard<std::mutex> lock(g_startMutex);
+  return g_startGivenUp;
+}
+// Before a start is asked for (BootDll codes 3 and 5, on the GUI thread).
+void NewStart() {
+  std::lock_guard<std::mutex> lock(g_startMutex);
+  g_startGivenUp = false;
+  g_startingTarget = nullptr;
+}
+// The start's target fails: it is no longer the one to give up.
+void DropStartingTarget() {
+  StartingTarget(nullptr);
+  g_target->Close();
+  g_target.reset();
+}
 std::unique_ptr<pm2::gdb::GdbDialogRecords> g_records;  // what the debug dialogs read
 std::string g_sourcePath;  // what srcFile points at after DbgFindSource
 std::vector<DbgLinePair> g_lines;  // what the last DbgLineTable answered
@@ -275,6 +313,14 @@ intptr_t Control(int32_t code, intptr_t a, intptr_t b) {
       // The words of the last refused command; the buffer keeps the
       // command's own text for any other.
       if (b && !g_refusal.empty()) std::snprintf(reinterpret_cast<char*>(b), 256, "%s", g_refusal.c_str());
+      return 0;
+    case kDbgCtlStartAnyThread:
+      // The start, the load and a download wait on gdb and the server: the
+      // IDE's thread may run them, the window served meanwhile.
+      if (b) *reinterpret_cast<int32_t*>(b) = 1;
+      return 0;
+    case kDbgCtlAbandonStart:
+      GiveStartUp();
       return 0;
     case kDbgCtlAnyThreadReads:
       // A read-only evaluation asks gdb through the connection, which pairs
@@ -967,11 +1013,16 @@ bool StartTarget(DebugSettings* s, bool forFlash) {
   // A download says what it did in its own words: gdb's chatter from the
   // reader thread would reach the page after them.
   if (forFlash) events.console = [](const std::string&) {};
+  if (StartGivenUp()) {
+    Fail(s, "given up");
+    return false;
+  }
   g_target = std::make_unique<GdbTarget>(std::move(events));
+  g_target->SetWindowThread(g_windowThread);
+  StartingTarget(g_target.get());
   std::string err;
   if (!g_target->Start(params, s->programFile, &err)) {
-    g_target->Close();
-    g_target.reset();
+    DropStartingTarget();
     Fail(s, err);
     return false;
   }
@@ -1035,6 +1086,7 @@ extern "C" __attribute__((visibility("default"))) int32_t DllPm3Cap(int32_t code
 extern "C" __attribute__((visibility("default"))) int32_t BootDll(int32_t code, void* argument) {
   switch (code) {
     case 1:
+      g_windowThread = std::this_thread::get_id();
       g_ide = static_cast<DebugInterface*>(argument);
       g_record = *g_ide;
       g_record.DbgControl = Control;
@@ -1070,6 +1122,7 @@ extern "C" __attribute__((visibility("default"))) int32_t BootDll(int32_t code, 
       *static_cast<DebugInterface**>(argument) = &g_record;
       return 0;
     case 3: {
+      NewStart();
       auto* s = static_cast<DebugSettings*>(argument);
       FindProgramFile(s);
       if (access(s->programFile, R_OK) != 0) Fail(s, std::string("program file '") + s->programFile +
@@ -1086,13 +1139,13 @@ extern "C" __attribute__((visibility("default"))) int32_t BootDll(int32_t code, 
         std::string err, report;
         Print("GDB driver: loading '" + std::string(s->programFile) + "' into the target\n");
         if (!g_target->LoadAtStart(&err, &report)) {
-          g_target->Close();
-          g_target.reset();
+          DropStartingTarget();
           Fail(s, "the program could not be loaded into the target: " + err);
           return 1;
         }
         Print("GDB driver: " + report + "\n");
       }
+      StartingTarget(nullptr);
       g_records = std::make_unique<pm2::gdb::GdbDialogRecords>(*g_target, s->programFile);
       g_record.pc = g_target->Pc();
       Print(g_target->TraceOffered() ? "GDB driver: no performance analyser through GDB\n"
@@ -1116,6 +1169,7 @@ extern "C" __attribute__((visibility("default"))) int32_t BootDll(int32_t code, 
       return 0;
     }
     case 5:
+      NewStart();
       return 0;
     case 6:
     case 7: {
@@ -1133,6 +1187,7 @@ extern "C" __attribute__((visibility("default"))) int32_t BootDll(int32_t code, 
       std::string err, report;
       const bool ok = code == 6 ? g_target->Download(&err, &report)
                                 : g_target->Console("monitor flash erase_sector 0 0 last", &err);
+      StartingTarget(nullptr);
       if (!ok)
         std::snprintf(s->errorText, sizeof s->errorText, "%s", err.empty() ? "the GDB server refused" : err.c_str());
       else

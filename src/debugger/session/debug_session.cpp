@@ -43,6 +43,9 @@ std::string TrimmedReason(std::string text) {
   return text;
 }
 
+// Said when the user gave a start up while the driver was at it.
+constexpr const char* kStartGivenUp = "The debug session's start was given up";
+
 constexpr uint32_t kNotifyMessage = 0x414;  // the notification message
 constexpr uint32_t kMainWindowId = 1;
 
@@ -86,16 +89,40 @@ constexpr std::size_t kToolBoxButtonsKept = 16;
 
 ShellApp* App() { return g_active ? &g_active->App() : nullptr; }
 
-void CbPump() {
-  if (g_active) g_active->Host().PumpMessages();
+// The driver's thread when the calling thread is it, during one of the
+// driver's long calls: what the driver asks of the IDE there is done on
+// the GUI thread, which waits for nothing else meanwhile.
+DriverThread* CallingDriverThread() {
+  DriverThread* t = g_active ? g_active->WorkingThread() : nullptr;
+  return t && t->OnThread() ? t : nullptr;
 }
-intptr_t CbService(int32_t code, intptr_t arg) { return App() ? App()->IdeServiceCall(code, arg) : 0; }
+template <class F>
+void OnGui(F f) {
+  if (DriverThread* t = CallingDriverThread())
+    t->OnGuiThread(f);
+  else
+    f();
+}
+
+void CbPump() {
+  // The GUI thread serves the window while the driver's thread waits.
+  if (g_active && !CallingDriverThread()) g_active->Host().PumpMessages();
+}
+intptr_t CbService(int32_t code, intptr_t arg) {
+  intptr_t result = 0;
+  OnGui([&] { result = App() ? App()->IdeServiceCall(code, arg) : 0; });
+  return result;
+}
 void CbPrint(const char* text) {
-  if (g_active) g_active->Printed(text);
-  if (App()) App()->PrintToCommandWindow(text);
+  OnGui([&] {
+    if (g_active) g_active->Printed(text);
+    if (App()) App()->PrintToCommandWindow(text);
+  });
 }
 void CbDriverOutput(const char* text) {
-  if (App()) App()->DriverCommandOutput(text);
+  OnGui([&] {
+    if (App()) App()->DriverCommandOutput(text);
+  });
 }
 
 // The driver's pools: blocks freed all at once per pool.
@@ -120,15 +147,31 @@ char* CbPoolStrDup(const char* text, int32_t pool) {
   return p;
 }
 int32_t CbSerial(int32_t window, const uint8_t* bytes, int32_t count) {
-  return App() ? App()->WriteSerialWindow(window, bytes, count) : -1;
+  int32_t result = -1;
+  OnGui([&] { result = App() ? App()->WriteSerialWindow(window, bytes, count) : -1; });
+  return result;
 }
 int32_t CbSerial16(int32_t window, const uint16_t* chars, int32_t count) {
-  return App() ? App()->WriteSerialWindow16(window, chars, count) : -1;
+  int32_t result = -1;
+  OnGui([&] { result = App() ? App()->WriteSerialWindow16(window, chars, count) : -1; });
+  return result;
 }
 void CbSyntaxTables(const void* a, const void* b, const void* c) {
-  if (g_active) g_active->Host().SetSyntaxTables(a, b, c);
+  OnGui([&] {
+    if (g_active) g_active->Host().SetSyntaxTables(a, b, c);
+  });
 }
 void CbPostNotify(int32_t code, intptr_t arg) {
+  // The target's stop, a read again and the driver's end, told during a
+  // long call on the driver's thread, are the call's outcome: the session
+  // takes them once the call has returned, where it took them when the
+  // call ran on the GUI thread (the windows read the record of a driver
+  // at work then).
+  if (code == kDbgNotifyTargetStopped || code == kDbgNotifyReadAgain || code == kDbgNotifyDriverEnded)
+    if (DriverThread* t = CallingDriverThread()) {
+      t->Keep([code, arg] { CbPostNotify(code, arg); });
+      return;
+    }
   if (code == kDbgNotifyTargetStopped) {
     if (g_active) g_active->Host().PostTargetStopped();
     return;
@@ -175,6 +218,7 @@ void DebugSession::EndLoadedDriver() {
   if (m_pRecord != &m_mirror && m_pRecord->DbgExit) m_pRecord->DbgExit();
   // The record lived in the driver: nothing reads it once it is unloaded.
   m_pRecord = &m_mirror;
+  m_driverThread.reset();
   UnloadDebugDll(&m_driver);
 }
 
@@ -205,6 +249,8 @@ TargetRec* DebugSession::CurrentTarget() const {
 // ------------------------------------------------------------------ start
 
 bool DebugSession::StartStopEnabled() const {
+  // A start under way on the driver's thread may be given up.
+  if (m_driverAtWork) return !m_flashSession && !m_givenUp;
   if (m_driverBusy || m_app.HasState(kStateBusy)) return false;
   // A session that runs can always be ended (unless the driver is busy).
   if (SessionActive()) return true;
@@ -215,6 +261,10 @@ bool DebugSession::StartStopEnabled() const {
 }
 
 void DebugSession::OnDebugStartStop() {
+  if (m_driverAtWork) {
+    if (!m_flashSession) GiveUpDriverWork();
+    return;
+  }
   if (!SessionActive()) {
     m_app.PostDeferredCommand(kDeferStartDebugger);
     return;
@@ -259,12 +309,68 @@ void DebugSession::FillRecordForStart(int toolset) {
   m_mirror.notifyMessage = kNotifyMessage;
 }
 
+int DebugSession::BootServing(int code, DebugSettings* settings, const std::string& status) {
+  DebugInterface* driverRecord = m_pRecord;
+  int32_t anyThread = 0;
+  if (driverRecord != &m_mirror && driverRecord->DbgControl)
+    driverRecord->DbgControl(kDbgCtlStartAnyThread, 0, reinterpret_cast<intptr_t>(&anyThread));
+  if (anyThread != 1) return m_driver.boot(code, settings);
+  if (!m_driverThread) m_driverThread = std::make_unique<DriverThread>();
+  // Meanwhile the windows read a record without the driver's operations,
+  // and of no session: they ask the driver nothing while it starts.
+  m_inert = *driverRecord;
+  char* ops = reinterpret_cast<char*>(&m_inert);
+  std::memset(ops + offsetof(DebugInterface, DbgControl), 0,
+              offsetof(DebugInterface, PumpPendingMessages) - offsetof(DebugInterface, DbgControl));
+  std::memset(ops + offsetof(DebugInterface, DbgEvalExpression), 0,
+              offsetof(DebugInterface, PostNotify) - offsetof(DebugInterface, DbgEvalExpression));
+  m_inert.DbgExecCommand = nullptr;
+  m_inert.DbgExit = nullptr;
+  m_inert.DbgLog = nullptr;
+  m_inert.menu1 = m_inert.menu2 = m_inert.menu3 = m_inert.menu4 = nullptr;
+  m_inert.callStack = nullptr;
+  m_inert.callStackTop = -1;
+  m_inert.flags &= ~uint32_t(kDbgFlagActive | kDbgFlagExecuting);
+  m_recordAtWork = driverRecord;
+  m_pRecord = &m_inert;
+  m_givenUp = false;
+  m_driverAtWork = true;
+  const std::string statusBefore = m_app.m_szDriverStatus;
+  m_app.m_szDriverStatus = status;
+  m_app.Frame().DriverStatusChanged(status);
+  m_host.DriverMenusChanged();
+  const int result = m_driverThread->Run([&] { return m_driver.boot(code, settings); },
+                                         [this] { m_host.PumpMessages(); });
+  m_driverAtWork = false;
+  m_pRecord = driverRecord;
+  m_recordAtWork = nullptr;
+  m_app.m_szDriverStatus = statusBefore;
+  m_app.Frame().DriverStatusChanged(statusBefore);
+  // What the driver posted meanwhile, as if posted now.
+  for (const std::function<void()>& posted : m_driverThread->TakeKept()) posted();
+  return result;
+}
+
+void DebugSession::GiveUpDriverWork() {
+  if (!m_driverAtWork || m_givenUp) return;
+  m_givenUp = true;
+  m_app.m_szDriverStatus = "Stopping";
+  m_app.Frame().DriverStatusChanged(m_app.m_szDriverStatus);
+  m_host.DriverMenusChanged();
+  if (m_recordAtWork && m_recordAtWork->DbgControl) m_recordAtWork->DbgControl(kDbgCtlAbandonStart, 0, 0);
+}
+
 void DebugSession::CopyDriverRecord() {
   // Without a driver record the IDE's own is the active one: nothing to copy.
   if (m_pRecord != &m_mirror) std::memcpy(&m_mirror, m_pRecord, sizeof m_mirror);
 }
 
 void DebugSession::StartDebugger() {
+  // A window event served while the driver starts or ends asks for another.
+  if (DriverBusy()) {
+    m_app.Dialogs().Beep();
+    return;
+  }
   if (SessionActive()) {
     m_host.SendDebuggerAborted();
     StopDebugger();
@@ -316,8 +422,10 @@ void DebugSession::StartDebugger() {
     m_host.AttachWatch();
     for (const WindowBit& w : kOpenBeforeStart)
       if ((m_pRecord->windowFlags & w.bit) && !m_host.WindowOpen(w.window)) m_host.OpenWindow(w.window);
-    m_driver.boot(4, &m_settings);
+    BootServing(4, &m_settings, "Starting: Esc stops");
     CopyDriverRecord();
+    // Given up while the driver started: undone as a failed start.
+    if (m_givenUp) m_settings.flags |= kDbgSettingsStartFailed;
     failed = (m_settings.flags & kDbgSettingsStartFailed) != 0;
     if (!failed) AllowAnyThreadReads(true);
     // With a run to main to come, the start's own stop at the reset
@@ -338,6 +446,18 @@ void DebugSession::StartDebugger() {
       m_app.PostDeferredCommand(kDeferIncludeInitFile);
     m_host.DriverMenusChanged();
     AfterStart();
+    return;
+  }
+  if (std::exchange(m_givenUp, false)) {
+    // The user's own choice: said, not reported as an error.
+    m_app.Ipc().SendDebugStatusText(kStartGivenUp);
+    m_host.SendDebuggerAborted();
+    Stop(true);
+    m_app.PrintToCommandWindow((std::string("*** ") + kStartGivenUp + "\n").c_str());
+    // What the driver said before it gave up stays in view.
+    m_app.Frame().ShowOutputPage(kOutputCommandPage);
+    m_app.m_szDriverStatus = "Start given up";
+    m_app.Frame().DriverStatusChanged(m_app.m_szDriverStatus);
     return;
   }
   m_app.Ipc().SendDebugStatusText(TrimmedReason(std::string("Error: ") + m_settings.errorText).c_str());
@@ -415,6 +535,12 @@ void DebugSession::KeepBreakpoints() {
 // ------------------------------------------------------------------ stop
 
 void DebugSession::Stop(bool afterFailedStart) {
+  // The driver's long call returns first (a window event served meanwhile
+  // may ask for the end): the start undoes itself when given up.
+  if (m_driverAtWork) {
+    m_app.Dialogs().Beep();
+    return;
+  }
   m_onceStopped = nullptr;
   m_endAsked = false;
   m_stepsLeft = 0;
@@ -480,6 +606,9 @@ void DebugSession::Stop(bool afterFailedStart) {
 // before it does, so that no later layout or key reads them.
 void DebugSession::UnloadDriver() {
   m_host.SetSyntaxTables(nullptr, nullptr, nullptr);
+  // Its thread ends before the library goes (what the driver started
+  // there has ended with the driver).
+  m_driverThread.reset();
   UnloadDebugDll(&m_driver);
 }
 
@@ -543,6 +672,10 @@ void DebugSession::ExchangeTargetDebugState(bool toSession) {
 // ------------------------------------------------------------------ flash
 
 void DebugSession::FlashViaDriver(int command) {
+  if (DriverBusy() || SessionActive()) {
+    m_app.Dialogs().Beep();
+    return;
+  }
   std::memset(&m_settings, 0, sizeof m_settings);
   const int toolset = m_app.GetTargetToolset();
   std::string err;
@@ -559,9 +692,13 @@ void DebugSession::FlashViaDriver(int command) {
   m_driver.boot(1, &m_mirror);
   m_driver.boot(2, &m_pRecord);
   m_driver.boot(5, &m_settings);
-  const int result = m_driver.boot(command == 35405 ? 7 : 6, &m_settings);
+  const bool erase = command == 35405;
+  const int result = BootServing(erase ? 7 : 6, &m_settings, erase ? "Erase: Esc stops" : "Download: Esc stops");
   CopyDriverRecord();
-  if (result != 0) {
+  const bool givenUp = std::exchange(m_givenUp, false);
+  if (givenUp) {
+    m_app.PrintToCommandWindow(erase ? "*** Flash Erase given up\n" : "*** Flash Download given up\n");
+  } else if (result != 0) {
     m_flashSession = false;
     m_app.Dialogs().Beep();
     m_app.Dialogs().MessageBox(std::string(command == 35405 ? "Error: Flash Erase failed  -  "
@@ -573,7 +710,7 @@ void DebugSession::FlashViaDriver(int command) {
   AllowAnyThreadReads(false);
   // EndFlashSession
   m_app.Frame().EnableTargetBox(true);
-  m_app.Frame().ShowOutputPage(kOutputBuildPage);
+  m_app.Frame().ShowOutputPage(givenUp ? kOutputCommandPage : kOutputBuildPage);
   m_pRecord->flags &= ~uint32_t(kDbgFlagActive);
   CopyDriverRecord();
   if (m_pRecord != &m_mirror) {
@@ -637,6 +774,10 @@ bool DebugSession::StepOutPossible() {
 
 void DebugSession::StopRunning() {
   m_stepsLeft = 0;
+  if (m_driverAtWork) {
+    GiveUpDriverWork();
+    return;
+  }
   if (SessionActive() && TargetExecuting() && m_pRecord->DbgStopExecution) m_pRecord->DbgStopExecution();
 }
 

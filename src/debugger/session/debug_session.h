@@ -18,6 +18,7 @@
 #include "driver_abi/debug_interface.h"
 #include "debugger/session/debug_settings_builder.h"
 #include "debugger/session/driver_library.h"
+#include "debugger/session/driver_thread.h"
 #include "shell/app/debug_port.h"
 
 namespace pm2 {
@@ -151,7 +152,17 @@ class DebugSession : public DebugPort {
   bool DriverLoaded() const { return m_driver.handle != nullptr; }
   // The driver is being started or ended: it may run the message pump, and
   // nothing may close the program or start a session under it.
-  bool DriverBusy() const { return m_driverBusy; }
+  bool DriverBusy() const { return m_driverBusy || m_driverAtWork; }
+  // The driver's start, download or erase runs on its thread while the
+  // window is served (the record the windows read meanwhile has no driver).
+  bool DriverAtWork() const override { return m_driverAtWork; }
+  // Esc, Stop Running or Start/Stop while the driver is at work: the user
+  // gives its start, download or erase up. The driver is asked to end its
+  // waits; what it did is undone once its call returns.
+  void GiveUpDriverWork();
+  // The driver's thread while one of its calls runs there (null otherwise):
+  // the record's callbacks made on it carry their work to the GUI thread.
+  DriverThread* WorkingThread() const { return m_driverAtWork ? m_driverThread.get() : nullptr; }
 
   // ---- DebugPort
   bool SessionActive() const override { return (m_pRecord->flags & kDbgFlagActive) != 0 && !m_flashSession; }
@@ -199,6 +210,10 @@ class DebugSession : public DebugPort {
   void EndRefusedRun(int32_t driverResult);
   void Stop(bool afterFailedStart);
   void CopyDriverRecord();
+  // BootDll `code`: on the driver's thread when the driver takes that
+  // (kDbgCtlStartAnyThread), the window served meanwhile and the status
+  // line saying `status`; on the GUI thread otherwise.
+  int BootServing(int code, DebugSettings* settings, const std::string& status);
   bool PrepareDriver(int toolset, int mode, std::string* err);
   void FillRecordForStart(int toolset);
   TargetRec* CurrentTarget() const;
@@ -222,6 +237,14 @@ class DebugSession : public DebugPort {
   LoadedDriver m_driver;
   DeviceWords m_words;
   bool m_driverBusy = false;
+  // A long call of the driver runs on its thread (BootServing); the record
+  // the windows read meanwhile, without the driver's operations; the
+  // driver's own record; and whether the user gave the call up.
+  std::unique_ptr<DriverThread> m_driverThread;
+  bool m_driverAtWork = false;
+  DebugInterface m_inert{};
+  DebugInterface* m_recordAtWork = nullptr;
+  bool m_givenUp = false;
   bool m_flashSession = false;
   int m_refusals = 0;
   // What a command refused while the target ran does once it has stopped.

@@ -87,10 +87,16 @@
 //   tracesrc <hex address> <line> <text>  the source line of an executed address
 //   pumps                       BootDll code 4 runs the IDE's message pump
 //                               once, as a driver waiting for its server does
+//   offgui                      BootDll codes 4, 6 and 7 may run on the IDE's
+//                               driver thread (DbgControl 0x1023 answers 1)
+//   startwaits                  BootDll codes 4, 6 and 7 wait until the start
+//                               is given up (DbgControl 0x1024: the code
+//                               fails, "given up") or TestDriverReleaseStart
 // The driver hands over a small command syntax (BS, BK, BL, G, Display) at
 // the start of a session.
 // Every call is written to a log that tests read through TestDriverLog().
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -131,6 +137,8 @@ struct Script {
   uint32_t windowFlags = 0;
   std::string driverText;  // the target driver's settings text left at the start
   bool pumpsAtStart = false;  // BootDll code 4 runs the IDE's message pump
+  bool offGui = false;        // codes 4, 6 and 7 may run off the GUI thread
+  bool startWaits = false;    // they wait to be released or given up
   std::string noAssembler;  // why there is no inline assembler ("" there is one)
   std::map<std::string, std::string> writes;  // expression -> why it does more than read
   uint32_t offers = 0x8000 | 0x10000;
@@ -199,6 +207,29 @@ void Log(const std::string& line) {
 }
 
 uint32_t Hex(const std::string& s) { return uint32_t(std::strtoul(s.c_str(), nullptr, 16)); }
+
+// A start that waits (startwaits): released by the test or given up by the
+// IDE from its GUI thread while the start runs on the driver thread.
+std::mutex g_startMutex;
+std::condition_variable g_startCv;
+bool g_startReleased = false, g_startGivenUp = false;
+
+void NewStart() {
+  std::lock_guard<std::mutex> lock(g_startMutex);
+  g_startReleased = g_startGivenUp = false;
+}
+// False when the start was given up: the code fails with that.
+bool WaitToStart(DebugSettings* s) {
+  if (!g_script.startWaits) return true;
+  Log("start waits");
+  std::unique_lock<std::mutex> lock(g_startMutex);
+  g_startCv.wait(lock, [] { return g_startReleased || g_startGivenUp; });
+  if (!g_startGivenUp) return true;
+  Log("start given up");
+  s->flags |= kDbgSettingsStartFailed;
+  std::snprintf(s->errorText, sizeof s->errorText, "given up");
+  return false;
+}
 
 // What the script says the driver prints when it runs a command.
 void Reply(const std::string& command) {
@@ -310,6 +341,10 @@ void ReadScript(const std::string& path) {
       g_script.failAt[code] = Rest(in);
     } else if (cmd == "pumps") {
       g_script.pumpsAtStart = true;
+    } else if (cmd == "offgui") {
+      g_script.offGui = true;
+    } else if (cmd == "startwaits") {
+      g_script.startWaits = true;
     } else if (cmd == "refuse") {
       in >> g_script.refusals;
       g_script.refuseReason = Rest(in);
@@ -665,6 +700,15 @@ intptr_t Control(int32_t code, intptr_t a, intptr_t b) {
     case kDbgCtlInstructionText: {
       const uint32_t address = *reinterpret_cast<const uint32_t*>(a);
       std::snprintf(reinterpret_cast<char*>(b), 256, "%08X  NOP", address);
+      return 0;
+    }
+    case kDbgCtlStartAnyThread:
+      if (b) *reinterpret_cast<int32_t*>(b) = g_script.offGui ? 1 : 0;
+      return 0;
+    case kDbgCtlAbandonStart: {
+      std::lock_guard<std::mutex> lock(g_startMutex);
+      g_startGivenUp = true;
+      g_startCv.notify_all();
       return 0;
     }
     case kDbgCtlReadOnlyFault: {
@@ -1222,6 +1266,8 @@ __attribute__((visibility("default"))) int32_t BootDll(int32_t code, void* argum
         Log(std::string("dialog ") + s->dialogDllPath + " (" + s->dialogDllParams + ")");
         Log(std::string("init ") + s->initFile);
       }
+      if (code == 3 || code == 5) NewStart();
+      if (code == 4 && !WaitToStart(s)) return 1;
       auto fail = g_script.failAt.find(code);
       if (fail != g_script.failAt.end()) {
         s->flags |= kDbgSettingsStartFailed;
@@ -1254,6 +1300,7 @@ __attribute__((visibility("default"))) int32_t BootDll(int32_t code, void* argum
     case 6:
     case 7: {
       auto* s = static_cast<DebugSettings*>(argument);
+      if (!WaitToStart(s)) return 1;
       auto fail = g_script.failAt.find(code);
       if (fail != g_script.failAt.end()) {
         std::snprintf(s->errorText, sizeof s->errorText, "%s", fail->second.c_str());
@@ -1264,6 +1311,13 @@ __attribute__((visibility("default"))) int32_t BootDll(int32_t code, void* argum
     default:
       return 0;
   }
+}
+
+// Lets a start that waits (startwaits) go on.
+__attribute__((visibility("default"))) void TestDriverReleaseStart() {
+  std::lock_guard<std::mutex> lock(g_startMutex);
+  g_startReleased = true;
+  g_startCv.notify_all();
 }
 
 // The calls made so far (tests open the library themselves to read it).

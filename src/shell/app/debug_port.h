@@ -43,6 +43,10 @@ class DebugPort {
   // be (EvaluateOnCallingThread): false when not asked (the caller takes
   // the GUI thread's way).
   virtual bool ExpressionFaultOnCallingThread(const std::string& /*text*/, std::string* /*why*/) { return false; }
+  // A driver's start, flash download or erase runs on the driver's own
+  // thread while the window is served: the project, its options and its
+  // outputs stay as they are meanwhile.
+  virtual bool DriverAtWork() const { return false; }
   // Runs to the cursor address (deferred command 4).
   virtual void RunToCursor() {}
 };

@@ -160,7 +160,8 @@ int ShellApp::BatchExitStatus() const {
 
 // Code 14: the project file changed on disk.
 void ShellApp::ProjectFileChanged() {
-  if (Debug().SessionActive()) return;
+  // A driver's start reads the project as it is meanwhile, as a session does.
+  if (Debug().SessionActive() || Debug().DriverAtWork()) return;
   if (m_szWatchedProject.empty()) return;
   if (HasState(kStateBusy)) {
     m_bProjectChangedWhileBusy = true;

@@ -308,7 +308,7 @@ bool ShellApp::SaveProjectAs(ProjectRec* project) {
 }
 
 bool ShellApp::MayReplaceProject() {
-  if (!Debug().SessionActive() && !HasState(kStateBusy)) return true;
+  if (!Debug().SessionActive() && !HasState(kStateBusy) && !Debug().DriverAtWork()) return true;
   Dialogs().Beep();
   return false;
 }

@@ -9,7 +9,9 @@ namespace {
 using C = const CommandUpdateContext&;
 using S = CommandState&;
 
-bool ProjectMayChange(C c) { return !c.sessionActive && !c.buildRunning; }
+// Not while a driver starts, downloads or erases: it reads the project's
+// program and settings meanwhile.
+bool ProjectMayChange(C c) { return !c.sessionActive && !c.buildRunning && !c.driverAtWork; }
 bool DebugIdle(C c) { return c.sessionActive && !c.targetExecuting; }
 bool SelectedOpenable(C c) {
   if (c.selectedKind != 4 || c.selectedIsInclude) return false;
@@ -86,7 +88,8 @@ void TranslateNamed(C c, S s) {
 }
 void StopBuild(C c, S s) { s.Enable(c.buildRunning && !c.stopBlocked); }
 void Recent(C c, S s) { s.Enable(ProjectMayChange(c)); }
-void StopRunning(C c, S s) { s.Enable(c.sessionActive && c.targetExecuting); }
+// While a driver starts, downloads or erases, Stop Running gives that up.
+void StopRunning(C c, S s) { s.Enable((c.sessionActive && c.targetExecuting) || c.driverAtWork); }
 void FindBox(C c, S s) { s.Enable(c.activeViewKind == 1 || c.activeViewKind == 2); }
 void EditorViewActive(C c, S s) { s.Enable(c.activeViewKind == 2); }
 void FlashDownload(C c, S s) { s.Enable(ProjectMayChange(c) && c.hasTarget && c.flashDownloadReady); }

@@ -17,6 +17,7 @@ struct CommandUpdateContext {
   bool sessionActive = false;     // bit 0 of the active debugger record's flags
   bool targetExecuting = false;   // bit 3 of the same flags
   bool buildRunning = false;      // the busy bit of the application state
+  bool driverAtWork = false;      // a driver starts, downloads or erases on its thread
   bool stopBlocked = false;       // a tool run that must not be stopped
   bool hasProject = false;
   bool projectReadOnly = false;

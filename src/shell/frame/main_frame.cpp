@@ -455,6 +455,7 @@ CommandUpdateContext CMainFrame::Context() const {
   c.sessionActive = m_app.Debug().SessionActive();
   c.targetExecuting = m_app.Debug().TargetExecuting();
   c.buildRunning = m_app.HasState(kStateBusy);
+  c.driverAtWork = m_app.Debug().DriverAtWork();
   // The busy state covers the user tools and the lint runs too, which Stop
   // Build does not stop: it would wait for their end, however long.
   c.stopBlocked = m_tools && !m_tools->RunningTool().empty();
@@ -1339,6 +1340,7 @@ bool CMainFrame::CloseSequence() {
   if (m_app.HasState(kStatePrintPreview) || (m_debug && m_debug->Session().DriverBusy()) ||
       (!m_closing && QApplication::activeModalWidget())) {
     m_app.Dialogs().Beep();
+    if (m_app.Debug().DriverAtWork()) ShowStatusText("The driver is at work: Esc gives it up, then close again");
     return false;
   }
   if (m_closing) return true;

@@ -56,7 +56,7 @@ bool GdbConnection::Start(const std::vector<std::string>& argv, std::string* err
   static const bool pipeSignalIgnored = [] { return ::signal(SIGPIPE, SIG_IGN) != SIG_ERR; }();
   (void)pipeSignalIgnored;
   m_program = argv.at(0);
-  m_starter = std::this_thread::get_id();
+  if (m_starter.load() == std::thread::id()) m_starter = std::this_thread::get_id();
   if (const char* log = std::getenv(kMiLogVariable); log && *log) {
     std::lock_guard<std::mutex> lock(m_logMutex);
     if (!m_log) m_log = std::fopen(log, "a");

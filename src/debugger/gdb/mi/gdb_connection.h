@@ -130,6 +130,9 @@ class GdbConnection {
   // the caller's own refusal, noted with NoteHeldRefusal): true once when
   // the server goes on after it, so that what was refused is asked again.
   void NoteHeldRefusal() { m_heldRefusal = true; }
+  // The window's thread, whose questions fail at once while gdb or its
+  // server is held (by default the thread that started gdb).
+  void SetWindowThread(std::thread::id id) { m_starter = id; }
   bool ServerWentOnAfterARefusal() { return m_heldRefusal && !ServerHeld() && m_heldRefusal.exchange(false); }
 
   // Handles one line as the reader does (also for tests).
@@ -151,7 +154,9 @@ class GdbConnection {
   std::string m_unreadable;  // the last lines that were no MI record (under m_mutex)
   ChildProcess m_child;
   RunQueueCredit m_credit;
-  std::thread::id m_starter;  // the thread that started gdb: the window's
+  // The window's thread: the one that started gdb, unless told another
+  // (a start that runs on a thread of its own).
+  std::atomic<std::thread::id> m_starter{};
   mutable std::mutex m_serverMutex;
   std::function<bool()> m_serverHeld;
   std::string m_serverNamed;

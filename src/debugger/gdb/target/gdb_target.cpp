@@ -194,19 +194,22 @@ bool GdbTarget::Start(const TargetParams& params, const std::string& program, st
   h.dead = [this](const std::string& reason) { OnDead(reason); };
   h.answeredAgain = [this](const MiRecord&) { AnsweredAgain(); };
   m_gdb = std::make_unique<GdbConnection>(std::move(h));
+  if (m_windowThread != std::thread::id()) m_gdb->SetWindowThread(m_windowThread);
   {
     std::lock_guard<std::mutex> lock(m_logMutex);
     m_starting = true;
     m_startLog.clear();
   }
-  if (!m_gdb->Start({params.gdb, "-q", "-nx", "--interpreter=mi2", program}, err)) return false;
+  if (!m_gdb->Start({params.gdb, "-q", "-nx", "--interpreter=mi2", program}, err) || !Started(m_gdb->Pid(), err))
+    return false;
   // qemu starts while gdb reads the program and takes its settings; its
   // stub's socket listens at once, so the connection below waits for
   // nothing else.
   std::string remote = params.remote;
   if (params.simulate) {
     int monitor = -1;
-    if (!StartQemu(params.qemu, program, &m_qemu, &m_stub, &monitor, err)) return false;
+    if (!StartQemu(params.qemu, program, &m_qemu, &m_stub, &monitor, err) || !Started(m_qemu.Pid(), err))
+      return false;
     m_qemuMonitor.Open(monitor);
     m_gdb->WatchAlso(m_qemu.Pid());
     m_gdb->SetServerHeld([this] { return m_qemu.Held(); }, "the emulator");
@@ -419,7 +422,8 @@ void GdbTarget::Monitor() {
 }
 
 void GdbTarget::OnDead(const std::string& reason) {
-  if (m_closing) return;
+  // Given up: the end was the user's, and the start says so.
+  if (m_closing || m_abandoned) return;
   SetExecuting(false);
   if (m_events.ended) m_events.ended(reason);
 }

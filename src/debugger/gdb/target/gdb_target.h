@@ -125,6 +125,13 @@ class GdbTarget {
   // Starts gdb (and qemu) and connects; false with *err.
   bool Start(const TargetParams& params, const std::string& program, std::string* err);
   void Close();
+  // The window's thread, when the start runs on another (before Start).
+  void SetWindowThread(std::thread::id id) { m_windowThread = id; }
+  // From any thread, while Start, LoadAtStart or Download runs on another:
+  // the user gave it up. gdb and the emulator end at once (what waits on
+  // them fails), and whatever is still to start does not.
+  void Abandon();
+  bool Abandoned() const { return m_abandoned; }
   SessionState State() const { return m_gdb ? m_gdb->State() : SessionState::Dead; }
   // Stopped, and answering: after a wait without an answer nothing asks the
   // target again until it stops or gdb answers again.
@@ -566,6 +573,14 @@ class GdbTarget {
   bool m_simulated = false;
   std::thread m_monitor;
   std::atomic<bool> m_closing{false};
+  // Abandon: the process groups started so far, under their lock.
+  std::mutex m_abandonMutex;
+  std::vector<int> m_startedGroups;
+  std::atomic<bool> m_abandoned{false};
+  std::thread::id m_windowThread;
+  // A process of the start has started (its group `pid`): false, *err
+  // saying so, when the start was given up meanwhile (it ends at once).
+  bool Started(int pid, std::string* err);
   // The IDE's run control (AskRun, AskStep, AskStop), and what is asked of
   // it: a run or step not yet under way keeps the other threads' questions
   // from gdb (CodeMayBeAsked) until its stop; a stop request queued.
