@@ -16,10 +16,6 @@ namespace pm2 {
 namespace {
 
 using test::TestDriverFrameTest;
-using test::WaitFor;
-
-constexpr CommandId kStartStop = 32802, kStopRunning = 32797, kRebuildAll = 32721, kCloseProject = 32793,
-                    kFlashDownload = 35404;
 
 struct SeenWhileStarting {
   bool atWork = false, build = true, rebuild = true, closeProject = true, flash = true, stopRunning = false,
@@ -27,6 +23,8 @@ struct SeenWhileStarting {
 };
 
 TEST_F(TestDriverFrameTest, WhileTheDriverStartsTheProjectStaysAndStopRunningGivesTheStartUp) {
+  constexpr CommandId kStartStop = 32802, kStopRunning = 32797, kRebuildAll = 32721, kCloseProject = 32793,
+                      kFlashDownload = 35404;
   session = std::make_unique<test::ExampleSession>(dir, root);
   ASSERT_TRUE(session->started);
   f = session->Frame();
@@ -61,7 +59,7 @@ TEST_F(TestDriverFrameTest, WhileTheDriverStartsTheProjectStaysAndStopRunningGiv
   });
   watch.start();
   ASSERT_TRUE(f->ExecuteCommand(kStartStop));
-  ASSERT_TRUE(WaitFor([&] { return seen.timerRan && !s.DriverBusy(); }));
+  ASSERT_TRUE(test::WaitFor([&] { return seen.timerRan && !s.DriverBusy(); }));
   EXPECT_TRUE(seen.atWork);
   EXPECT_FALSE(seen.build);
   EXPECT_FALSE(seen.rebuild);
@@ -78,7 +76,7 @@ TEST_F(TestDriverFrameTest, WhileTheDriverStartsTheProjectStaysAndStopRunningGiv
   EXPECT_FALSE(f->QueryCommand(kStopRunning).enabled);
   std::ofstream(dir + "waits.script") << "";
   ASSERT_TRUE(f->ExecuteCommand(kStartStop));
-  EXPECT_TRUE(WaitFor([&] { return s.SessionActive() && !s.DriverBusy(); }));
+  EXPECT_TRUE(test::WaitFor([&] { return s.SessionActive() && !s.DriverBusy(); }));
 }
 
 }  // namespace

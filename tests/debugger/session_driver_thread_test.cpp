@@ -14,7 +14,8 @@ namespace pm2 {
 
 namespace {
 
-bool Has(const std::string& log, const std::string& line) { return log.find(line + "\n") != std::string::npos; }
+// A whole line of the driver's log.
+bool LogHasLine(const std::string& log, const std::string& line) { return log.find(line + "\n") != std::string::npos; }
 
 class SessionDriverThreadTest : public SessionTest {
  protected:
@@ -61,7 +62,7 @@ TEST_F(SessionDriverThreadTest, TheWindowIsServedAndAsksTheDriverNothingWhileItS
   EXPECT_FALSE(seen.driverOps);
   EXPECT_TRUE(seen.startStopOffered);
   EXPECT_EQ(seen.logAtPump.find("go "), std::string::npos) << seen.logAtPump;
-  EXPECT_FALSE(Has(seen.logAtPump, "step 0")) << seen.logAtPump;
+  EXPECT_FALSE(LogHasLine(seen.logAtPump, "step 0")) << seen.logAtPump;
   // The status line said what runs and how to give it up, then went back.
   EXPECT_TRUE(routed.Called("Status Starting: Esc stops"));
   EXPECT_FALSE(app->Debug().DriverAtWork());
@@ -77,12 +78,12 @@ TEST_F(SessionDriverThreadTest, TheWindowIsServedAndAsksTheDriverNothingWhileItS
 
 // Esc (Stop Running) or Start/Stop while the driver starts: the driver is
 // asked to give up, and the start is undone without an error box.
-struct GiveUpRow {
+struct StartGiveUpRow {
   const char* name;
   void (DebugSession::*giveUp)();
 };
 
-class StartGivenUp : public SessionDriverThreadTest, public ::testing::WithParamInterface<GiveUpRow> {};
+class StartGivenUp : public SessionDriverThreadTest, public ::testing::WithParamInterface<StartGiveUpRow> {};
 
 TEST_P(StartGivenUp, EndsTheStartWithoutAnErrorAndLeavesNoDriver) {
   Script("offgui\nstartwaits\n");
@@ -106,8 +107,8 @@ TEST_P(StartGivenUp, EndsTheStartWithoutAnErrorAndLeavesNoDriver) {
   EXPECT_FALSE(session->DriverLoaded());
   EXPECT_EQ(session->Record(), &session->Mirror());
   const std::string log = DriverLog();
-  EXPECT_TRUE(Has(log, "start given up")) << log;
-  EXPECT_TRUE(Has(log, "exit")) << log;
+  EXPECT_TRUE(LogHasLine(log, "start given up")) << log;
+  EXPECT_TRUE(LogHasLine(log, "exit")) << log;
   EXPECT_TRUE(dialogs.boxes.empty()) << dialogs.boxes[0].text;
   EXPECT_NE(CommandPage().find("*** The debug session's start was given up\n"), std::string::npos) << CommandPage();
   EXPECT_TRUE(host.Called("aborted"));
@@ -125,8 +126,8 @@ TEST_P(StartGivenUp, EndsTheStartWithoutAnErrorAndLeavesNoDriver) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, StartGivenUp,
-                         ::testing::Values(GiveUpRow{"StopRunning", &DebugSession::StopRunning},
-                                           GiveUpRow{"StartStop", &DebugSession::OnDebugStartStop}),
+                         ::testing::Values(StartGiveUpRow{"StopRunning", &DebugSession::StopRunning},
+                                           StartGiveUpRow{"StartStop", &DebugSession::OnDebugStartStop}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct FlashGiveUpRow {
@@ -151,7 +152,7 @@ TEST_P(FlashGivenUp, SaysSoWithoutTheFailureBox) {
   };
   session->FlashViaDriver(GetParam().command);
   EXPECT_TRUE(projectLocked);
-  EXPECT_TRUE(Has(DriverLog(), "start given up")) << DriverLog();
+  EXPECT_TRUE(LogHasLine(DriverLog(), "start given up")) << DriverLog();
   EXPECT_TRUE(dialogs.boxes.empty()) << dialogs.boxes[0].text;
   EXPECT_NE(CommandPage().find(GetParam().said), std::string::npos) << CommandPage();
   EXPECT_FALSE(session->DriverLoaded());

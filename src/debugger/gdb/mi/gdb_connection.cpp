@@ -21,6 +21,9 @@ namespace {
 constexpr int kWriteBoundMs = 1000;
 // How often a close serves its thread while the reader has not ended.
 constexpr int kServeEveryMs = 10;
+// Stream records written during one wait beyond which gdb floods: it ran,
+// however busy the machine, and the wait keeps its wall clock's bound.
+constexpr uint64_t kFloodRecords = 20000;
 // The characters of lines that are no GDB/MI record kept to tell why the
 // program ended.
 constexpr std::size_t kUnreadableKept = 300;
@@ -179,9 +182,11 @@ void GdbConnection::HandleLine(std::string_view line) {
       break;
     case MiKind::Console:
     case MiKind::Target:
+      ++m_streamRecords;
       if (m_handlers.console) m_handlers.console(r.stream);
       break;
     case MiKind::Log:
+      ++m_streamRecords;
       if (m_handlers.log) m_handlers.log(r.stream);
       break;
     default:
@@ -275,10 +280,12 @@ MiRecord GdbConnection::Call(const std::string& command, int timeoutMs, const Co
   }
   // The bound lasts longer by what gdb, its server and the reader waited
   // for a processor: a busy machine makes the answer late, not gdb silent.
-  const CreditedBound bound(&m_credit, timeoutMs);
+  // A gdb that floods its console meanwhile was not kept from answering.
+  const CreditedBound bound(&m_credit, timeoutMs), wallBound(nullptr, timeoutMs);
+  const uint64_t streamsBefore = m_streamRecords;
   std::unique_lock<std::mutex> lock(slot->m);
   while (!slot->done) {
-    const int rest = bound.RestMs();
+    const int rest = m_streamRecords - streamsBefore > kFloodRecords ? wallBound.RestMs() : bound.RestMs();
     if (rest == 0) break;
     slot->cv.wait_for(lock, std::chrono::milliseconds(std::min(rest, kCreditSliceMs)), [&] { return slot->done; });
   }

@@ -173,6 +173,10 @@ class GdbConnection {
   // A call stopped waiting, and no answer to any command came since.
   bool m_unanswered = false;
   bool m_readerEnded = false;
+  // The console, target and log records read so far: a gdb that writes a
+  // flood of them while a call waits had the processor and answered
+  // nothing, and its wait is not lengthened for a busy machine.
+  std::atomic<uint64_t> m_streamRecords{0};
   std::mutex m_writeMutex;
   std::mutex m_logMutex;
   std::FILE* m_log = nullptr;  // the MI log (kMiLogVariable); null when none
