@@ -241,7 +241,8 @@ class DebugSession : public DebugPort {
   // the windows read meanwhile, without the driver's operations; the
   // driver's own record; and whether the user gave the call up.
   std::unique_ptr<DriverThread> m_driverThread;
-  bool m_driverAtWork = false;
+  // Read by the driver's threads' callbacks too.
+  std::atomic<bool> m_driverAtWork{false};
   DebugInterface m_inert{};
   DebugInterface* m_recordAtWork = nullptr;
   bool m_givenUp = false;
