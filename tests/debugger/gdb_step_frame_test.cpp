@@ -417,7 +417,8 @@ class GdbStopAfterARunOnStep : public GdbStepFrameTest, public ::testing::WithPa
     EXPECT_TRUE(test::WaitFor([&] {
       return d->Cache().PcLine() >= 0 && d->Cache().Line(d->Cache().PcLine()).address == s.Record()->pc;
     })) << when << ": the disassembly window's arrow is not at 0x" << std::hex << s.Record()->pc;
-    EXPECT_EQ(f->Debugger()->CommandPage()->Text().toStdString().find("stop request"), std::string::npos) << when;
+    const std::string page = f->Debugger()->CommandPage()->Text().toStdString();
+    EXPECT_EQ(page.find("stop request"), std::string::npos) << when << "; the command page:\n" << page;
   }
 };
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -65,18 +66,19 @@ void QemuMonitor::Stop() {
   if (send(m_fd, kStop, sizeof kStop - 1, MSG_NOSIGNAL | MSG_DONTWAIT) == ssize_t(sizeof kStop - 1)) ++m_sent;
 }
 
-bool QemuMonitor::Taken(int waitMs) {
+bool QemuMonitor::Taken(int waitMs, const RunQueueCredit* credit) {
   std::lock_guard<std::mutex> lock(m_mutex);
   if (m_fd < 0 || m_sent == 0) return true;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  const CreditedBound bound(waitMs > 0 ? credit : nullptr, waitMs);
   for (;;) {
     if (!ReadAnswers()) return true;
     // The greeting's prompt, and one for each command.
     if (m_prompts >= m_sent + 1) return true;
-    const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-    if (rest.count() <= 0) return false;
+    const int rest = bound.RestMs();
+    if (rest <= 0) return false;
+    // In slices, so that the credit earned meanwhile counts.
     pollfd pfd{m_fd, POLLIN, 0};
-    poll(&pfd, 1, int(rest.count()));
+    poll(&pfd, 1, std::min(rest, 100));
   }
 }
 

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <mutex>
+
+#include "debugger/gdb/process/run_queue_credit.h"
 #include <string>
 
 namespace pm2::gdb {
@@ -32,7 +34,9 @@ class QemuMonitor {
   // True once qemu has answered every command it was sent, read within
   // waitMs (0: what has come already). A qemu that ended leaves nothing
   // to take.
-  bool Taken(int waitMs);
+  // `credit` (may be null) lengthens the wait by what qemu and the driver's
+  // threads waited for a processor meanwhile: a busy machine, not a silent qemu.
+  bool Taken(int waitMs, const RunQueueCredit* credit = nullptr);
 
  private:
   // Reads what qemu wrote, counting its prompts; false when the socket

@@ -393,7 +393,8 @@ bool GdbTarget::EmulatorHeld() {
 
 bool GdbTarget::MonitorStopTaken() {
   // A held qemu reads nothing: its answer is not waited for.
-  if (m_qemuMonitor.Taken(m_gdb && m_gdb->ServerHeld() ? 0 : kReplyBoundMs)) return true;
+  if (m_qemuMonitor.Taken(m_gdb && m_gdb->ServerHeld() ? 0 : kReplyBoundMs, m_gdb ? &m_gdb->Credit() : nullptr))
+    return true;
   if (m_events.print)
     m_events.print("*** Error: qemu has not taken the stop request sent to it: no run, step or typed command goes "
                    "until it does, as the stop would end it (Ctrl+F5 ends the session)\n");
