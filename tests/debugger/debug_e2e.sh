@@ -66,6 +66,16 @@ dbg_keys_then() {
   xdotool "$@"
   e2e_wait "$what" "$e2e_wait_bound" "$change" "$before"
 }
+# A click on the View menu, and the Escape that closes it: how long it took
+# to open, in ms, is left in $view_menu_ms. what it opens during.
+dbg_time_view_menu() {
+  local began
+  eval "$(xdotool getwindowgeometry --shell "$main")"
+  began=$(date +%s%N)
+  dbg_open_menu "the View menu $1" mousemove "$((X + 80))" "$((Y + 10))" click 1
+  view_menu_ms=$(( ($(date +%s%N) - began) / 1000000 ))
+  dbg_close_menu "the View menu" key Escape
+}
 dbg_open_menu() { dbg_keys_then "$1 to open" dbg_more_windows "${@:2}"; }  # what opens, keys...
 dbg_close_menu() { dbg_keys_then "$1 to close" dbg_fewer_windows "${@:2}"; }  # what closes, keys...
 

@@ -58,18 +58,14 @@ start_download() {
 # Gives the driver's work up once gdb waits on the server: the window
 # answers meanwhile. what, the function that starts the work.
 give_up_while_silent() {
-  local what=$1 n began answered lines
+  local what=$1 n lines
   n=$(taken)
   lines=$(dbg_command_lines)
   "$2"
   e2e_wait "gdb's connection to the silent server ($what)" "$e2e_wait_bound" more_taken "$n"
   dbg_settle
-  eval "$(xdotool getwindowgeometry --shell "$main")"
-  began=$(date +%s%N)
-  dbg_open_menu "the View menu while the $what waits on the silent server" mousemove "$((X + 80))" "$((Y + 10))" click 1
-  answered=$(( ($(date +%s%N) - began) / 1000000 ))
-  echo "the window answered while the $what waited on a silent server: the View menu opened in $answered ms (load $(cut -d' ' -f1 /proc/loadavg))"
-  dbg_close_menu "the View menu" key Escape
+  dbg_time_view_menu "while the $what waits on the silent server"
+  echo "the window answered while the $what waited on a silent server: the View menu opened in $view_menu_ms ms (load $(cut -d' ' -f1 /proc/loadavg))"
   pgrep -f "gdb-multiarch.*$elf" > /dev/null || fail "gdb ended before the $what was given up"
   dbg_shot "$shot_name"
   focus_main

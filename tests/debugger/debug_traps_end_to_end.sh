@@ -35,13 +35,8 @@ answer_while_standing() {  # key, what stands
 # The windows read the target again once a request's outcome is said:
 # with qemu still stopped, the window answers then as well.
 answer_after() {  # what was said
-  local began answered
-  eval "$(xdotool getwindowgeometry --shell "$main")"
-  began=$(date +%s%N)
-  dbg_open_menu "the View menu after $1 (qemu stopped)" mousemove "$((X + 80))" "$((Y + 10))" click 1
-  answered=$(( ($(date +%s%N) - began) / 1000000 ))
-  echo "the window answered after $1 on a stopped qemu: the View menu opened in $answered ms (load $(cut -d' ' -f1 /proc/loadavg))"
-  dbg_close_menu "the View menu" key Escape
+  dbg_time_view_menu "after $1 (qemu stopped)"
+  echo "the window answered after $1 on a stopped qemu: the View menu opened in $view_menu_ms ms (load $(cut -d' ' -f1 /proc/loadavg))"
 }
 # A killed qemu whose parent (gdb) went first is reaped by the system's
 # first process when it gets to it; until then it is a zombie, which
