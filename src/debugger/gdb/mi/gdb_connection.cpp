@@ -165,6 +165,11 @@ void GdbConnection::HandleLine(std::string_view line) {
       break;
     }
     case MiKind::Exec:
+      // What the window's reads were answered no longer holds.
+      if (r.cls == "running" || r.cls == "stopped") {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ForgetReads();
+      }
       if (r.cls == "running") {
         SetState(SessionState::Running);
         if (m_handlers.running) m_handlers.running();
@@ -195,12 +200,17 @@ void GdbConnection::HandleLine(std::string_view line) {
 }
 
 int64_t GdbConnection::Send(const std::string& command, Continuation then) {
+  return SendCommand(command, std::move(then), !LeavesTargetAsItIs(command));
+}
+
+int64_t GdbConnection::SendCommand(const std::string& command, Continuation then, bool mayChange) {
   int64_t token;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_state == SessionState::Dead) return -1;
     token = m_nextToken++;
     if (then) m_pending[token] = std::move(then);
+    if (mayChange) ForgetReads();
   }
   std::string line = std::to_string(token) + command + "\n";
   std::lock_guard<std::mutex> lock(m_writeMutex);
@@ -225,15 +235,8 @@ int64_t GdbConnection::Send(const std::string& command, Continuation then) {
   return token;
 }
 
-MiRecord GdbConnection::Call(const std::string& command, int timeoutMs, const Continuation& answered) {
-  struct Slot {
-    std::mutex m;
-    std::condition_variable cv;
-    bool done = false;
-    MiRecord record;
-  };
-  MiRecord failed;
-  failed.kind = MiKind::Result;
+bool GdbConnection::RefusedAtOnce(MiRecord* failed) {
+  failed->kind = MiKind::Result;
   bool silent;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -256,15 +259,27 @@ MiRecord GdbConnection::Call(const std::string& command, int timeoutMs, const Co
   }
   if (!silent && std::this_thread::get_id() == m_starter && ServerHeld()) {
     NoteHeldRefusal();
-    failed.cls = "error";
-    failed.results.items.push_back({"msg", MiValue{MiValue::Kind::String, ServerHeldText(), {}}});
-    return failed;
+    failed->cls = "error";
+    failed->results.items.push_back({"msg", MiValue{MiValue::Kind::String, ServerHeldText(), {}}});
+    return true;
   }
   if (silent) {
-    failed.cls = "timeout";
-    failed.results.items.push_back({"msg", MiValue{MiValue::Kind::String, "no answer from gdb", {}}});
-    return failed;
+    failed->cls = "timeout";
+    failed->results.items.push_back({"msg", MiValue{MiValue::Kind::String, "no answer from gdb", {}}});
+    return true;
   }
+  return false;
+}
+
+MiRecord GdbConnection::Call(const std::string& command, int timeoutMs, const Continuation& answered) {
+  struct Slot {
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    MiRecord record;
+  };
+  MiRecord failed;
+  if (RefusedAtOnce(&failed)) return failed;
   auto slot = std::make_shared<Slot>();
   const int64_t token = Send(command, [slot, answered](MiRecord& r) {
     if (answered) answered(r);

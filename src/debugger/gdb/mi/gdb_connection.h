@@ -13,6 +13,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -26,6 +27,10 @@ namespace pm2::gdb {
 
 enum class SessionState { Starting, Stopped, Running, Exiting, Dead };
 const char* StateName(SessionState s);
+// A command of gdb's that only reads (memory, registers, frames, code,
+// variable objects): sending it keeps the answers kept for the window's
+// reads.
+bool LeavesTargetAsItIs(std::string_view command);
 
 class GdbConnection {
  public:
@@ -42,6 +47,10 @@ class GdbConnection {
     // one (gdb, or the server it waited for, was held and goes on): gdb
     // answers again. Runs after the answer's own handling.
     std::function<void(const MiRecord&)> answeredAgain;
+    // Every answer that reads of the window's stopped waiting for is in,
+    // kept for them (see Read): the windows may read again. On the reader
+    // thread.
+    std::function<void()> readAgain;
   };
 
   explicit GdbConnection(Handlers handlers);
@@ -67,6 +76,19 @@ class GdbConnection {
   // order with gdb's streams, before the caller wakes).
   MiRecord Call(const std::string& command, int timeoutMs, const Continuation& answered = nullptr);
   static constexpr const char* kHeldProbe = "-list-features";
+  // A question of the window's that only reads the target (memory,
+  // registers, values, frames, code). On the window's thread it waits for
+  // gdb at most kReadSliceMs, and not at all while an earlier read is
+  // still unanswered: a slow or silent gdb never holds the window. What it
+  // did not wait for is answered "timeout" ("gdb has not answered yet");
+  // gdb's answer, when it comes, is kept for the same question asked
+  // again, and once every such answer is in, `handlers.readAgain` runs so
+  // that the windows ask again and find them. A kept answer lasts until
+  // the target runs or stops or a command that may change what was read
+  // is sent. A read unanswered for timeoutMs leaves gdb silent, as a call
+  // does. On any other thread: Call.
+  MiRecord Read(const std::string& command, int timeoutMs);
+  static constexpr int kReadSliceMs = 100;
   // gdb answers nothing now: a call timed out and gdb wrote nothing since,
   // or gdb is stopped by a signal.
   bool Silent() const;
@@ -133,6 +155,7 @@ class GdbConnection {
   // The window's thread, whose questions fail at once while gdb or its
   // server is held (by default the thread that started gdb).
   void SetWindowThread(std::thread::id id) { m_starter = id; }
+  bool OnWindowThread() const { return std::this_thread::get_id() == m_starter.load(); }
   bool ServerWentOnAfterARefusal() { return m_heldRefusal && !ServerHeld() && m_heldRefusal.exchange(false); }
 
   // Handles one line as the reader does (also for tests).
@@ -147,6 +170,18 @@ class GdbConnection {
  private:
   void ReadLoop();
   void Log(char direction, std::string_view line);
+  // Sends a command; one that may change the target forgets the kept
+  // answers of reads (mayChange: LeavesTargetAsItIs says no).
+  int64_t SendCommand(const std::string& command, Continuation then, bool mayChange);
+  // What Call and Read answer at once without sending: gdb silent, or gdb
+  // or its server held while the window's thread asks. Empty otherwise.
+  bool RefusedAtOnce(MiRecord* failed);
+  // A read's answer (on the reader thread).
+  struct ReadSlot;
+  void AnswerRead(const std::string& command, const std::shared_ptr<ReadSlot>& slot, const MiRecord& r);
+  // Drops every kept answer and every read's claim on one to come (the
+  // caller holds m_mutex).
+  void ForgetReads();
   void SetState(SessionState s);
 
   Handlers m_handlers;
@@ -177,6 +212,17 @@ class GdbConnection {
   // flood of them while a call waits had the processor and answered
   // nothing, and its wait is not lengthened for a busy machine.
   std::atomic<uint64_t> m_streamRecords{0};
+  // The window's reads (under m_mutex): those sent and not answered yet,
+  // by command, with whether the window stopped waiting for them (owed)
+  // and their bound; and the answers kept for reads asked again.
+  struct ReadInFlight {
+    std::shared_ptr<ReadSlot> slot;
+    CreditedBound bound;
+    bool owed = false;
+  };
+  std::map<std::string, ReadInFlight> m_readsInFlight;
+  std::map<std::string, MiRecord> m_readAnswers;
+  std::condition_variable m_readAnswered;
   std::mutex m_writeMutex;
   std::mutex m_logMutex;
   std::FILE* m_log = nullptr;  // the MI log (kMiLogVariable); null when none

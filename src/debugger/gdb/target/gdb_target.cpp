@@ -193,6 +193,10 @@ bool GdbTarget::Start(const TargetParams& params, const std::string& program, st
   h.log = [this](const std::string& text) { OnLog(text); };
   h.dead = [this](const std::string& reason) { OnDead(reason); };
   h.answeredAgain = [this](const MiRecord&) { AnsweredAgain(); };
+  // The answers the windows stopped waiting for are in: they read again.
+  h.readAgain = [this] {
+    if (m_events.readAgain) m_events.readAgain();
+  };
   m_gdb = std::make_unique<GdbConnection>(std::move(h));
   if (m_windowThread != std::thread::id()) m_gdb->SetWindowThread(m_windowThread);
   {
@@ -797,7 +801,7 @@ int GdbTarget::Read(uint64_t address, uint32_t count, uint8_t* out, uint32_t* re
   if (address >= kAddressSpaceEnd) return 1;
   const uint32_t asked = count;
   count = uint32_t(std::min<uint64_t>(count, kAddressSpaceEnd - address));
-  MiRecord r = m_gdb->Call("-data-read-memory-bytes " + Hex(address) + " " + std::to_string(count),
+  MiRecord r = m_gdb->Read("-data-read-memory-bytes " + Hex(address) + " " + std::to_string(count),
                            kCommandTimeoutMs);
   if (!Ok(r)) return 1;
   const MiValue* blocks = r.results.Find("memory");
@@ -862,7 +866,10 @@ bool GdbTarget::Evaluate(const std::string& expression, uint64_t* value, std::st
   // Whatever the text asks for, gdb neither writes nor calls for it.
   const GdbPermissions::Hold read(m_access, GdbAccess::Read, [this] { return Still(); });
   if (!read.ok()) return false;
-  MiRecord r = m_gdb->Call("-data-evaluate-expression " + MiQuote(expression), kCommandTimeoutMs);
+  // One that may assign is no read: its answer is waited for.
+  const std::string evaluate = "-data-evaluate-expression " + MiQuote(expression);
+  MiRecord r = expression.find('=') == std::string::npos ? m_gdb->Read(evaluate, kCommandTimeoutMs)
+                                                         : m_gdb->Call(evaluate, kCommandTimeoutMs);
   if (!Ok(r, error)) {
     if (text) *text = r.results.Str("msg");
     return false;
@@ -1091,7 +1098,7 @@ bool GdbTarget::FindSource(uint64_t address, SourceLine* out) {
   }
   // Mode 4 names the line-table row whose range holds the address, not
   // only an address that starts one (as mode 1 does).
-  MiRecord r = m_gdb->Call("-data-disassemble -s " + Hex(address) + " -e " + Hex(address + 1) + " -- 4",
+  MiRecord r = m_gdb->Read("-data-disassemble -s " + Hex(address) + " -e " + Hex(address + 1) + " -- 4",
                            kCommandTimeoutMs);
   const MiValue* lines = r.results.Find("asm_insns");
   if (!Ok(r) || !lines) return false;
@@ -1139,7 +1146,7 @@ bool GdbTarget::LineTable(const std::string& file, std::vector<DbgLinePair>* out
 
 std::string GdbTarget::Instruction(uint64_t address) {
   if (!CodeMayBeAsked()) return {};
-  MiRecord r = m_gdb->Call("-data-disassemble -s " + Hex(address) + " -e " + Hex(address + 1) + " -- 0",
+  MiRecord r = m_gdb->Read("-data-disassemble -s " + Hex(address) + " -e " + Hex(address + 1) + " -- 0",
                            kCommandTimeoutMs);
   const MiValue* insns = r.results.Find("asm_insns");
   if (!Ok(r) || !insns || insns->items.empty()) return {};
@@ -1152,7 +1159,7 @@ std::vector<ListingLine> GdbTarget::Disassemble(uint32_t from, uint32_t to) {
   // gdb gives a range no source at all when it starts in code without line
   // information (the startup code): the source is asked for one function
   // at a time, and a function without lines keeps its assembly.
-  MiRecord plain = m_gdb->Call("-data-disassemble -s " + Hex(from) + " -e " + Hex(to) + " -- 0", kCommandTimeoutMs);
+  MiRecord plain = m_gdb->Read("-data-disassemble -s " + Hex(from) + " -e " + Hex(to) + " -- 0", kCommandTimeoutMs);
   const MiValue* insns = plain.results.Find("asm_insns");
   if (!Ok(plain) || !insns || insns->items.empty()) return {};
   std::vector<ListingLine> out;
@@ -1166,7 +1173,7 @@ std::vector<ListingLine> GdbTarget::Disassemble(uint32_t from, uint32_t to) {
     const uint64_t runTo = end < items.size() ? ParseNumber(items[end].second.Str("address"), &ok) : to;
     std::vector<ListingLine> lines;
     if (!func.empty()) {
-      MiRecord mixed = m_gdb->Call("-data-disassemble -s " + Hex(runFrom) + " -e " + Hex(runTo) + " -- 4",
+      MiRecord mixed = m_gdb->Read("-data-disassemble -s " + Hex(runFrom) + " -e " + Hex(runTo) + " -- 4",
                                    kCommandTimeoutMs);
       const MiValue* m = mixed.results.Find("asm_insns");
       if (Ok(mixed) && m) lines = ParseListing(*m, source);
@@ -1186,7 +1193,7 @@ std::vector<ListingLine> GdbTarget::Disassemble(uint32_t from, uint32_t to) {
 bool GdbTarget::CallStack(std::vector<DbgCallStackEntry>* out) {
   out->clear();
   if (!CodeMayBeAsked()) return false;
-  MiRecord r = m_gdb->Call("-stack-list-frames", kCommandTimeoutMs);
+  MiRecord r = m_gdb->Read("-stack-list-frames", kCommandTimeoutMs);
   const MiValue* stack = r.results.Find("stack");
   if (!Ok(r) || !stack) return false;
   struct Frame {
@@ -1282,14 +1289,14 @@ bool GdbTarget::WatchValue(const std::string& expression, int radix, DbgWatchVal
     noAnswer();
     return false;
   }
-  MiRecord created = m_gdb->Call("-var-create - * " + MiQuote(expr), kCommandTimeoutMs);
+  MiRecord created = m_gdb->Read("-var-create - * " + MiQuote(expr), kCommandTimeoutMs);
   if (created.cls == "timeout" && noAnswer()) return false;
   if (!Ok(created)) {
     // gdb's variable object does not say why; the expression does. A name
     // the current place does not see ("No symbol \"n\" in current
     // context.") is out of scope, not in error.
     std::string why;
-    Ok(m_gdb->Call("-data-evaluate-expression " + MiQuote(expr), kCommandTimeoutMs), &why);
+    Ok(m_gdb->Read("-data-evaluate-expression " + MiQuote(expr), kCommandTimeoutMs), &why);
     if (why.compare(0, 10, "No symbol ") == 0 && why.find(" in current context") != std::string::npos) {
       const char* asked = out->expression;
       const int32_t radixAsked = out->radix;
@@ -1317,7 +1324,7 @@ bool GdbTarget::WatchValue(const std::string& expression, int radix, DbgWatchVal
     const uint64_t address = ParseNumber(rest.substr(0, rest.find(' ')), &ok);
     if (ok) value = functionHead + std::to_string(address) + rest.substr(std::min(rest.find(' '), rest.size()));
   } else if (!function && (radix == 10 || radix == 16)) {
-    MiRecord v = m_gdb->Call(std::string("-var-evaluate-expression -f ") + (radix == 16 ? "hexadecimal " : "decimal ") +
+    MiRecord v = m_gdb->Read(std::string("-var-evaluate-expression -f ") + (radix == 16 ? "hexadecimal " : "decimal ") +
                                  name,
                              kCommandTimeoutMs);
     if (Ok(v)) value = v.results.Str("value");
@@ -1372,10 +1379,10 @@ bool GdbTarget::WatchMembers(const std::string& expression, std::vector<std::str
   if (!ReadOnlyExpressionFault(expr).empty()) return false;
   const GdbPermissions::Hold read(m_access, GdbAccess::Read, [this] { return Still(); });
   if (!read.ok()) return false;
-  MiRecord created = m_gdb->Call("-var-create - * " + MiQuote(expr), kCommandTimeoutMs);
+  MiRecord created = m_gdb->Read("-var-create - * " + MiQuote(expr), kCommandTimeoutMs);
   if (!Ok(created)) return false;
   const std::string name = created.results.Str("name");
-  MiRecord r = m_gdb->Call("-var-list-children " + name, kCommandTimeoutMs);
+  MiRecord r = m_gdb->Read("-var-list-children " + name, kCommandTimeoutMs);
   if (const MiValue* children = Ok(r) ? r.results.Find("children") : nullptr)
     for (const auto& [key, child] : children->items) out->push_back(child.Str("exp"));
   m_gdb->Send("-var-delete " + name);
@@ -1393,14 +1400,14 @@ bool GdbTarget::Locals(uint32_t* scope, std::vector<std::string>* out) {
     func = m_stopFunction;
   }
   if (func.empty()) {
-    MiRecord frame = m_gdb->Call("-stack-info-frame", kCommandTimeoutMs);
+    MiRecord frame = m_gdb->Read("-stack-info-frame", kCommandTimeoutMs);
     const MiValue* f = Ok(frame) ? frame.results.Find("frame") : nullptr;
     func = f ? f->Str("func") : "";
   }
   uint64_t start = 0;
   if (!FunctionAddress(func, &start)) return false;
   *scope = uint32_t(start);
-  MiRecord r = m_gdb->Call("-stack-list-variables --no-values", kCommandTimeoutMs);
+  MiRecord r = m_gdb->Read("-stack-list-variables --no-values", kCommandTimeoutMs);
   if (const MiValue* vars = Ok(r) ? r.results.Find("variables") : nullptr)
     for (const auto& [key, v] : vars->items) out->push_back(v.Str("name"));
   return true;
@@ -1516,13 +1523,21 @@ void GdbTarget::PrefetchRegisters() {
     if (!m_registersShown.exchange(false) || m_regCommand.empty() || !m_gdb) return;
     serial = m_regSerial = m_stopSerial;
     m_regWaiting = true;
+    m_regOwed = false;
+    m_regAsked = std::chrono::steady_clock::now();
   }
   m_gdb->Send(m_regCommand, [this, serial](MiRecord& r) {
-    std::lock_guard<std::mutex> lock(m_regMutex);
-    if (m_regSerial != serial) return;
-    m_regAnswer = std::move(r);
-    m_regWaiting = false;
-    m_regCv.notify_all();
+    bool owed = false;
+    {
+      std::lock_guard<std::mutex> lock(m_regMutex);
+      if (m_regSerial != serial) return;
+      m_regAnswer = std::move(r);
+      m_regWaiting = false;
+      owed = std::exchange(m_regOwed, false);
+      m_regCv.notify_all();
+    }
+    // The page stopped waiting for them: it reads them now.
+    if (owed && m_events.readAgain) m_events.readAgain();
   });
 }
 
@@ -1531,21 +1546,32 @@ void GdbTarget::RefreshRegisters() {
   m_registersShown = true;
   // The values asked for at the stop, when nothing changed them since;
   // taken once, as a later refresh may follow a change.
+  // The window's thread waits a read's slice for them at most, once: an
+  // answer that comes later makes the windows read again.
   MiRecord r;
   bool asked = false, prefetched = false;
   {
     std::unique_lock<std::mutex> lock(m_regMutex);
     if (m_regSerial != 0 && m_regSerial == m_stopSerial) {
       asked = true;
-      prefetched = m_regCv.wait_for(lock, std::chrono::milliseconds(kCommandTimeoutMs), [&] { return !m_regWaiting; });
-      if (prefetched) r = std::move(m_regAnswer);
-      m_regSerial = 0;
+      const bool window = m_gdb->OnWindowThread();
+      const int waitMs = !window ? kCommandTimeoutMs : m_regOwed ? 0 : GdbConnection::kReadSliceMs;
+      prefetched = m_regCv.wait_for(lock, std::chrono::milliseconds(waitMs), [&] { return !m_regWaiting; });
+      if (prefetched) {
+        r = std::move(m_regAnswer);
+        m_regSerial = 0;
+      } else if (!window || std::chrono::steady_clock::now() - m_regAsked > std::chrono::milliseconds(kCommandTimeoutMs)) {
+        m_regSerial = 0;
+      } else {
+        m_regOwed = true;
+      }
     }
   }
-  // gdb did not answer the question asked at the stop within its bound: it
-  // is not asked again for the same values (the page keeps what it shows).
+  // gdb did not answer the question asked at the stop (yet, or within its
+  // bound): it is not asked again for the same values (the page keeps what
+  // it shows).
   if (asked && !prefetched) return;
-  if (!prefetched) r = m_gdb->Call(m_regCommand, kCommandTimeoutMs);
+  if (!prefetched) r = m_gdb->Read(m_regCommand, kCommandTimeoutMs);
   const MiValue* values = r.results.Find("register-values");
   if (!values) return;
   std::map<int, std::string> byNumber;

@@ -701,6 +701,8 @@ class GdbTarget {
   uint64_t m_stopSerial = 0;  // stops reported (under m_regMutex)
   uint64_t m_regSerial = 0;   // the stop the prefetched values are of; 0 none
   bool m_regWaiting = false;  // their answer is on its way
+  bool m_regOwed = false;     // the page stopped waiting for it
+  std::chrono::steady_clock::time_point m_regAsked;
   MiRecord m_regAnswer;
   std::atomic<bool> m_registersShown{false};  // the page read them since the last stop
   // The value texts a stop is compared with (those shown before it), and

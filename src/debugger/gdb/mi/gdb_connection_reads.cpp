@@ -1,0 +1,121 @@
+// The window's reads of gdb: a wait of a slice at most, and an answer that
+// comes later kept for the same question asked again.
+#include <algorithm>
+#include <chrono>
+#include <iterator>
+
+#include "debugger/gdb/mi/gdb_connection.h"
+
+namespace pm2::gdb {
+
+struct GdbConnection::ReadSlot {
+  bool done = false;  // under the connection's m_mutex, as is the record
+  MiRecord record;
+};
+
+namespace {
+
+// The commands that read and change nothing in the target or in gdb's view
+// of it. -data-evaluate-expression is not among them: an expression may
+// assign.
+constexpr std::string_view kReadingCommands[] = {
+    "-data-read-memory-bytes", "-data-disassemble", "-data-list-register-names", "-data-list-register-values",
+    "-stack-list-frames",      "-stack-list-variables", "-stack-info-frame",     "-stack-info-depth",
+    "-var-create",             "-var-evaluate-expression", "-var-list-children", "-var-delete",
+    "-symbol-list-lines",      "-list-features",
+};
+
+MiRecord NoAnswer(const std::string& why) {
+  MiRecord r;
+  r.kind = MiKind::Result;
+  r.cls = "timeout";
+  r.results.items.push_back({"msg", MiValue{MiValue::Kind::String, why, {}}});
+  return r;
+}
+
+}  // namespace
+
+bool LeavesTargetAsItIs(std::string_view command) {
+  const std::string_view verb = command.substr(0, command.find(' '));
+  return std::find(std::begin(kReadingCommands), std::end(kReadingCommands), verb) != std::end(kReadingCommands);
+}
+
+MiRecord GdbConnection::Read(const std::string& command, int timeoutMs) {
+  if (std::this_thread::get_id() != m_starter.load()) return Call(command, timeoutMs);
+  MiRecord failed;
+  if (RefusedAtOnce(&failed)) return failed;
+  std::unique_lock<std::mutex> lock(m_mutex);
+  if (auto kept = m_readAnswers.find(command); kept != m_readAnswers.end()) {
+    MiRecord r = std::move(kept->second);
+    m_readAnswers.erase(kept);
+    return r;
+  }
+  // The window waits for no read while an earlier one is owed; one owed
+  // for its whole bound leaves gdb silent.
+  bool owing = false;
+  for (const auto& [asked, read] : m_readsInFlight) {
+    if (!read.owed) continue;
+    owing = true;
+    if (read.bound.RestMs() == 0) {
+      m_silent = true;
+      m_unanswered = true;
+      return NoAnswer("no answer from gdb");
+    }
+  }
+  std::shared_ptr<ReadSlot> slot;
+  if (auto asked = m_readsInFlight.find(command); asked != m_readsInFlight.end()) {
+    slot = asked->second.slot;
+  } else {
+    slot = std::make_shared<ReadSlot>();
+    m_readsInFlight.emplace(command, ReadInFlight{slot, CreditedBound(&m_credit, timeoutMs)});
+    lock.unlock();
+    const int64_t token = SendCommand(command, [this, slot, command](MiRecord& r) { AnswerRead(command, slot, r); },
+                                      false);
+    lock.lock();
+    if (token < 0) {
+      if (auto it = m_readsInFlight.find(command); it != m_readsInFlight.end() && it->second.slot == slot)
+        m_readsInFlight.erase(it);
+      failed.cls = "error";
+      failed.results.items.push_back({"msg", MiValue{MiValue::Kind::String, m_deadReason, {}}});
+      return failed;
+    }
+  }
+  const int waitMs = owing ? 0 : std::min(timeoutMs, kReadSliceMs);
+  m_readAnswered.wait_for(lock, std::chrono::milliseconds(waitMs), [&] { return slot->done; });
+  if (slot->done) return slot->record;
+  // Not answered in time: the answer is kept for this question asked again.
+  if (auto it = m_readsInFlight.find(command); it != m_readsInFlight.end() && it->second.slot == slot)
+    it->second.owed = true;
+  return NoAnswer("gdb has not answered yet");
+}
+
+void GdbConnection::AnswerRead(const std::string& command, const std::shared_ptr<ReadSlot>& slot,
+                               const MiRecord& r) {
+  bool allIn = false;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    slot->record = r;
+    slot->done = true;
+    auto it = m_readsInFlight.find(command);
+    // A read forgotten meanwhile (the target ran, or was written) keeps
+    // nothing: what it read may no longer hold.
+    if (it != m_readsInFlight.end() && it->second.slot == slot) {
+      const bool owed = it->second.owed;
+      m_readsInFlight.erase(it);
+      if (owed) {
+        m_readAnswers[command] = r;
+        allIn = std::none_of(m_readsInFlight.begin(), m_readsInFlight.end(),
+                             [](const auto& read) { return read.second.owed; });
+      }
+    }
+  }
+  m_readAnswered.notify_all();
+  if (allIn && m_handlers.readAgain) m_handlers.readAgain();
+}
+
+void GdbConnection::ForgetReads() {
+  m_readAnswers.clear();
+  m_readsInFlight.clear();
+}
+
+}  // namespace pm2::gdb

@@ -1,0 +1,136 @@
+// The window's reads of gdb: a slow or silent gdb never holds the window's
+// thread, and what it answers late reaches the windows when they read
+// again. Driven line by line through the connection's own handling (no
+// gdb process: commands take their tokens and go nowhere).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "debugger/gdb/mi/gdb_connection.h"
+
+namespace pm2::gdb {
+namespace {
+
+struct WindowReads : ::testing::Test {
+  int readAgain = 0;
+  GdbConnection::Handlers Handlers() {
+    GdbConnection::Handlers h;
+    h.readAgain = [this] { ++readAgain; };
+    return h;
+  }
+  // The token the next command sent takes (each Send takes one).
+  static int64_t NextToken(GdbConnection& c) { return c.Send("-list-features") + 1; }
+};
+
+// The first unanswered read waits a slice, the next ones none; gdb's late
+// answers are kept and, once all are in, the windows are told to read
+// again and find them without asking gdb a second time.
+TEST_F(WindowReads, LateAnswersAreKeptForTheReadAskedAgain) {
+  GdbConnection c(Handlers());
+  c.SetWindowThread(std::this_thread::get_id());
+  const int64_t memory = NextToken(c);
+  const MiRecord first = c.Read("-data-read-memory-bytes 0x100 4", 3000);
+  EXPECT_EQ(first.cls, "timeout");
+  EXPECT_EQ(first.results.Str("msg"), "gdb has not answered yet");
+  const MiRecord second = c.Read("-stack-list-frames", 3000);
+  EXPECT_EQ(second.cls, "timeout");
+  // The same question again while it is on its way is not sent twice.
+  EXPECT_EQ(c.Read("-data-read-memory-bytes 0x100 4", 3000).cls, "timeout");
+  EXPECT_EQ(NextToken(c), memory + 3) << "a read on its way was sent again";
+  EXPECT_FALSE(c.Silent()) << "gdb is slow, not silent, within the reads' bound";
+
+  c.HandleLine(std::to_string(memory) + "^done,memory=[{begin=\"0x100\",contents=\"01020304\"}]");
+  EXPECT_EQ(readAgain, 0) << "told to read again with an answer still on its way";
+  c.HandleLine(std::to_string(memory + 1) + "^done,stack=[]");
+  EXPECT_EQ(readAgain, 1);
+
+  const int64_t before = NextToken(c);
+  const MiRecord kept = c.Read("-data-read-memory-bytes 0x100 4", 3000);
+  EXPECT_EQ(kept.cls, "done");
+  ASSERT_NE(kept.results.Find("memory"), nullptr);
+  EXPECT_EQ(c.Read("-stack-list-frames", 3000).cls, "done");
+  EXPECT_EQ(NextToken(c), before + 1) << "a kept answer was asked of gdb again";
+  // A kept answer is taken once: the next read asks gdb.
+  EXPECT_EQ(c.Read("-stack-list-frames", 3000).cls, "timeout");
+  EXPECT_EQ(NextToken(c), before + 3);
+}
+
+// What changes the target takes the kept answers with it: a stop, a run,
+// a write; a command that only reads leaves them. An answer to a read
+// forgotten on its way is kept for nobody.
+TEST_F(WindowReads, KeptAnswersGoWhenTheTargetMayHaveChanged) {
+  struct Row {
+    const char* name;
+    const char* line;     // handled as gdb's, or empty
+    const char* command;  // sent, or empty
+    bool kept;
+  };
+  const Row rows[] = {
+      {"Stopped", "*stopped,reason=\"signal-received\"", "", false},
+      {"Running", "*running,thread-id=\"all\"", "", false},
+      {"MemoryWritten", "", "-data-write-memory-bytes 0x100 00", false},
+      {"ExpressionEvaluated", "", "-data-evaluate-expression $r0=1", false},
+      {"TypedCommand", "", "-interpreter-exec console \"set var x=1\"", false},
+      {"VariableDeleted", "", "-var-delete var1", true},
+      {"MemoryRead", "", "-data-read-memory-bytes 0x200 4", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    GdbConnection c(Handlers());
+    c.SetWindowThread(std::this_thread::get_id());
+    const int64_t token = NextToken(c);
+    ASSERT_EQ(c.Read("-stack-list-frames", 3000).cls, "timeout");
+    c.HandleLine(std::to_string(token) + "^done,stack=[]");
+    if (*row.line) c.HandleLine(row.line);
+    if (*row.command) c.Send(row.command);
+    EXPECT_EQ(c.Read("-stack-list-frames", 3000).cls == "done", row.kept);
+  }
+  // Forgotten on its way: the late answer keeps nothing and tells nobody.
+  readAgain = 0;
+  GdbConnection c(Handlers());
+  c.SetWindowThread(std::this_thread::get_id());
+  const int64_t token = NextToken(c);
+  ASSERT_EQ(c.Read("-stack-list-frames", 3000).cls, "timeout");
+  c.HandleLine("*stopped,reason=\"signal-received\"");
+  c.HandleLine(std::to_string(token) + "^done,stack=[]");
+  EXPECT_EQ(readAgain, 0);
+  EXPECT_EQ(c.Read("-stack-list-frames", 3000).cls, "timeout");
+}
+
+// A read owed for its whole bound leaves gdb silent, as a call does: the
+// window's reads then fail at once without being sent, until gdb answers.
+// Another thread's read is a call, which waits for its answer.
+TEST_F(WindowReads, AReadOwedForItsBoundLeavesGdbSilentAndOtherThreadsWait) {
+  GdbConnection c(Handlers());
+  c.SetWindowThread(std::this_thread::get_id());
+  const int64_t token = NextToken(c);
+  ASSERT_EQ(c.Read("-stack-list-frames", 1).cls, "timeout");
+  // The bound is a millisecond; nothing is sent meanwhile (the same read
+  // is on its way), and the hang guard ends a loop that never sees it end.
+  const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!c.Silent() && std::chrono::steady_clock::now() < guard) c.Read("-stack-list-frames", 1);
+  EXPECT_TRUE(c.Silent());
+  EXPECT_EQ(c.Read("-data-read-memory-bytes 0x100 4", 3000).results.Str("msg"), "no answer from gdb");
+  EXPECT_EQ(NextToken(c), token + 2) << "a read was sent to a silent gdb";
+  c.HandleLine(std::to_string(token) + "^done,stack=[]");
+  EXPECT_FALSE(c.Silent());
+  EXPECT_EQ(readAgain, 1);
+
+  // Until the other thread's command has taken its token, the answer
+  // finds nobody.
+  std::atomic<bool> done{false};
+  MiRecord answered;
+  std::thread other([&] {
+    answered = c.Read("-stack-info-depth", 60000);
+    done = true;
+  });
+  while (!done) c.HandleLine(std::to_string(token + 2) + "^done,depth=\"3\"");
+  other.join();
+  EXPECT_EQ(answered.results.Str("depth"), "3");
+}
+
+}  // namespace
+}  // namespace pm2::gdb
