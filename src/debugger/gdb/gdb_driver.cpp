@@ -273,6 +273,9 @@ bool ShownExpression(const char* text, std::string* out, std::string* err) {
 std::set<std::string> g_saidAddressRefusals;
 
 void SayAddressRefusal(const std::string& text, const std::string& reason) {
+  // A read gdb has not answered yet refuses nothing: the page reads it
+  // again when gdb answers.
+  if (reason == pm2::gdb::GdbConnection::kNotAnsweredYet) return;
   if (!g_saidAddressRefusals.insert(text + '\n' + reason).second) return;
   Print("*** error: address '" + text.substr(0, 60) + "': " + reason + "\n");
 }

@@ -89,6 +89,8 @@ class GdbConnection {
   // does. On any other thread: Call.
   MiRecord Read(const std::string& command, int timeoutMs);
   static constexpr int kReadSliceMs = 100;
+  // The message of a read the window did not wait for.
+  static constexpr const char* kNotAnsweredYet = "gdb has not answered yet";
   // gdb answers nothing now: a call timed out and gdb wrote nothing since,
   // or gdb is stopped by a signal.
   bool Silent() const;

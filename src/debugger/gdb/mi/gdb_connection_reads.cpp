@@ -86,7 +86,7 @@ MiRecord GdbConnection::Read(const std::string& command, int timeoutMs) {
   // Not answered in time: the answer is kept for this question asked again.
   if (auto it = m_readsInFlight.find(command); it != m_readsInFlight.end() && it->second.slot == slot)
     it->second.owed = true;
-  return NoAnswer("gdb has not answered yet");
+  return NoAnswer(kNotAnsweredYet);
 }
 
 void GdbConnection::AnswerRead(const std::string& command, const std::shared_ptr<ReadSlot>& slot,
