@@ -1556,7 +1556,10 @@ void GdbTarget::RefreshRegisters() {
       asked = true;
       const bool window = m_gdb->OnWindowThread();
       const int waitMs = !window ? kCommandTimeoutMs : m_regOwed ? 0 : GdbConnection::kReadSliceMs;
-      prefetched = m_regCv.wait_for(lock, std::chrono::milliseconds(waitMs), [&] { return !m_regWaiting; });
+      const CreditedBound bound = ReplyBound(waitMs);
+      for (int rest = bound.RestMs(); m_regWaiting && rest > 0; rest = bound.RestMs())
+        m_regCv.wait_for(lock, std::chrono::milliseconds(std::min(rest, kCreditSliceMs)), [&] { return !m_regWaiting; });
+      prefetched = !m_regWaiting;
       if (prefetched) {
         r = std::move(m_regAnswer);
         m_regSerial = 0;
