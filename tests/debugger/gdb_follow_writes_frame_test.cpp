@@ -43,11 +43,6 @@ constexpr CommandId kViewDisassembly = 32752, kViewWatch = 32749, kViewMemory = 
 
 class GdbFollowWritesFrameTest : public test::GdbExampleFrameTest {
  protected:
-  uint32_t Evaluate(const char* what) {
-    uint64_t v = 0;
-    EXPECT_EQ(f->Debugger()->Session().Record()->DbgEvalExpression(1, what, &v), 0) << what;
-    return uint32_t(v);
-  }
   // A line typed on the command page, as the user enters it.
   void Type(const std::string& line) {
     CommandWindow* page = f->Debugger()->CommandPage();

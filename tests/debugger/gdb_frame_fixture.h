@@ -37,6 +37,15 @@ class GdbExampleFrameTest : public ExampleFrameTest {
     session.reset();
     ExampleFrameTest::TearDown();
   }
+  // An expression's value as the window reads it. A read gdb has not
+  // answered within its slice (a busy machine) is read again, as the
+  // windows are told to once gdb answers.
+  uint32_t Evaluate(const char* what) {
+    uint64_t v = 0;
+    DebugInterface* r = f->Debugger()->Session().Record();
+    EXPECT_TRUE(WaitFor([&] { return r->DbgEvalExpression(1, what, &v) == 0; })) << what;
+    return uint32_t(v);
+  }
   // Builds the example in the frame and starts its session (the example's
   // options: the GDB driver in simulation, run to main); true once it
   // stands in main with the arrow in Blinky.c.

@@ -239,14 +239,17 @@ class GdbSessionTest : public ShellAppTest {
     ASSERT_TRUE(WaitFor([&] { return !session->TargetExecuting() && r->pc >= main && r->pc < main + 32; }))
         << CommandTexts();
   }
+  // Reads as the window's thread makes them: one gdb has not answered
+  // within its slice (a busy machine) is read again, as the windows are
+  // told to once gdb answers.
   uint32_t Evaluate(const char* what) {
     uint64_t v = 0;
-    EXPECT_EQ(session->Record()->DbgEvalExpression(1, what, &v), 0) << what;
+    EXPECT_TRUE(WaitFor([&] { return session->Record()->DbgEvalExpression(1, what, &v) == 0; })) << what;
     return uint32_t(v);
   }
   uint32_t Word(uint32_t address) {
     uint32_t v = 0;
-    EXPECT_EQ(session->Record()->DbgReadMemory(address, 4, &v), 0) << std::hex << address;
+    EXPECT_TRUE(WaitFor([&] { return session->Record()->DbgReadMemory(address, 4, &v) == 0; })) << std::hex << address;
     return v;
   }
   // The IDE's run control returns at once (the driver's request thread

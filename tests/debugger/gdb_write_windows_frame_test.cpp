@@ -25,11 +25,6 @@ constexpr CommandId kViewWatch = 32749, kViewMemory = 32758, kGo = 32791;
 
 class GdbWriteWindowsFrameTest : public test::GdbExampleFrameTest {
  protected:
-  uint32_t Evaluate(const char* what) {
-    uint64_t v = 0;
-    EXPECT_EQ(f->Debugger()->Session().Record()->DbgEvalExpression(1, what, &v), 0) << what;
-    return uint32_t(v);
-  }
   void Type(const std::string& line) {
     CommandWindow* page = f->Debugger()->CommandPage();
     page->Input()->setText(QString::fromStdString(line));
