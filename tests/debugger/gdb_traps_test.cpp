@@ -267,8 +267,20 @@ TEST_P(GdbTrapRecoveryTest, AfterTheHeldProcessGoesOnTheSessionStepsAndRunsAgain
     return host.stopsPosted > stopsBefore || session->TargetExecuting() ||
            CommandTexts().find("gdb answers again", said) != std::string::npos;
   })) << CommandTexts().substr(said) << miTail();
+  // The run gdb took late goes on once gdb answers again ("goes on (Esc
+  // stops it)"), maybe after the words that gdb answers: such a run is
+  // stopped as the user stops it, once it runs.
+  bool lateRunStopped = false;
+  const auto standing = [&] {
+    if (!lateRunStopped && session->TargetExecuting() &&
+        CommandTexts().find("goes on (Esc stops it)", said) != std::string::npos) {
+      lateRunStopped = true;
+      session->StopRunning();
+    }
+    return !session->TargetExecuting();
+  };
   if (session->TargetExecuting()) session->StopRunning();
-  ASSERT_TRUE(WaitFor([&] { return !session->TargetExecuting(); })) << CommandTexts().substr(said) << miTail();
+  ASSERT_TRUE(WaitFor(standing)) << CommandTexts().substr(said) << miTail();
 
   // F10 steps again (by instruction: without the UART stand-in the program
   // may stand in a loop waiting for the UART, which a line's step never leaves).
@@ -286,7 +298,7 @@ TEST_P(GdbTrapRecoveryTest, AfterTheHeldProcessGoesOnTheSessionStepsAndRunsAgain
   };
   bool stepped = false;
   for (int tries = 0; tries < 4 && !stepped; ++tries) {
-    ASSERT_TRUE(WaitFor([&] { return !session->TargetExecuting(); })) << CommandTexts().substr(said) << miTail();
+    ASSERT_TRUE(WaitFor(standing)) << CommandTexts().substr(said) << miTail();
     const uint32_t before = r->pc;
     const int stops = host.stopsPosted;
     const std::size_t refused = refusals();
