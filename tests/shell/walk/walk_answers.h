@@ -403,7 +403,12 @@ class WalkAnswers {
       QString given = QString::fromUtf8(text.c_str());
       if (text == kPastLimit) given = QString(e->maxLength() < 32767 ? e->maxLength() + 1 : 300, 'x');
       if (text == kAtLimit) given = QString(e->maxLength() < 32767 ? e->maxLength() : 300, 'x');
-      e->insert(given);
+      // A long text goes in pieces: the line edit's insert costs time that
+      // grows with the square of the text's length (some seconds for a
+      // field of thirteen thousand characters under the sanitizers).
+      constexpr qsizetype kPiece = 512;
+      if (given.isEmpty()) e->insert(given);
+      for (qsizetype at = 0; at < given.size(); at += kPiece) e->insert(given.mid(at, kPiece));
       // The event loop turns before the next field, as between a user's
       // fields: a field that refuses the text gives it back and says so.
       QCoreApplication::sendPostedEvents();
