@@ -331,12 +331,7 @@ MiRecord GdbConnection::Call(const std::string& command, int timeoutMs, const Co
 bool GdbConnection::WaitStopped(int timeoutMs) {
   const CreditedBound bound(&m_credit, timeoutMs);
   std::unique_lock<std::mutex> lock(m_mutex);
-  const auto settled = [&] { return m_state == SessionState::Stopped || m_state == SessionState::Dead; };
-  while (!settled()) {
-    const int rest = bound.RestMs();
-    if (rest == 0) break;
-    m_changed.wait_for(lock, std::chrono::milliseconds(std::min(rest, kCreditSliceMs)), settled);
-  }
+  WaitWithin(m_changed, lock, bound, [&] { return m_state == SessionState::Stopped || m_state == SessionState::Dead; });
   return m_state == SessionState::Stopped;
 }
 

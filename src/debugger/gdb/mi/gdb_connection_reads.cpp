@@ -83,15 +83,9 @@ MiRecord GdbConnection::Read(const std::string& command, int timeoutMs) {
   // The slice, like a call's bound, lasts longer by what gdb, its server
   // and the reader waited for a processor: a busy machine makes gdb's
   // answer late, not gdb slow.
-  if (!owing) {
-    const CreditedBound slice(&m_credit, std::min(timeoutMs, kReadSliceMs));
-    while (!slot->done) {
-      const int rest = slice.RestMs();
-      if (rest == 0) break;
-      m_readAnswered.wait_for(lock, std::chrono::milliseconds(std::min(rest, kCreditSliceMs)),
-                              [&] { return slot->done; });
-    }
-  }
+  if (!owing)
+    WaitWithin(m_readAnswered, lock, CreditedBound(&m_credit, std::min(timeoutMs, kReadSliceMs)),
+               [&] { return slot->done; });
   if (slot->done) return slot->record;
   // Not answered in time: the answer is kept for this question asked again.
   if (auto it = m_readsInFlight.find(command); it != m_readsInFlight.end() && it->second.slot == slot)

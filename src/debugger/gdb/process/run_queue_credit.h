@@ -11,6 +11,9 @@
 // clock's, loaded machine or not.
 #pragma once
 
+#include <algorithm>
+#include <condition_variable>
+
 #include <sys/types.h>
 
 #include <chrono>
@@ -68,5 +71,14 @@ class CreditedBound {
 // The longest slice a wait on a credited bound sleeps before it asks the
 // bound again.
 inline constexpr int kCreditSliceMs = 100;
+
+// Waits on `cv` (with `lock` held) until `done` or the bound's end, in
+// slices, so that the bound's credit is asked again; whether `done`.
+template <class Lock, class Done>
+bool WaitWithin(std::condition_variable& cv, Lock& lock, const CreditedBound& bound, Done done) {
+  for (int rest = bound.RestMs(); !done() && rest > 0; rest = bound.RestMs())
+    cv.wait_for(lock, std::chrono::milliseconds(std::min(rest, kCreditSliceMs)), done);
+  return done();
+}
 
 }  // namespace pm2::gdb

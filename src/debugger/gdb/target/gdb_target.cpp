@@ -564,11 +564,7 @@ bool GdbTarget::WaitReported(uint64_t n, int timeoutMs, bool orStopAsked) {
     return m_reported >= n || m_closing || (orStopAsked && m_stopQueued) ||
            (m_gdb && m_gdb->State() == SessionState::Dead);
   };
-  while (!done()) {
-    const int rest = bound.RestMs();
-    if (rest == 0) break;
-    m_reportCv.wait_for(lock, std::chrono::milliseconds(std::min(rest, kCreditSliceMs)), done);
-  }
+  WaitWithin(m_reportCv, lock, bound, done);
   return m_reported >= n;
 }
 
@@ -1556,10 +1552,7 @@ void GdbTarget::RefreshRegisters() {
       asked = true;
       const bool window = m_gdb->OnWindowThread();
       const int waitMs = !window ? kCommandTimeoutMs : m_regOwed ? 0 : GdbConnection::kReadSliceMs;
-      const CreditedBound bound = ReplyBound(waitMs);
-      for (int rest = bound.RestMs(); m_regWaiting && rest > 0; rest = bound.RestMs())
-        m_regCv.wait_for(lock, std::chrono::milliseconds(std::min(rest, kCreditSliceMs)), [&] { return !m_regWaiting; });
-      prefetched = !m_regWaiting;
+      prefetched = WaitWithin(m_regCv, lock, ReplyBound(waitMs), [&] { return !m_regWaiting; });
       if (prefetched) {
         r = std::move(m_regAnswer);
         m_regSerial = 0;
