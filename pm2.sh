@@ -116,6 +116,38 @@ report_skips() {
   return 0
 }
 
+# report_failures DIR LOG: for every test ctest counted as failed (its
+# summary is in LOG), the lines of its output that say why (assertions, the
+# walk's replay line, sanitizer and script errors), at most 24 each, into
+# DIR/failures.txt and on the output. A run's output can be long enough to
+# be cut where it is kept; CI prints this file again at its very end.
+report_failures() {
+  local dir=$1 log=$2 name out="$dir/failures.txt"
+  local -a names
+  : > "$out"
+  mapfile -t names < <(awk '/^The following tests FAILED:/ { inside = 1; next }
+    inside && match($0, /^[[:space:]]*[0-9]+ - /) { line = substr($0, RLENGTH + 1); sub(/ \([^()]*\)$/, "", line); print line; next }
+    inside { inside = 0 }' "$log")
+  for name in "${names[@]}"; do
+    [ -n "$name" ] || continue
+    {
+      echo "== failed: $name"
+      awk -v start="\"$name\" start time:" '
+        index($0, start) == 1 { inside = 1; next }
+        !inside { next }
+        /^<end of output>/ { exit }
+        /This plugin does not support/ { next }
+        /Failure|[Ee]rror|Expected|Which is|Value of|Actual|did not|REPLAY|replay|FAILED|Timeout|timed out|\*\*\*|SUMMARY|not answer|[Ww]aited/ {
+          if (n++ < 24) print "   " substr($0, 1, 400)
+        }
+        NF { last = $0 }
+        END { if (n == 0 && last != "") print "   " substr(last, 1, 400) }' "$dir/Testing/Temporary/LastTest.log"
+    } >> "$out"
+  done
+  [ -s "$out" ] && cat "$out"
+  return 0
+}
+
 # run_tests DIR: every test, two more at once than there are cores: the
 # end-to-end runs (at most two at a time) mostly wait for their windows. In
 # the sanitized tree every process's reports go to files, the window
@@ -127,6 +159,7 @@ run_tests() {
   local log="$dir/ctest_output.txt"
   if [ "$dir" != build-san ]; then
     ctest --test-dir "$dir" --output-on-failure -j "$jobs" ${PM2_CTEST_ARGS:-} 2>&1 | tee "$log" || status=1
+    report_failures "$dir" "$log"
     report_skips "$dir" "$log" || status=1
     return $status
   fi
@@ -137,6 +170,7 @@ run_tests() {
   ASAN_OPTIONS="detect_leaks=0:log_path=$reports/asan" \
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan" \
     ctest --test-dir "$dir" --output-on-failure -j "$jobs" ${PM2_CTEST_ARGS:-} 2>&1 | tee "$log" || status=1
+  report_failures "$dir" "$log"
   if [ -n "$(ls -A "$reports")" ]; then
     local f
     for f in "$reports"/*; do echo "== $f"; head -n 60 "$f"; done
