@@ -98,6 +98,11 @@ enum { kDbgBpListDisableAll = 10, kDbgBpListKillAll = 11 };
  * runs a called function through to its return. */
 enum { kDbgStepInto = 0, kDbgStepOver = 1, kDbgStepOut = 2, kDbgStepInstruction = 3, kDbgStepOverInstruction = 4 };
 
+/* kDbgCtlEvalAddress's result when the driver has no answer yet: not a
+ * refusal; the driver posts "read again" (kDbgNotifyReadAgain) once it has
+ * one, and the window asks again. */
+enum { kDbgEvalNotAnsweredYet = 2 };
+
 /* DbgControl codes the IDE uses. */
 enum {
   kDbgCtlEvalAddress = 2,

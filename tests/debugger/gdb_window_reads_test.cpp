@@ -15,6 +15,9 @@ namespace pm2::gdb {
 namespace {
 
 struct WindowReads : ::testing::Test {
+  // The reads below are a window's refresh, as the driver's entries for
+  // the windows make them.
+  const GdbConnection::ShownReads shown;
   int readAgain = 0;
   GdbConnection::Handlers Handlers() {
     GdbConnection::Handlers h;
@@ -53,9 +56,19 @@ TEST_F(WindowReads, LateAnswersAreKeptForTheReadAskedAgain) {
   ASSERT_NE(kept.results.Find("memory"), nullptr);
   EXPECT_EQ(c.Read("-stack-list-frames", 3000).cls, "done");
   EXPECT_EQ(NextToken(c), before + 1) << "a kept answer was asked of gdb again";
-  // A kept answer is taken once: the next read asks gdb.
+  // Taken, it stays for the rest of the round: a window asks twice while
+  // it redraws once (its address, then the memory there).
+  EXPECT_EQ(c.Read("-stack-list-frames", 3000).cls, "done");
+  EXPECT_EQ(NextToken(c), before + 2) << "an answer taken in this round was asked of gdb again";
+  // The next round begins when another late answer is in: what was taken
+  // is asked of gdb again, what was not is still there.
+  const int64_t depth = NextToken(c);
+  ASSERT_EQ(c.Read("-stack-info-depth", 3000).cls, "timeout");
+  c.HandleLine(std::to_string(depth) + "^done,depth=\"1\"");
+  EXPECT_EQ(readAgain, 2);
+  EXPECT_EQ(c.Read("-stack-info-depth", 3000).cls, "done");
   EXPECT_EQ(c.Read("-stack-list-frames", 3000).cls, "timeout");
-  EXPECT_EQ(NextToken(c), before + 3);
+  EXPECT_EQ(NextToken(c), depth + 3);
 }
 
 // What changes the target takes the kept answers with it: a stop, a run,
@@ -130,6 +143,37 @@ TEST_F(WindowReads, AReadOwedForItsBoundLeavesGdbSilentAndOtherThreadsWait) {
   while (!done) c.HandleLine(std::to_string(token + 2) + "^done,depth=\"3\"");
   other.join();
   EXPECT_EQ(answered.results.Str("depth"), "3");
+}
+
+// A question asked on the window's thread for anything but a window's
+// refresh (a symbol's address for the symbol list, the place a run to
+// main stops at, a peer's read of memory) waits for gdb's answer: a slow
+// gdb's "not answered yet" would be taken for the answer (main at 0).
+TEST(ReadsOutsideARefresh, WaitForGdbsAnswerOnTheWindowsThread) {
+  int readAgain = 0;
+  GdbConnection::Handlers h;
+  h.readAgain = [&] { ++readAgain; };
+  GdbConnection c(h);
+  c.SetWindowThread(std::this_thread::get_id());
+  EXPECT_FALSE(c.ReadsMayWaitLess());
+  const int64_t token = c.Send("-list-features") + 1;
+  std::atomic<bool> done{false};
+  // gdb answers later than any slice: the answer is fed until the read has
+  // taken it (before its command took the token, it finds nobody).
+  std::thread gdb([&] {
+    while (!done) c.HandleLine(std::to_string(token) + "^done,value=\"544\"");
+  });
+  const MiRecord r = c.Read("-data-evaluate-expression \"(unsigned long)&main\"", 60000);
+  done = true;
+  gdb.join();
+  EXPECT_EQ(r.cls, "done");
+  EXPECT_EQ(r.results.Str("value"), "544");
+  EXPECT_EQ(readAgain, 0) << "a call's answer is no late read";
+  {
+    const GdbConnection::ShownReads shown;
+    EXPECT_TRUE(c.ReadsMayWaitLess());
+  }
+  EXPECT_FALSE(c.ReadsMayWaitLess()) << "the refresh's scope outlived it";
 }
 
 }  // namespace

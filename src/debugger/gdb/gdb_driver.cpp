@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <sstream>
 #include <mutex>
@@ -293,7 +294,16 @@ bool FitsAddress(const std::string& text, uint64_t value) {
 int32_t Assign(const char* text, int32_t length);
 void PutNames(DbgWatchNames* out, const std::vector<std::string>& names);
 
+// The codes by which a window reads what it shows, and reads again when
+// the driver posts "read again": gdb's answer is waited for a slice at
+// most (GdbConnection::Read). Every other code's question waits for it.
+constexpr int32_t kShownReadCodes[] = {kDbgCtlBeforeCallStack, kDbgCtlEvalAddress, kDbgCtlWatchEval,
+                                       kDbgCtlWatchMembers,    kDbgCtlLocals,      kDbgCtlValueTip};
+
 intptr_t Control(int32_t code, intptr_t a, intptr_t b) {
+  std::optional<pm2::gdb::GdbConnection::ShownReads> shown;
+  if (std::find(std::begin(kShownReadCodes), std::end(kShownReadCodes), code) != std::end(kShownReadCodes))
+    shown.emplace();
   switch (code) {
     case kDbgCtlMayStop:
     case kDbgCtlBeforeStop:
@@ -393,6 +403,8 @@ intptr_t Control(int32_t code, intptr_t a, intptr_t b) {
       // be written at its low word.
       std::string shown, refused;
       if (!g_target->Evaluate(expression, &value, &shown, &refused)) {
+        // Not refused: the page asks again when gdb's answer is in.
+        if (refused == pm2::gdb::GdbConnection::kNotAnsweredYet) return kDbgEvalNotAnsweredYet;
         if (!refused.empty())
           SayAddressRefusal(text, refused);
         else if (!shown.empty())
@@ -568,6 +580,8 @@ intptr_t Enum(int32_t code, intptr_t a, intptr_t b) {
     return 0;
   }
   if (code != kDbgEnumAddressName || !g_target || !b) return 0;
+  // The call stack window's names of its rows.
+  const pm2::gdb::GdbConnection::ShownReads shown;
   const std::string name = g_target->SymbolAt(uint64_t(uint32_t(a)));
   if (name.empty()) return 0;
   std::snprintf(reinterpret_cast<char*>(b), 256, "%s", name.c_str());
@@ -619,6 +633,7 @@ int32_t Step(int32_t mode) {
 }
 int32_t StopExecution() { return g_target && g_target->AskStop() ? 0 : 1; }
 int32_t ReadMemory(uint64_t address, uint32_t count, void* buffer) {
+  const pm2::gdb::GdbConnection::ShownReads shown;  // the memory page's
   return g_target ? g_target->Read(address, count, static_cast<uint8_t*>(buffer)) : 1;
 }
 uint32_t WriteMemory(uint64_t address, uint32_t count, const void* bytes) {
@@ -855,6 +870,7 @@ int32_t Assign(const char* text, int32_t length) {
 }
 int32_t ReadString(char* buffer, uint64_t address, int32_t maximum) {
   if (!g_target || !buffer || maximum <= 0) return -1;
+  const pm2::gdb::GdbConnection::ShownReads shown;  // a watch row's
   std::vector<uint8_t> bytes(std::size_t(maximum), 0);
   uint32_t upTo = 0;
   if (g_target->Read(address, uint32_t(maximum), bytes.data(), &upTo) != 0 && upTo == uint32_t(address)) return -1;
@@ -865,6 +881,7 @@ int32_t ReadString(char* buffer, uint64_t address, int32_t maximum) {
   return n;
 }
 intptr_t DisasmNext(void* record) {
+  const pm2::gdb::GdbConnection::ShownReads shown;  // the disassembly window's lines
   auto* l = static_cast<DisasmLine*>(record);
   if (pm2::TraceHistory::IsTraceLine(*l)) {
     SyncHistory();
@@ -875,6 +892,7 @@ intptr_t DisasmNext(void* record) {
   return 0;
 }
 intptr_t DisasmPrev(void* record) {
+  const pm2::gdb::GdbConnection::ShownReads shown;  // the disassembly window's lines
   auto* l = static_cast<DisasmLine*>(record);
   if (pm2::TraceHistory::IsTraceLine(*l)) {
     SyncHistory();
@@ -885,6 +903,7 @@ intptr_t DisasmPrev(void* record) {
   return 0;
 }
 intptr_t DisasmRefresh(void* record) {
+  const pm2::gdb::GdbConnection::ShownReads shown;  // the disassembly window's lines
   auto* l = static_cast<DisasmLine*>(record);
   if (pm2::TraceHistory::IsTraceLine(*l)) {
     // A line of the history before the last stop holds no PC.
@@ -896,6 +915,7 @@ intptr_t DisasmRefresh(void* record) {
   return 0;
 }
 intptr_t DisasmText(void* record) {
+  const pm2::gdb::GdbConnection::ShownReads shown;  // the disassembly window's lines
   const auto* l = static_cast<DisasmLine*>(record);
   g_lineText = pm2::TraceHistory::IsTraceLine(*l) ? g_history.Text(*l) : g_listing.Text(*l);
   return reinterpret_cast<intptr_t>(g_lineText.c_str());
@@ -929,6 +949,7 @@ void Exit() {
   g_target.reset();
 }
 void RefreshRegisters(RegisterEntry* entry, uint32_t) {
+  const pm2::gdb::GdbConnection::ShownReads shown;  // the register page's
   if (!entry && g_target) g_target->RefreshRegisters();
 }
 void SetRegister(RegisterEntry* entry, const uint64_t* value) {

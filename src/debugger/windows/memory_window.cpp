@@ -184,10 +184,16 @@ void MemoryPage::EvaluateEntered() {
   const QByteArray text = m_edit->text().left(126).toLocal8Bit();
   DebugInterface* r = m_host.record ? m_host.record() : nullptr;
   EvalResult result;
-  m_valid = !text.isEmpty() && r && r->DbgControl && (!m_host.active || m_host.active()) &&
-            r->DbgControl(kDbgCtlEvalAddress, intptr_t(text.constData()), intptr_t(result.bytes)) == 0;
+  const intptr_t evaluated = !text.isEmpty() && r && r->DbgControl && (!m_host.active || m_host.active())
+                                 ? r->DbgControl(kDbgCtlEvalAddress, intptr_t(text.constData()), intptr_t(result.bytes))
+                                 : 1;
+  m_valid = evaluated == 0;
   if (m_valid) {
     m_base = result.Address();
+    m_top = 0;
+  } else if (evaluated == kDbgEvalNotAnsweredYet) {
+    // gdb has not answered yet: the page takes the address when the
+    // driver says to read again (Update), from the text kept above.
     m_top = 0;
   } else if (m_host.beep) {
     m_host.beep();

@@ -77,17 +77,33 @@ class GdbConnection {
   MiRecord Call(const std::string& command, int timeoutMs, const Continuation& answered = nullptr);
   static constexpr const char* kHeldProbe = "-list-features";
   // A question of the window's that only reads the target (memory,
-  // registers, values, frames, code). On the window's thread it waits for
-  // gdb at most kReadSliceMs, and not at all while an earlier read is
-  // still unanswered: a slow or silent gdb never holds the window. What it
+  // registers, values, frames, code). On the window's thread, within a
+  // ShownReads (a window's refresh), it waits for gdb at most
+  // kReadSliceMs, and not at all while an earlier read is still
+  // unanswered: a slow or silent gdb never holds the window. What it
   // did not wait for is answered "timeout" ("gdb has not answered yet");
   // gdb's answer, when it comes, is kept for the same question asked
   // again, and once every such answer is in, `handlers.readAgain` runs so
   // that the windows ask again and find them. A kept answer lasts until
   // the target runs or stops or a command that may change what was read
   // is sent. A read unanswered for timeoutMs leaves gdb silent, as a call
-  // does. On any other thread: Call.
+  // does. On any other thread, or outside a ShownReads: Call.
   MiRecord Read(const std::string& command, int timeoutMs);
+  // Alive while a window reads what it shows, and reads again when told
+  // (`handlers.readAgain`): only such a read may be answered "not answered
+  // yet". Any other question (a symbol's address, the place a run stops
+  // at, a write's address, a peer's read of memory) needs gdb's answer and
+  // waits for it as a call.
+  class ShownReads {
+   public:
+    ShownReads();
+    ~ShownReads();
+    ShownReads(const ShownReads&) = delete;
+    ShownReads& operator=(const ShownReads&) = delete;
+  };
+  // Whether a read here may be answered "not answered yet": on the
+  // window's thread, within a ShownReads.
+  bool ReadsMayWaitLess() const;
   static constexpr int kReadSliceMs = 100;
   // The message of a read the window did not wait for.
   static constexpr const char* kNotAnsweredYet = "gdb has not answered yet";
@@ -223,7 +239,15 @@ class GdbConnection {
     bool owed = false;
   };
   std::map<std::string, ReadInFlight> m_readsInFlight;
-  std::map<std::string, MiRecord> m_readAnswers;
+  // gdb's late answers, each kept for its read asked again. One taken
+  // stays for the rest of that read-again round (a window may ask twice
+  // while it redraws once: its address, then the memory there) and goes
+  // when the next round begins.
+  struct KeptAnswer {
+    MiRecord record;
+    bool taken = false;
+  };
+  std::map<std::string, KeptAnswer> m_readAnswers;
   std::condition_variable m_readAnswered;
   std::mutex m_writeMutex;
   std::mutex m_logMutex;

@@ -25,6 +25,9 @@ constexpr std::string_view kReadingCommands[] = {
     "-symbol-list-lines",      "-list-features",
 };
 
+// How many ShownReads this thread is within.
+thread_local int t_shownReads = 0;
+
 MiRecord NoAnswer(const std::string& why) {
   MiRecord r;
   r.kind = MiKind::Result;
@@ -40,15 +43,19 @@ bool LeavesTargetAsItIs(std::string_view command) {
   return std::find(std::begin(kReadingCommands), std::end(kReadingCommands), verb) != std::end(kReadingCommands);
 }
 
+GdbConnection::ShownReads::ShownReads() { ++t_shownReads; }
+GdbConnection::ShownReads::~ShownReads() { --t_shownReads; }
+
+bool GdbConnection::ReadsMayWaitLess() const { return t_shownReads > 0 && OnWindowThread(); }
+
 MiRecord GdbConnection::Read(const std::string& command, int timeoutMs) {
-  if (std::this_thread::get_id() != m_starter.load()) return Call(command, timeoutMs);
+  if (!ReadsMayWaitLess()) return Call(command, timeoutMs);
   MiRecord failed;
   if (RefusedAtOnce(&failed)) return failed;
   std::unique_lock<std::mutex> lock(m_mutex);
   if (auto kept = m_readAnswers.find(command); kept != m_readAnswers.end()) {
-    MiRecord r = std::move(kept->second);
-    m_readAnswers.erase(kept);
-    return r;
+    kept->second.taken = true;
+    return kept->second.record;
   }
   // The window waits for no read while an earlier one is owed; one owed
   // for its whole bound leaves gdb silent.
@@ -107,9 +114,12 @@ void GdbConnection::AnswerRead(const std::string& command, const std::shared_ptr
       const bool owed = it->second.owed;
       m_readsInFlight.erase(it);
       if (owed) {
-        m_readAnswers[command] = r;
+        m_readAnswers[command] = KeptAnswer{r, false};
         allIn = std::none_of(m_readsInFlight.begin(), m_readsInFlight.end(),
                              [](const auto& read) { return read.second.owed; });
+        // A new round: what the windows took in the last one they have
+        // shown; they ask gdb again for it.
+        if (allIn) std::erase_if(m_readAnswers, [](const auto& kept) { return kept.second.taken; });
       }
     }
   }

@@ -1550,7 +1550,7 @@ void GdbTarget::RefreshRegisters() {
     std::unique_lock<std::mutex> lock(m_regMutex);
     if (m_regSerial != 0 && m_regSerial == m_stopSerial) {
       asked = true;
-      const bool window = m_gdb->OnWindowThread();
+      const bool window = m_gdb->ReadsMayWaitLess();
       const int waitMs = !window ? kCommandTimeoutMs : m_regOwed ? 0 : GdbConnection::kReadSliceMs;
       prefetched = WaitWithin(m_regCv, lock, ReplyBound(waitMs), [&] { return !m_regWaiting; });
       if (prefetched) {
