@@ -84,7 +84,7 @@ TEST_F(GdbFollowWritesFrameTest, AWriteTypedOnTheCommandPageShowsInEveryWindow) 
   watch->AddExpression("pattern_step");
   watch->Refresh();
   const WatchItem& row = *watch->Model().Rows()[0];
-  ASSERT_EQ(row.value, "0");
+  ASSERT_TRUE(test::WaitFor([&] { return row.value == "0"; })) << row.value;
   if (!f->QueryCommand(kViewMemory).check) {
     ASSERT_TRUE(f->ExecuteCommand(kViewMemory));
   }
@@ -95,7 +95,7 @@ TEST_F(GdbFollowWritesFrameTest, AWriteTypedOnTheCommandPageShowsInEveryWindow) 
   memory->Page(0)->AddressEdit()->setText(address);
   memory->Page(0)->EvaluateEntered();
   MemoryPage* page = memory->Page(0);
-  ASSERT_FALSE(page->Rows().empty());
+  ASSERT_TRUE(test::WaitFor([&] { return ShowsBytes(*page); })) << Commands();
   CPrjWin* projectBar = f->ProjectBar();
   ASSERT_NE(projectBar, nullptr);
   projectBar->Tabs()->TabCtrl()->ActivateTab(1);  // the register page in front
@@ -114,11 +114,11 @@ TEST_F(GdbFollowWritesFrameTest, AWriteTypedOnTheCommandPageShowsInEveryWindow) 
 
   Type("set var pattern_step = 7");
   EXPECT_TRUE(test::WaitFor([&] { return row.value == "7"; })) << row.value << "\n" << Commands();
-  EXPECT_NE(page->Rows()[0].find(": 07"), std::string::npos) << page->Rows()[0];
+  EXPECT_TRUE(test::WaitFor([&] { return page->Rows()[0].find(": 07") != std::string::npos; })) << page->Rows()[0];
   // A peripheral's register that no watch row names.
   page->AddressEdit()->setText("0xE0028004");
   page->EvaluateEntered();
-  ASSERT_FALSE(page->Rows().empty());
+  ASSERT_TRUE(test::WaitFor([&] { return ShowsBytes(*page); })) << Commands();
   ASSERT_NE(page->Rows()[0].find(": 00"), std::string::npos) << page->Rows()[0];
   Type("set var *(unsigned long *)0xE0028004 = 0x5A");
   EXPECT_TRUE(test::WaitFor([&] { return page->Rows()[0].find(": 5A") != std::string::npos; }))

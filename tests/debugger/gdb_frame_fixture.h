@@ -9,9 +9,11 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "debugger/ui/debug_commands.h"
 #include "debugger/windows/command_window.h"
+#include "debugger/windows/memory_window.h"
 #include "editor/ide/editor_view.h"
 #include "editor/ide/margin_view.h"
 #include "project/model/option_block.h"
@@ -45,6 +47,15 @@ class GdbExampleFrameTest : public ExampleFrameTest {
     DebugInterface* r = f->Debugger()->Session().Record();
     EXPECT_TRUE(WaitFor([&] { return r->DbgEvalExpression(1, what, &v) == 0; })) << what;
     return uint32_t(v);
+  }
+  // The memory page shows bytes on its first row: the page asks gdb when
+  // its address is entered and shows what gdb answers, maybe after the
+  // window has been told to read again.
+  static bool ShowsBytes(const MemoryPage& page) {
+    const std::vector<std::string> rows = page.Rows();
+    if (rows.empty()) return false;
+    const std::size_t colon = rows[0].find(": ");
+    return colon != std::string::npos && rows[0].size() > colon + 2;
   }
   // Builds the example in the frame and starts its session (the example's
   // options: the GDB driver in simulation, run to main); true once it

@@ -56,19 +56,19 @@ TEST_F(WindowReads, LateAnswersAreKeptForTheReadAskedAgain) {
   ASSERT_NE(kept.results.Find("memory"), nullptr);
   EXPECT_EQ(c.Read("-stack-list-frames", 3000).cls, "done");
   EXPECT_EQ(NextToken(c), before + 1) << "a kept answer was asked of gdb again";
-  // Taken, it stays for the rest of the round: a window asks twice while
-  // it redraws once (its address, then the memory there).
-  EXPECT_EQ(c.Read("-stack-list-frames", 3000).cls, "done");
-  EXPECT_EQ(NextToken(c), before + 2) << "an answer taken in this round was asked of gdb again";
-  // The next round begins when another late answer is in: what was taken
-  // is asked of gdb again, what was not is still there.
+  // Taken, it stays until the target may have changed: a window asks two
+  // things in one redraw (its address, then the memory there), and one
+  // asked of gdb again each time the other came in would never end.
   const int64_t depth = NextToken(c);
   ASSERT_EQ(c.Read("-stack-info-depth", 3000).cls, "timeout");
   c.HandleLine(std::to_string(depth) + "^done,depth=\"1\"");
   EXPECT_EQ(readAgain, 2);
-  EXPECT_EQ(c.Read("-stack-info-depth", 3000).cls, "done");
+  for (const char* read : {"-stack-info-depth", "-stack-list-frames", "-data-read-memory-bytes 0x100 4"})
+    EXPECT_EQ(c.Read(read, 3000).cls, "done") << read;
+  EXPECT_EQ(NextToken(c), depth + 2) << "a kept answer was asked of gdb again";
+  // The target stops anew: everything is asked again.
+  c.HandleLine("*stopped,reason=\"end-stepping-range\"");
   EXPECT_EQ(c.Read("-stack-list-frames", 3000).cls, "timeout");
-  EXPECT_EQ(NextToken(c), depth + 3);
 }
 
 // What changes the target takes the kept answers with it: a stop, a run,

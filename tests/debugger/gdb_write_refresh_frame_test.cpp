@@ -59,7 +59,7 @@ TEST_F(GdbWriteRefreshFrameTest, AWriteShowsInTheWatchAndMemoryWindows) {
   std::snprintf(address, sizeof address, "0x%llX", static_cast<unsigned long long>(at));
   page->AddressEdit()->setText(address);
   page->EvaluateEntered();
-  ASSERT_FALSE(page->Rows().empty());
+  ASSERT_TRUE(test::WaitFor([&] { return ShowsBytes(*page); })) << Commands();
   const std::string before = page->Rows()[0];
 
   // Modify Memory at the variable writes 7: the watch window shows it.

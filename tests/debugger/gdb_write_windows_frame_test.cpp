@@ -55,7 +55,7 @@ TEST_F(GdbWriteWindowsFrameTest, TheInlineAssemblersWriteShowsInTheMemoryWindow)
   MemoryPage* page = memory->Page(0);
   page->AddressEdit()->setText(address);
   page->EvaluateEntered();
-  ASSERT_FALSE(page->Rows().empty());
+  ASSERT_TRUE(test::WaitFor([&] { return ShowsBytes(*page); })) << Commands();
   const std::string before = page->Rows()[0];
   ASSERT_EQ(before.find(": 00 00 A0 E1"), std::string::npos) << before;
   Type(std::string("asm ") + address);

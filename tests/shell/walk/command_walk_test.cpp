@@ -720,6 +720,12 @@ std::vector<KnownRoad> KnownRoads() {
        "32791;await-stop;value:pattern_step=2;32791;await-stop;value:pattern_step=5;"
        "bp-session;bp-session;32802;await-stop;32791;await-stop;value:pattern_step=2;32791;await-stop;"
        "value:pattern_step=5;32802;bp-session"},
+      // An address typed on the memory page, then a value modified there:
+      // the page shows the new byte (also with a gdb that answers the
+      // windows later than they wait, shell_command_walk_slow_gdb).
+      {"MemoryModifiedAtATypedAddress", "example",
+       "32720;32802;await-stop;memory:1:&pattern_step;with:0x5A;ctx:memory-value:Modify Memory at*;await-memory:5A;"
+       "32802"},
       // A breakpoint put on the example's first line, a comment, outside a
       // session: a session sets it on the first line with code, eleven
       // lines below (as the margin shows it meanwhile), and its end keeps

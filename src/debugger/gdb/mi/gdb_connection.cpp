@@ -60,6 +60,11 @@ bool GdbConnection::Start(const std::vector<std::string>& argv, std::string* err
   (void)pipeSignalIgnored;
   m_program = argv.at(0);
   if (m_starter.load() == std::thread::id()) m_starter = std::this_thread::get_id();
+  if (const char* slice = std::getenv(kReadSliceVariable); slice && *slice) {
+    char* end = nullptr;
+    const long ms = std::strtol(slice, &end, 10);
+    if (*end == '\0' && ms >= 0 && ms <= kReadSliceMs) m_readSliceMs = int(ms);
+  }
   if (const char* log = std::getenv(kMiLogVariable); log && *log) {
     std::lock_guard<std::mutex> lock(m_logMutex);
     if (!m_log) m_log = std::fopen(log, "a");

@@ -105,6 +105,11 @@ class GdbConnection {
   // window's thread, within a ShownReads.
   bool ReadsMayWaitLess() const;
   static constexpr int kReadSliceMs = 100;
+  // The slice this connection waits (kReadSliceMs, or the milliseconds the
+  // environment variable below names: 0 makes every shown read late, as
+  // on a machine too busy for gdb to answer within a slice).
+  int ReadSliceMs() const { return m_readSliceMs; }
+  static constexpr const char* kReadSliceVariable = "PM2_GDB_READ_SLICE_MS";
   // The message of a read the window did not wait for.
   static constexpr const char* kNotAnsweredYet = "gdb has not answered yet";
   // gdb answers nothing now: a call timed out and gdb wrote nothing since,
@@ -239,15 +244,13 @@ class GdbConnection {
     bool owed = false;
   };
   std::map<std::string, ReadInFlight> m_readsInFlight;
-  // gdb's late answers, each kept for its read asked again. One taken
-  // stays for the rest of that read-again round (a window may ask twice
-  // while it redraws once: its address, then the memory there) and goes
-  // when the next round begins.
-  struct KeptAnswer {
-    MiRecord record;
-    bool taken = false;
-  };
-  std::map<std::string, KeptAnswer> m_readAnswers;
+  int m_readSliceMs = kReadSliceMs;
+  // gdb's late answers, each kept for its read asked again until what it
+  // read may have changed (ForgetReads). Taken, it stays: a window that
+  // asks two things in one redraw (its address, then the memory there;
+  // a row, then its members) would otherwise send the first again each
+  // time the second came, and its redraws would never end.
+  std::map<std::string, MiRecord> m_readAnswers;
   std::condition_variable m_readAnswered;
   std::mutex m_writeMutex;
   std::mutex m_logMutex;

@@ -53,10 +53,7 @@ MiRecord GdbConnection::Read(const std::string& command, int timeoutMs) {
   MiRecord failed;
   if (RefusedAtOnce(&failed)) return failed;
   std::unique_lock<std::mutex> lock(m_mutex);
-  if (auto kept = m_readAnswers.find(command); kept != m_readAnswers.end()) {
-    kept->second.taken = true;
-    return kept->second.record;
-  }
+  if (auto kept = m_readAnswers.find(command); kept != m_readAnswers.end()) return kept->second;
   // The window waits for no read while an earlier one is owed; one owed
   // for its whole bound leaves gdb silent.
   bool owing = false;
@@ -91,7 +88,7 @@ MiRecord GdbConnection::Read(const std::string& command, int timeoutMs) {
   // and the reader waited for a processor: a busy machine makes gdb's
   // answer late, not gdb slow.
   if (!owing)
-    WaitWithin(m_readAnswered, lock, CreditedBound(&m_credit, std::min(timeoutMs, kReadSliceMs)),
+    WaitWithin(m_readAnswered, lock, CreditedBound(&m_credit, std::min(timeoutMs, m_readSliceMs)),
                [&] { return slot->done; });
   if (slot->done) return slot->record;
   // Not answered in time: the answer is kept for this question asked again.
@@ -114,12 +111,9 @@ void GdbConnection::AnswerRead(const std::string& command, const std::shared_ptr
       const bool owed = it->second.owed;
       m_readsInFlight.erase(it);
       if (owed) {
-        m_readAnswers[command] = KeptAnswer{r, false};
+        m_readAnswers[command] = r;
         allIn = std::none_of(m_readsInFlight.begin(), m_readsInFlight.end(),
                              [](const auto& read) { return read.second.owed; });
-        // A new round: what the windows took in the last one they have
-        // shown; they ask gdb again for it.
-        if (allIn) std::erase_if(m_readAnswers, [](const auto& kept) { return kept.second.taken; });
       }
     }
   }

@@ -1551,7 +1551,7 @@ void GdbTarget::RefreshRegisters() {
     if (m_regSerial != 0 && m_regSerial == m_stopSerial) {
       asked = true;
       const bool window = m_gdb->ReadsMayWaitLess();
-      const int waitMs = !window ? kCommandTimeoutMs : m_regOwed ? 0 : GdbConnection::kReadSliceMs;
+      const int waitMs = !window ? kCommandTimeoutMs : m_regOwed ? 0 : m_gdb->ReadSliceMs();
       prefetched = WaitWithin(m_regCv, lock, ReplyBound(waitMs), [&] { return !m_regWaiting; });
       if (prefetched) {
         r = std::move(m_regAnswer);
