@@ -114,15 +114,15 @@ TEST_F(GdbFollowWritesFrameTest, AWriteTypedOnTheCommandPageShowsInEveryWindow) 
 
   Type("set var pattern_step = 7");
   EXPECT_TRUE(test::WaitFor([&] { return row.value == "7"; })) << row.value << "\n" << Commands();
-  EXPECT_TRUE(test::WaitFor([&] { return page->Rows()[0].find(": 07") != std::string::npos; })) << page->Rows()[0];
+  EXPECT_TRUE(test::WaitFor([&] { return FirstRow(*page).find(": 07") != std::string::npos; })) << FirstRow(*page);
   // A peripheral's register that no watch row names.
   page->AddressEdit()->setText("0xE0028004");
   page->EvaluateEntered();
   ASSERT_TRUE(test::WaitFor([&] { return ShowsBytes(*page); })) << Commands();
-  ASSERT_NE(page->Rows()[0].find(": 00"), std::string::npos) << page->Rows()[0];
+  ASSERT_NE(FirstRow(*page).find(": 00"), std::string::npos) << FirstRow(*page);
   Type("set var *(unsigned long *)0xE0028004 = 0x5A");
-  EXPECT_TRUE(test::WaitFor([&] { return page->Rows()[0].find(": 5A") != std::string::npos; }))
-      << page->Rows()[0] << "\n" << Commands();
+  EXPECT_TRUE(test::WaitFor([&] { return FirstRow(*page).find(": 5A") != std::string::npos; }))
+      << FirstRow(*page) << "\n" << Commands();
   Type("set var $r0 = 0x1234");
   EXPECT_TRUE(test::WaitFor([&] {
     return registers->GetItemText(registers->GetItemAtRow(r0), 1).find("1234") != std::string::npos;

@@ -57,6 +57,11 @@ class GdbExampleFrameTest : public ExampleFrameTest {
     const std::size_t colon = rows[0].find(": ");
     return colon != std::string::npos && rows[0].size() > colon + 2;
   }
+  // Its first row, or nothing while it shows none.
+  static std::string FirstRow(const MemoryPage& page) {
+    const std::vector<std::string> rows = page.Rows();
+    return rows.empty() ? std::string() : rows[0];
+  }
   // Builds the example in the frame and starts its session (the example's
   // options: the GDB driver in simulation, run to main); true once it
   // stands in main with the arrow in Blinky.c.

@@ -89,6 +89,7 @@ TEST_F(WindowReads, KeptAnswersGoWhenTheTargetMayHaveChanged) {
       {"TypedCommand", "", "-interpreter-exec console \"set var x=1\"", false},
       {"VariableDeleted", "", "-var-delete var1", true},
       {"MemoryRead", "", "-data-read-memory-bytes 0x200 4", true},
+      {"BreakpointsListed", "", "-break-list", true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -101,16 +102,39 @@ TEST_F(WindowReads, KeptAnswersGoWhenTheTargetMayHaveChanged) {
     if (*row.command) c.Send(row.command);
     EXPECT_EQ(c.Read("-stack-list-frames", 3000).cls == "done", row.kept);
   }
-  // Forgotten on its way: the late answer keeps nothing and tells nobody.
-  readAgain = 0;
-  GdbConnection c(Handlers());
-  c.SetWindowThread(std::this_thread::get_id());
-  const int64_t token = NextToken(c);
-  ASSERT_EQ(c.Read("-stack-list-frames", 3000).cls, "timeout");
-  c.HandleLine("*stopped,reason=\"signal-received\"");
-  c.HandleLine(std::to_string(token) + "^done,stack=[]");
-  EXPECT_EQ(readAgain, 0);
-  EXPECT_EQ(c.Read("-stack-list-frames", 3000).cls, "timeout");
+  // Gone stale on its way (the target stopped anew, or a command that may
+  // change it was sent): the late answer keeps nothing, the same read asked
+  // meanwhile goes to gdb anew, and the windows, which showed nothing for
+  // it, are told to read again once nothing is owed.
+  for (const char* change : {"*stopped,reason=\"signal-received\"", "-break-insert main"}) {
+    SCOPED_TRACE(change);
+    readAgain = 0;
+    GdbConnection c(Handlers());
+    c.SetWindowThread(std::this_thread::get_id());
+    const int64_t token = NextToken(c);
+    ASSERT_EQ(c.Read("-stack-list-frames", 3000).cls, "timeout");
+    if (change[0] == '*')
+      c.HandleLine(change);
+    else
+      c.Send(change);
+    const int64_t anew = NextToken(c);
+    ASSERT_EQ(c.Read("-stack-list-frames", 3000).cls, "timeout");
+    EXPECT_EQ(NextToken(c), anew + 2) << "a stale read on its way answered for the new one";
+    c.HandleLine(std::to_string(token) + "^done,stack=[]");
+    EXPECT_EQ(readAgain, 0) << "told to read again with the new read still owed";
+    EXPECT_EQ(c.Read("-stack-list-frames", 3000).cls, "timeout") << "the stale answer was kept";
+    c.HandleLine(std::to_string(anew) + "^done,stack=[frame={level=\"0\"}]");
+    EXPECT_EQ(readAgain, 1);
+    EXPECT_EQ(c.Read("-stack-list-frames", 3000).cls, "done");
+    // Stale, and no other read owed: the windows read again at its answer.
+    readAgain = 0;
+    const int64_t late = NextToken(c);
+    ASSERT_EQ(c.Read("-data-read-memory-bytes 0x100 4", 3000).cls, "timeout");
+    c.Send("-data-write-memory-bytes 0x100 00");
+    c.HandleLine(std::to_string(late) + "^done,memory=[]");
+    EXPECT_EQ(readAgain, 1) << "the windows were left without what they asked";
+    EXPECT_EQ(c.Read("-data-read-memory-bytes 0x100 4", 3000).cls, "timeout") << "the stale answer was kept";
+  }
 }
 
 // A read owed for its whole bound leaves gdb silent, as a call does: the

@@ -60,7 +60,7 @@ TEST_F(GdbWriteRefreshFrameTest, AWriteShowsInTheWatchAndMemoryWindows) {
   page->AddressEdit()->setText(address);
   page->EvaluateEntered();
   ASSERT_TRUE(test::WaitFor([&] { return ShowsBytes(*page); })) << Commands();
-  const std::string before = page->Rows()[0];
+  const std::string before = FirstRow(*page);
 
   // Modify Memory at the variable writes 7: the watch window shows it.
   QTimer::singleShot(0, [] {
@@ -73,10 +73,10 @@ TEST_F(GdbWriteRefreshFrameTest, AWriteShowsInTheWatchAndMemoryWindows) {
   EXPECT_TRUE(test::WaitFor([&] { return row.value == "7"; })) << row.value;
 
   // A value typed into the watch window: the memory window shows its byte.
-  ASSERT_EQ(page->Rows()[0].find(": 09"), std::string::npos) << page->Rows()[0];
+  ASSERT_EQ(FirstRow(*page).find(": 09"), std::string::npos) << FirstRow(*page);
   ASSERT_TRUE(watch->Model().EndValueEdit(const_cast<WatchItem*>(&row), "9"));
-  EXPECT_TRUE(test::WaitFor([&] { return !page->Rows().empty() && page->Rows()[0].find(": 09") != std::string::npos; }))
-      << before << " | " << (page->Rows().empty() ? "" : page->Rows()[0]);
+  EXPECT_TRUE(test::WaitFor([&] { return !page->Rows().empty() && FirstRow(*page).find(": 09") != std::string::npos; }))
+      << before << " | " << (page->Rows().empty() ? "" : FirstRow(*page));
   EXPECT_EQ(row.value, "9");
   ASSERT_TRUE(f->ExecuteCommand(32802));
 }

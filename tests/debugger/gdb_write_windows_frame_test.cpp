@@ -56,12 +56,12 @@ TEST_F(GdbWriteWindowsFrameTest, TheInlineAssemblersWriteShowsInTheMemoryWindow)
   page->AddressEdit()->setText(address);
   page->EvaluateEntered();
   ASSERT_TRUE(test::WaitFor([&] { return ShowsBytes(*page); })) << Commands();
-  const std::string before = page->Rows()[0];
+  const std::string before = FirstRow(*page);
   ASSERT_EQ(before.find(": 00 00 A0 E1"), std::string::npos) << before;
   Type(std::string("asm ") + address);
   Type("asm mov r0, r0");
-  EXPECT_TRUE(test::WaitFor([&] { return page->Rows()[0].find(": 00 00 A0 E1") != std::string::npos; }))
-      << page->Rows()[0] << "\n" << Commands();
+  EXPECT_TRUE(test::WaitFor([&] { return FirstRow(*page).find(": 00 00 A0 E1") != std::string::npos; }))
+      << FirstRow(*page) << "\n" << Commands();
 }
 
 // Stopped at LED_Count's first instruction (its return address is in lr),

@@ -288,6 +288,7 @@ void DisassemblyView::SyncTrace() {
 }
 
 void DisassemblyView::OnThumbReleased() {
+  m_sentTo.reset();  // the user takes the view elsewhere
   m_tip->Hide();
   const int pos = m_vbar->value();
   bool ok;
@@ -326,11 +327,23 @@ void DisassemblyView::ShowTraceRecords() {
   UpdateLines();
 }
 
+void DisassemblyView::NoteSentTo(uint32_t address) {
+  m_sentTo = address;
+  for (int i = 0; i < std::min(m_cache->Size(), m_cache->Visible()); ++i) {
+    const DisasmLine& l = m_cache->Line(i);
+    if (l.kind != kDisasmEnd && l.kind != kDisasmRequest && l.address == address) {
+      m_sentTo.reset();
+      return;
+    }
+  }
+}
+
 void DisassemblyView::GotoAddress(uint32_t address) {
   DebugInterface* r = m_host.record ? m_host.record() : nullptr;
   if (r && r->DbgControl) r->DbgControl(kDbgCtlProgramCounter, 0, 0);
   m_pcFollow = false;
   m_cache->GotoAddress(address);
+  NoteSentTo(address);
   SetThumb();
   UpdateLines();
 }
@@ -349,6 +362,7 @@ void DisassemblyView::GotoAddressIfCached(uint32_t address) {
     m_cache->UpdateLineStates();
     SetThumb();
   }
+  NoteSentTo(address);
   // The arrow is navy while the view follows the program counter here,
   // and takes its own colour again once the address is shown.
   m_pcFollow = true;
@@ -376,15 +390,26 @@ void DisassemblyView::RefillKeepingCursor(DisasmLine first) {
 void DisassemblyView::ScrollToAddress(uint32_t address) {
   m_pcFollow = false;
   m_cache->ScrollToAddress(address);
+  NoteSentTo(address);
   SetThumb();
   UpdateLines();
 }
 
 void DisassemblyView::ScrollToAddressAndSelect(uint32_t address, int mode) {
   m_pcFollow = false;
+  if (mode == 2 && m_sentTo) {
+    // Sent there before gdb had answered: the lines are read there now.
+    ScrollToAddress(*m_sentTo);
+    return;
+  }
   if (mode == 2) {
-    // Filled again from the first line: the view keeps its place.
-    if (m_cache->Size() > 0 && m_cache->Line(0).kind != kDisasmRequest) RefillKeepingCursor(m_cache->Line(0));
+    // Filled again from the first line: the view keeps its place (and goes
+    // back to it when gdb had not answered the lines yet).
+    if (m_cache->Size() > 0 && m_cache->Line(0).kind != kDisasmRequest && m_cache->Line(0).kind != kDisasmEnd) {
+      const uint32_t first = m_cache->Line(0).address;
+      RefillKeepingCursor(m_cache->Line(0));
+      NoteSentTo(first);
+    }
   } else {
     m_cache->ScrollToAddress(address);
   }
@@ -548,6 +573,7 @@ uint32_t DisassemblyView::NextCodeAddress(const DisasmLine& line) const {
 // ------------------------------------------------------------------ input
 
 void DisassemblyView::keyPressEvent(QKeyEvent* e) {
+  m_sentTo.reset();  // the user takes the view elsewhere
   bool ok = true;
   switch (e->key()) {
     case Qt::Key_PageUp:
@@ -681,6 +707,7 @@ void DisassemblyView::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 void DisassemblyView::wheelEvent(QWheelEvent* e) {
+  m_sentTo.reset();  // the user takes the view elsewhere
   const bool down = e->angleDelta().y() < 1;
   bool ok;
   if (e->modifiers() == Qt::ControlModifier)

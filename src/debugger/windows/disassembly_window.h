@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,11 @@ class DisassemblyView : public QWidget {
     bool down = true, matchCase = false, wholeWord = false;
   } m_search;  // the last Find's switches
   bool m_pcFollow = false;
+  // The address the view was sent to while the driver had no lines there
+  // yet (gdb had not answered): the refresh that follows the answer (the
+  // driver's "read again") goes there instead of keeping the view's place.
+  std::optional<uint32_t> m_sentTo;
+  void NoteSentTo(uint32_t address);
   bool m_registerTied = false;  // the pane highlights the cursor line's item
   DisasmLine m_anchor{}, m_end{};  // the selection; kind 0: not set
   // The glyphs of the printable ASCII characters of a fixed-pitch font

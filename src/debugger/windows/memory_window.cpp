@@ -164,9 +164,15 @@ void MemoryPage::Update() {
   const QByteArray text = m_edit->text().left(126).toLocal8Bit();
   DebugInterface* r = m_host.record ? m_host.record() : nullptr;
   EvalResult result;
-  m_valid = !text.isEmpty() && r && r->DbgControl && r->DbgControl(kDbgCtlEvalAddress, intptr_t(text.constData()),
-                                                                     intptr_t(result.bytes)) == 0;
-  if (m_valid) m_base = result.Address();
+  const intptr_t evaluated = !text.isEmpty() && r && r->DbgControl
+                                 ? r->DbgControl(kDbgCtlEvalAddress, intptr_t(text.constData()), intptr_t(result.bytes))
+                                 : 1;
+  // gdb has not answered yet: the page shows what it showed until the
+  // driver says to read again.
+  if (evaluated != kDbgEvalNotAnsweredYet) {
+    m_valid = evaluated == 0;
+    if (m_valid) m_base = result.Address();
+  }
   ComputeColumns();
 }
 

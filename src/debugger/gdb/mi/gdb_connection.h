@@ -202,7 +202,7 @@ class GdbConnection {
   // A read's answer (on the reader thread).
   struct ReadSlot;
   void AnswerRead(const std::string& command, const std::shared_ptr<ReadSlot>& slot, const MiRecord& r);
-  // Drops every kept answer and every read's claim on one to come (the
+  // Drops every kept answer, and marks the reads on their way stale (the
   // caller holds m_mutex).
   void ForgetReads();
   void SetState(SessionState s);
@@ -242,6 +242,10 @@ class GdbConnection {
     std::shared_ptr<ReadSlot> slot;
     CreditedBound bound;
     bool owed = false;
+    // Asked before something that may have changed what it reads: its
+    // answer is kept for nobody, but the windows still read again once it
+    // is in, as they showed nothing for it.
+    bool stale = false;
   };
   std::map<std::string, ReadInFlight> m_readsInFlight;
   int m_readSliceMs = kReadSliceMs;

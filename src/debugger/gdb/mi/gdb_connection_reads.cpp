@@ -22,7 +22,7 @@ constexpr std::string_view kReadingCommands[] = {
     "-data-read-memory-bytes", "-data-disassemble", "-data-list-register-names", "-data-list-register-values",
     "-stack-list-frames",      "-stack-list-variables", "-stack-info-frame",     "-stack-info-depth",
     "-var-create",             "-var-evaluate-expression", "-var-list-children", "-var-delete",
-    "-symbol-list-lines",      "-list-features",
+    "-symbol-list-lines",      "-list-features",    "-break-list",           "-gdb-show",
 };
 
 // How many ShownReads this thread is within.
@@ -38,9 +38,24 @@ MiRecord NoAnswer(const std::string& why) {
 
 }  // namespace
 
+// Commands that change no target state, known by their start: the
+// driver's switches of what gdb may do while it reads (sent around every
+// read of a window's refresh, which they must not make stale).
+constexpr std::string_view kLeavingCommandStarts[] = {
+    "-gdb-set may-write-memory ",
+    "-gdb-set may-call-functions ",
+};
+
 bool LeavesTargetAsItIs(std::string_view command) {
   const std::string_view verb = command.substr(0, command.find(' '));
-  return std::find(std::begin(kReadingCommands), std::end(kReadingCommands), verb) != std::end(kReadingCommands);
+  if (std::find(std::begin(kReadingCommands), std::end(kReadingCommands), verb) != std::end(kReadingCommands))
+    return true;
+  for (std::string_view start : kLeavingCommandStarts)
+    if (command.substr(0, start.size()) == start) return true;
+  // An expression evaluated without '=' reads: the driver evaluates with
+  // gdb's writes and calls turned off (an assignment, any '=' at all, is
+  // taken as a change).
+  return verb == "-data-evaluate-expression" && command.find('=') == std::string_view::npos;
 }
 
 GdbConnection::ShownReads::ShownReads() { ++t_shownReads; }
@@ -67,6 +82,9 @@ MiRecord GdbConnection::Read(const std::string& command, int timeoutMs) {
     }
   }
   std::shared_ptr<ReadSlot> slot;
+  // One on its way from before a change answers the old state: asked anew.
+  if (auto asked = m_readsInFlight.find(command); asked != m_readsInFlight.end() && asked->second.stale)
+    m_readsInFlight.erase(asked);
   if (auto asked = m_readsInFlight.find(command); asked != m_readsInFlight.end()) {
     slot = asked->second.slot;
   } else {
@@ -105,16 +123,16 @@ void GdbConnection::AnswerRead(const std::string& command, const std::shared_ptr
     slot->record = r;
     slot->done = true;
     auto it = m_readsInFlight.find(command);
-    // A read forgotten meanwhile (the target ran, or was written) keeps
-    // nothing: what it read may no longer hold.
+    // A read gone stale meanwhile (the target ran, or was written) keeps
+    // nothing: what it read may no longer hold. The windows that showed
+    // nothing for it read again all the same, once nothing is owed.
     if (it != m_readsInFlight.end() && it->second.slot == slot) {
-      const bool owed = it->second.owed;
+      const bool owed = it->second.owed, stale = it->second.stale;
       m_readsInFlight.erase(it);
-      if (owed) {
-        m_readAnswers[command] = r;
+      if (owed && !stale) m_readAnswers[command] = r;
+      if (owed)
         allIn = std::none_of(m_readsInFlight.begin(), m_readsInFlight.end(),
                              [](const auto& read) { return read.second.owed; });
-      }
     }
   }
   m_readAnswered.notify_all();
@@ -123,7 +141,7 @@ void GdbConnection::AnswerRead(const std::string& command, const std::shared_ptr
 
 void GdbConnection::ForgetReads() {
   m_readAnswers.clear();
-  m_readsInFlight.clear();
+  for (auto& [command, read] : m_readsInFlight) read.stale = true;
 }
 
 }  // namespace pm2::gdb
