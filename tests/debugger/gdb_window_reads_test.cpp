@@ -90,6 +90,11 @@ TEST_F(WindowReads, KeptAnswersGoWhenTheTargetMayHaveChanged) {
       {"VariableDeleted", "", "-var-delete var1", true},
       {"MemoryRead", "", "-data-read-memory-bytes 0x200 4", true},
       {"BreakpointsListed", "", "-break-list", true},
+      // Sent around every read of a refresh: they must not make it stale.
+      {"ReadSwitchesSet", "", "-gdb-set may-write-memory off", true},
+      {"ValueEvaluated", "", "-data-evaluate-expression \"pattern_step + 1\"", true},
+      {"ComparisonEvaluated", "", "-data-evaluate-expression \"pattern_step == 1\"", false},
+      {"LanguageSet", "", "-gdb-set language c", false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
