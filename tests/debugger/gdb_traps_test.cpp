@@ -307,8 +307,13 @@ TEST_P(GdbTrapRecoveryTest, AfterTheHeldProcessGoesOnTheSessionStepsAndRunsAgain
       return (!session->TargetExecuting() && host.stopsPosted > stops) || refusals() > refused;
     })) << CommandTexts().substr(said) << miTail();
     if (refusals() > refused) {
-      ASSERT_TRUE(WaitFor([&] { return CommandTexts().find("gdb answers again", said) != std::string::npos; }))
-          << CommandTexts().substr(said) << miTail();
+      // gdb takes commands again once it answers again, or once the stop
+      // it owed comes (a busy machine makes a stop request's stop come
+      // after its bound: the target then stands, and nothing is said of
+      // gdb, which was slow, not silent).
+      ASSERT_TRUE(WaitFor([&] {
+        return CommandTexts().find("gdb answers again", said) != std::string::npos || host.stopsPosted > stops;
+      })) << CommandTexts().substr(said) << miTail();
       continue;
     }
     stepped = r->pc != before;
