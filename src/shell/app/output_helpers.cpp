@@ -82,8 +82,11 @@ void ShellApp::PrintToCommandWindow(const char* text) {
   }
   const char* copy = m_cmdTextPool.Get(text);
   if (!copy) return;
+  // No yield after the post: on a machine whose cores are all busy a yield
+  // waits out a whole time slice, and a tool that prints much (a listing, a
+  // flooding gdb) would reach the page a few hundred lines a second. The
+  // hub's queue makes the sender wait once the GUI thread lags behind.
   Hub().Post(kNotifyCommandText2, reinterpret_cast<intptr_t>(copy));
-  std::this_thread::yield();
 }
 
 void ShellApp::CommandWindowText(const char* text) {
@@ -132,7 +135,6 @@ void ShellApp::DriverCommandOutput(const char* text) {
     const char* copy = m_cmdTextPool.Get(text, true);
     if (!copy) return;
     Hub().Post(kNotifyCommandText2, reinterpret_cast<intptr_t>(copy));
-    std::this_thread::yield();
     return;
   }
   if (!m_windows.IsOpen(WindowSlot::CommandPage)) return;
