@@ -50,6 +50,8 @@ namespace {
 // A listing of 40 lines: a source line before every fourth instruction.
 std::string Script() {
   std::string s = "pc 1010\neval 0x40000000 40000000\neval 0xFFFFFFF0 FFFFFFF0\neval main 1000\n";
+  // Addresses the driver answers only after "read again" (gdb was late).
+  s += "eval late 1070\nevallate late 2\neval later 1060\nevallate later 5\n";
   s += "mem 40000000 48656C6C6F2C20776F726C6421000000FEFFFFFF01020304\n";
   s += "mem FFFFFFF0 F0F1F2F3F4F5F6F7F8F9FAFBFCFDFEFF\nmem 0 1112131415161718\n";
   uint32_t a = 0x1000;
@@ -293,6 +295,48 @@ TEST_F(DebugViewWindowsTest, ShowCodeAtATypoStaysWhereItWas) {
   v->ShowCodeAt();
   EXPECT_EQ(r->shownAddress, 0x1000u);
   EXPECT_LE(c.Line(0).address, 0x1000u);
+}
+
+// Show Code at Address while the driver has not answered the address
+// yet: the window neither beeps nor sends the text on as a command; it asks
+// again at the driver's "read again" and goes there once answered. A view
+// the user moves meanwhile keeps where the user took it.
+TEST_F(DebugViewWindowsTest, ShowCodeAtAnAddressAnsweredLateGoesThereOnceAnswered) {
+  ASSERT_TRUE(f->ExecuteCommand(32752));
+  DisassemblyView* v = windows->Disassembly();
+  ASSERT_NE(v, nullptr);
+  v->resize(500, 200);
+  QApplication::processEvents();
+  v->GotoAddress(0x1000);
+  DisasmCache& c = v->Cache();
+  auto shows = [&](uint32_t address) {
+    for (int i = 0; i < std::min(c.Size(), c.Visible()); ++i)
+      if (c.Line(i).kind == kDisasmCode && c.Line(i).address == address) return true;
+    return false;
+  };
+  ASSERT_FALSE(shows(0x1070));
+  const int beeps = session->runtime.Dialogs().BeepCount();
+  clearLog();
+  AnswerTextDialog("late");
+  v->ShowCodeAt();
+  EXPECT_TRUE(Logged("not yet late")) << log();
+  EXPECT_FALSE(shows(0x1070));
+  ASSERT_TRUE(test::WaitFor([&] { return shows(0x1070); })) << log();
+  EXPECT_FALSE(Logged("command U")) << log();
+  EXPECT_EQ(session->runtime.Dialogs().BeepCount(), beeps);
+
+  // Asked, not answered, and the user scrolls: the question is dropped.
+  v->GotoAddress(0x1000);
+  clearLog();
+  AnswerTextDialog("later");
+  v->ShowCodeAt();
+  QTest::keyClick(v, Qt::Key_Down);
+  ASSERT_TRUE(test::WaitFor([&] { return Logged("not yet later"); }));
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  const std::string said = log();
+  EXPECT_EQ(said.find("not yet later"), said.rfind("not yet later")) << said;
+  EXPECT_FALSE(shows(0x1060));
+  EXPECT_EQ(session->runtime.Dialogs().BeepCount(), beeps);
 }
 
 // Set Program Counter takes the cursor's code address: greyed without one,

@@ -35,6 +35,10 @@
 //   value <expr> <code> <array 0/1> <target code> <count> <hex address> [text]
 //                               what the watch windows get for an expression
 //                               (the text is the value, or a struct's tag)
+//   evallate <expr> <rounds>    DbgControl 2 (an address) answers "not yet" (2) that
+//                               many times for the expression, each time
+//                               posting "read again" as a driver does once
+//                               gdb's answer is in
 //   members <expr> <name>...    a struct's member names
 //   locals <hex scope> <name>...  the locals at the program counter
 //   frame <hex calling> <hex called> [leavable 0/1, default 1]
@@ -130,6 +134,7 @@ struct Script {
   uint64_t readableEnd = uint64_t(1) << 32;  // the first address that cannot be read
   uint32_t stopAt = 0;  // non-zero: a failed read reports this stop address
   std::map<std::string, uint64_t> evals;
+  std::map<std::string, int> evalsLate;  // "not yet" answers still to give
   std::map<std::string, int> execResults;
   std::map<std::string, std::string> execReplies;
   std::map<std::string, uint32_t> execMoves;
@@ -429,6 +434,11 @@ void ReadScript(const std::string& path) {
       std::string expr, value;
       in >> expr >> value;
       g_script.evals[expr] = std::strtoull(value.c_str(), nullptr, 16);
+    } else if (cmd == "evallate") {
+      std::string expr;
+      int rounds = 1;
+      in >> expr >> rounds;
+      g_script.evalsLate[expr] = rounds;
     } else if (cmd == "writes") {
       std::string expr;
       in >> expr;
@@ -724,6 +734,12 @@ intptr_t Control(int32_t code, intptr_t a, intptr_t b) {
       std::snprintf(reinterpret_cast<char*>(b), 256, "*** error %d", int(a));
       return 0;
     case kDbgCtlEvalAddress: {
+      if (int& late = g_script.evalsLate[reinterpret_cast<const char*>(a)]; late > 0) {
+        --late;
+        Log(std::string("not yet ") + reinterpret_cast<const char*>(a));
+        if (g_record.PostNotify) g_record.PostNotify(kDbgNotifyReadAgain, 0);
+        return kDbgEvalNotAnsweredYet;
+      }
       auto it = g_script.evals.find(reinterpret_cast<const char*>(a));
       if (it == g_script.evals.end()) return 1;
       const uint32_t value = uint32_t(it->second);

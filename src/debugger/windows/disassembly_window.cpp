@@ -289,6 +289,7 @@ void DisassemblyView::SyncTrace() {
 
 void DisassemblyView::OnThumbReleased() {
   m_sentTo.reset();  // the user takes the view elsewhere
+  m_codeAsked.reset();
   m_tip->Hide();
   const int pos = m_vbar->value();
   bool ok;
@@ -397,6 +398,14 @@ void DisassemblyView::ScrollToAddress(uint32_t address) {
 
 void DisassemblyView::ScrollToAddressAndSelect(uint32_t address, int mode) {
   m_pcFollow = false;
+  if (mode == 2 && m_codeAsked) {
+    // A Show Code at Address that gdb had not answered: asked again.
+    const std::string text = *m_codeAsked;
+    m_codeAsked.reset();
+    const CodeShown shown = ShowCodeAtText(text);
+    if (shown == CodeShown::NotYet) m_codeAsked = text;
+    if (shown != CodeShown::NotYet) return;
+  }
   if (mode == 2 && m_sentTo) {
     // Sent there before gdb had answered: the lines are read there now.
     ScrollToAddress(*m_sentTo);
@@ -574,6 +583,7 @@ uint32_t DisassemblyView::NextCodeAddress(const DisasmLine& line) const {
 
 void DisassemblyView::keyPressEvent(QKeyEvent* e) {
   m_sentTo.reset();  // the user takes the view elsewhere
+  m_codeAsked.reset();
   bool ok = true;
   switch (e->key()) {
     case Qt::Key_PageUp:
@@ -708,6 +718,7 @@ void DisassemblyView::mouseDoubleClickEvent(QMouseEvent* e) {
 
 void DisassemblyView::wheelEvent(QWheelEvent* e) {
   m_sentTo.reset();  // the user takes the view elsewhere
+  m_codeAsked.reset();
   const bool down = e->angleDelta().y() < 1;
   bool ok;
   if (e->modifiers() == Qt::ControlModifier)
@@ -1022,19 +1033,33 @@ void DisassemblyView::ClearBookmarks() {
 void DisassemblyView::ShowCodeAt() {
   std::string text;
   if (!m_host.askText || !m_host.askText("Show Code at Address", "Address:", &text) || text.empty()) return;
+  m_codeAsked.reset();
+  if (ShowCodeAtText(text) == CodeShown::NotYet) m_codeAsked = text;
+}
+
+DisassemblyView::CodeShown DisassemblyView::ShowCodeAtText(const std::string& text) {
   DebugInterface* r = m_host.record ? m_host.record() : nullptr;
   uint8_t result[52] = {};
-  if (r && r->DbgControl && r->DbgControl(kDbgCtlEvalAddress, intptr_t(text.c_str()), intptr_t(result)) == 0) {
+  const int32_t evaluated =
+      r && r->DbgControl ? r->DbgControl(kDbgCtlEvalAddress, intptr_t(text.c_str()), intptr_t(result)) : -1;
+  // gdb has not answered yet: the window stays as it is and asks again
+  // when the driver says it can.
+  if (evaluated == kDbgEvalNotAnsweredYet) return CodeShown::NotYet;
+  if (evaluated == 0) {
     uint32_t address;
     std::memcpy(&address, result + 12, 4);
-    if (!ScrollToCodeAddress(address)) Beep();
-    return;
+    if (ScrollToCodeAddress(address)) return CodeShown::Shown;
+    Beep();
+    return CodeShown::Refused;
   }
   // A text the driver cannot evaluate goes to it as its own command, which
   // reports the address it names. A driver that names none (a typo, a
   // command it does not know) leaves the view where it was: no position to
   // walk the listing to.
-  if (!r || !m_host.execute) return Beep();
+  if (!r || !m_host.execute) {
+    Beep();
+    return CodeShown::Refused;
+  }
   constexpr uint32_t kNoneReported = 0xFFFFFFFFu;
   const uint32_t before = r->shownAddress;
   r->shownAddress = kNoneReported;
@@ -1042,9 +1067,12 @@ void DisassemblyView::ShowCodeAt() {
   const uint32_t reported = r->shownAddress;
   if (reported == kNoneReported) {
     r->shownAddress = before;
-    return Beep();
+    Beep();
+    return CodeShown::Refused;
   }
-  if (!ScrollToCodeAddress(reported)) Beep();
+  if (ScrollToCodeAddress(reported)) return CodeShown::Shown;
+  Beep();
+  return CodeShown::Refused;
 }
 
 }  // namespace pm2
