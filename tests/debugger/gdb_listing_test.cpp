@@ -108,6 +108,51 @@ TEST(GdbListing, ALineHeldByTheWindowIsReadAgainAfterForget) {
   EXPECT_EQ(next.address, 0x104u);
 }
 
+// A chunk gdb has answered only in part (a window's read on a slow gdb)
+// shows what it has, goes no further than that, and is loaded again at the
+// next ask; once whole it is held as any other.
+TEST(GdbListing, AChunkAnsweredInPartIsLoadedAgainUntilWhole) {
+  bool answered = false;
+  int fetches = 0;
+  GdbListing* self = nullptr;
+  GdbListing listing([&](uint32_t from, uint32_t to) {
+    ++fetches;
+    std::vector<ListingLine> lines;
+    for (uint32_t a = from; a < to; a += 4) {
+      if (!answered && a >= from + 8) {
+        self->LoadedInPart();
+        break;
+      }
+      lines.push_back({kDisasmCode, a, 0, "insn " + std::to_string(a)});
+    }
+    return lines;
+  });
+  self = &listing;
+  DisasmLine l{};
+  listing.Next(&l, 0x100);
+  ASSERT_EQ(l.address, 0x100u);
+  DisasmLine last = l;
+  listing.Next(&last, 0);
+  ASSERT_EQ(last.address, 0x104u);
+  DisasmLine past = last;
+  listing.Next(&past, 0);
+  EXPECT_EQ(past.kind, kDisasmEnd) << "a line beyond what gdb answered";
+  DisasmLine before = l;
+  listing.Prev(&before);
+  EXPECT_EQ(before.kind, kDisasmEnd);
+
+  answered = true;
+  past = last;
+  listing.Next(&past, 0);
+  EXPECT_EQ(past.kind, kDisasmCode);
+  EXPECT_EQ(past.address, 0x108u);
+  EXPECT_EQ(listing.Text(past), "insn 264");
+  const int whole = fetches;
+  for (int i = 0; i < 10; ++i) listing.Next(&past, 0);
+  EXPECT_EQ(past.address, 0x130u);
+  EXPECT_EQ(fetches, whole);
+}
+
 TEST(GdbListing, RefreshMarksThePcAndBreakpoints) {
   GdbListing listing(Program);
   DisasmLine l{};

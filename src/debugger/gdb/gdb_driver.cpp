@@ -125,13 +125,20 @@ std::string g_asmMissing;  // why there is no assembler, asked once a session
 // gdb reads a literal pool as instructions (its disassembler follows the
 // program's "$a"/"$t" marks, not "$d"): the pools show as the data the
 // program file says they are.
+// A chunk of which gdb has not answered every part yet is shown as far as
+// it goes and loaded again at the window's next read.
 std::vector<pm2::gdb::ListingLine> ListedCode(uint32_t from, uint32_t to) {
   if (!g_target) return {};
+  const uint64_t unansweredBefore = g_target->UnansweredReads();
   auto disassemble = [](uint32_t a, uint32_t b) { return g_target->Disassemble(a, b); };
-  if (!g_code) return disassemble(from, to);
-  return pm2::gdb::ListingWithData(from, to, *g_code, disassemble, [](uint32_t at, uint32_t size, uint8_t* out) {
-    return g_target->Read(at, size, out) == 0;
-  });
+  std::vector<pm2::gdb::ListingLine> lines =
+      g_code ? pm2::gdb::ListingWithData(from, to, *g_code, disassemble,
+                                         [](uint32_t at, uint32_t size, uint8_t* out) {
+                                           return g_target->Read(at, size, out) == 0;
+                                         })
+             : disassemble(from, to);
+  if (g_target->UnansweredReads() != unansweredBefore) g_listing.LoadedInPart();
+  return lines;
 }
 std::string g_refusal;
 // The command syntax handed to the command window.

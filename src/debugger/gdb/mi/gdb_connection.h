@@ -112,6 +112,9 @@ class GdbConnection {
   static constexpr const char* kReadSliceVariable = "PM2_GDB_READ_SLICE_MS";
   // The message of a read the window did not wait for.
   static constexpr const char* kNotAnsweredYet = "gdb has not answered yet";
+  // How many reads were answered "not yet" or not at all so far: what a
+  // window's refresh built from them is not whole when this grew meanwhile.
+  uint64_t UnansweredReads() const { return m_unansweredReads.load(); }
   // gdb answers nothing now: a call timed out and gdb wrote nothing since,
   // or gdb is stopped by a signal.
   bool Silent() const;
@@ -249,6 +252,7 @@ class GdbConnection {
   };
   std::map<std::string, ReadInFlight> m_readsInFlight;
   int m_readSliceMs = kReadSliceMs;
+  std::atomic<uint64_t> m_unansweredReads{0};
   // gdb's late answers, each kept for its read asked again until what it
   // read may have changed (ForgetReads). Taken, it stays: a window that
   // asks two things in one redraw (its address, then the memory there;

@@ -66,7 +66,10 @@ bool GdbConnection::ReadsMayWaitLess() const { return t_shownReads > 0 && OnWind
 MiRecord GdbConnection::Read(const std::string& command, int timeoutMs) {
   if (!ReadsMayWaitLess()) return Call(command, timeoutMs);
   MiRecord failed;
-  if (RefusedAtOnce(&failed)) return failed;
+  if (RefusedAtOnce(&failed)) {
+    ++m_unansweredReads;
+    return failed;
+  }
   std::unique_lock<std::mutex> lock(m_mutex);
   if (auto kept = m_readAnswers.find(command); kept != m_readAnswers.end()) return kept->second;
   // The window waits for no read while an earlier one is owed; one owed
@@ -78,6 +81,7 @@ MiRecord GdbConnection::Read(const std::string& command, int timeoutMs) {
     if (read.bound.RestMs() == 0) {
       m_silent = true;
       m_unanswered = true;
+      ++m_unansweredReads;
       return NoAnswer("no answer from gdb");
     }
   }
@@ -112,6 +116,7 @@ MiRecord GdbConnection::Read(const std::string& command, int timeoutMs) {
   // Not answered in time: the answer is kept for this question asked again.
   if (auto it = m_readsInFlight.find(command); it != m_readsInFlight.end() && it->second.slot == slot)
     it->second.owed = true;
+  ++m_unansweredReads;
   return NoAnswer(kNotAnsweredYet);
 }
 

@@ -126,6 +126,7 @@ std::string SourceCache::Line(const std::string& path, int line) {
 }
 
 bool GdbListing::Load(uint32_t from, uint32_t to) {
+  m_inPart = false;
   m_lines = m_fetch ? m_fetch(from, to) : std::vector<ListingLine>{};
   m_from = from;
   m_to = to;
@@ -148,9 +149,14 @@ void GdbListing::Set(DisasmLine* line, int index) {
 }
 
 int GdbListing::Locate(const DisasmLine& line) {
-  if (line.own28 == m_generation && line.own12 >= 1 && line.own12 <= m_lines.size()) return int(line.own12) - 1;
-  // Another chunk is loaded: the one around the line again.
-  if (!(line.address >= m_from && line.address < m_to)) {
+  if (!m_inPart && line.own28 == m_generation && line.own12 >= 1 && line.own12 <= m_lines.size())
+    return int(line.own12) - 1;
+  // The chunk gdb answered only in part: asked again. Another chunk is
+  // loaded: the one around the line again.
+  const bool held = line.address >= m_from && line.address < m_to;
+  if (m_inPart && held) {
+    Load(m_from, m_to);
+  } else if (!held) {
     const uint32_t from = line.address >= kChunk / 2 ? line.address - kChunk / 2 : 0;
     Load(from, from + kChunk);
   }
@@ -185,9 +191,10 @@ void GdbListing::Next(DisasmLine* line, uint32_t requested) {
     Set(line, at + 1);
     return;
   }
-  // On into the next chunk.
+  // On into the next chunk; not past one gdb has answered only in part,
+  // whose lines may end before it does.
   const uint32_t from = m_to;
-  if (from < m_from || !Load(from, from + kChunk)) {
+  if (m_inPart || from < m_from || !Load(from, from + kChunk)) {
     Set(line, -1);
     return;
   }
@@ -201,7 +208,7 @@ void GdbListing::Prev(DisasmLine* line) {
     Set(line, at - 1);
     return;
   }
-  if (at < 0 || m_from == 0) {
+  if (at < 0 || m_from == 0 || m_inPart) {
     Set(line, -1);
     return;
   }

@@ -69,8 +69,14 @@ class GdbListing {
   void Forget() {
     m_lines.clear();
     m_from = m_to = 0;
+    m_inPart = false;
     ++m_generation;
   }
+  // Called by the fetch while it loads: gdb has not answered all of the
+  // chunk yet (a window's read on a slow gdb). The lines it has are shown
+  // now; the chunk is not held, and is loaded again when next asked, once
+  // the driver has told the window to read again.
+  void LoadedInPart() { m_inPart = true; }
 
  private:
   bool Load(uint32_t from, uint32_t to);
@@ -81,6 +87,7 @@ class GdbListing {
   std::vector<ListingLine> m_lines;
   uint32_t m_from = 0, m_to = 0;
   uint32_t m_generation = 1;
+  bool m_inPart = false;
   std::string m_empty;
 };
 

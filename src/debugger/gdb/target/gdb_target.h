@@ -307,6 +307,8 @@ class GdbTarget {
   TraceStep DescribeStep(uint32_t address);
 
   uint32_t Pc() const { return m_pc; }
+  // The window reads gdb has not answered so far (GdbConnection's count).
+  uint64_t UnansweredReads() const { return m_gdb ? m_gdb->UnansweredReads() : 0; }
 
   // The register set of the IDE's register page.
   RegisterSet* Registers() { return &m_set; }
