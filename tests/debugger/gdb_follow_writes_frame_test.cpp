@@ -56,15 +56,6 @@ class GdbFollowWritesFrameTest : public test::GdbExampleFrameTest {
       if (d->Cache().Line(i).kind == kDisasmCode && d->Cache().Line(i).address == address) return d->Cache().Text(i);
     return "";
   }
-  std::string DebugLines(DisassemblyView* d) {
-    std::string o;
-    for (int i = 0; i < d->Cache().Size(); ++i) {
-      char b[64];
-      std::snprintf(b, sizeof b, "\n%d kind %d addr %x: ", i, d->Cache().Line(i).kind, d->Cache().Line(i).address);
-      o += b + d->Cache().Text(i);
-    }
-    return o;
-  }
   bool PcShownBy(DisassemblyView* d) {
     const int line = d->Cache().PcLine();
     return line >= 0 && d->Cache().Line(line).address == f->Debugger()->Session().Record()->pc;
@@ -140,7 +131,7 @@ TEST_F(GdbFollowWritesFrameTest, AWriteTypedOnTheCommandPageShowsInEveryWindow) 
   std::snprintf(code, sizeof code, "set var *(unsigned long *)0x%X = 0", next);
   Type(code);
   EXPECT_TRUE(test::WaitFor([&] { return CodeText(d, next).find("andeq") != std::string::npos; }))
-      << CodeText(d, next) << "\n" << Commands() << DebugLines(d);
+      << CodeText(d, next) << "\n" << Commands() << test::ListingLines(d->Cache());
 }
 
 // A watch row's edit of $pc: the disassembly window's arrow, the editor's

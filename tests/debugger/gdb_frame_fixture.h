@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "debugger/model/disasm_cache.h"
 #include "debugger/ui/debug_commands.h"
 #include "debugger/windows/command_window.h"
 #include "debugger/windows/memory_window.h"
@@ -23,6 +24,18 @@
 #include "shell/frame/frame_fixture.h"
 
 namespace pm2::test {
+
+// A disassembly window's lines as a failure message shows them: kind,
+// address and text of each.
+inline std::string ListingLines(DisasmCache& cache) {
+  std::string out;
+  for (int i = 0; i < cache.Size(); ++i) {
+    char head[64];
+    std::snprintf(head, sizeof head, "\n%2d kind %d at 0x%X: ", i, cache.Line(i).kind, cache.Line(i).address);
+    out += head + cache.Text(i);
+  }
+  return out;
+}
 
 class GdbExampleFrameTest : public ExampleFrameTest {
  protected:

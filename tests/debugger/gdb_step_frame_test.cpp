@@ -416,7 +416,8 @@ class GdbStopAfterARunOnStep : public GdbStepFrameTest, public ::testing::WithPa
     ASSERT_NE(d, nullptr);
     EXPECT_TRUE(test::WaitFor([&] {
       return d->Cache().PcLine() >= 0 && d->Cache().Line(d->Cache().PcLine()).address == s.Record()->pc;
-    })) << when << ": the disassembly window's arrow is not at 0x" << std::hex << s.Record()->pc;
+    })) << when << ": the disassembly window's arrow is not at 0x" << std::hex << s.Record()->pc
+        << test::ListingLines(d->Cache());
     // A machine busy enough may make the stop's count come after the
     // request's bound, which the page then says: the stop told since the
     // run went on answered it. A request left unanswered is one that no

@@ -330,9 +330,12 @@ void DisassemblyView::ShowTraceRecords() {
 
 void DisassemblyView::NoteSentTo(uint32_t address) {
   m_sentTo = address;
+  // Shown once an instruction's line at the address is: a source line
+  // there may be all gdb has answered so far, and one read from a chunk
+  // that began at the address, which no other chunk lists.
   for (int i = 0; i < std::min(m_cache->Size(), m_cache->Visible()); ++i) {
     const DisasmLine& l = m_cache->Line(i);
-    if (l.kind != kDisasmEnd && l.kind != kDisasmRequest && l.address == address) {
+    if (l.kind != kDisasmEnd && l.kind != kDisasmRequest && l.kind != kDisasmSource && l.address == address) {
       m_sentTo.reset();
       return;
     }
@@ -421,6 +424,7 @@ void DisassemblyView::ScrollToAddressAndSelect(uint32_t address, int mode) {
     }
   } else {
     m_cache->ScrollToAddress(address);
+    NoteSentTo(address);
   }
   SetThumb();
   UpdateLines();
