@@ -6,7 +6,6 @@
 #include <signal.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -123,7 +122,7 @@ TEST_P(GdbTrapTest, EveryWaitEndsWithinItsBoundAndCtrlF5EndsTheSession) {
   // leaves a stop that the stop request then reports. Without the stand-in
   // the stop request is the only one, and meets the stopped server.
   if (row.action == Action::StopRunning) Params("-sim -uart none");
-  ASSERT_NO_FATAL_FAILURE(StopAtMain());
+  ASSERT_NO_FATAL_FAILURE(StopAtMainLogged());
   DebugInterface* r = session->Record();
   // The program runs freely when it is stopped.
   if (row.action == Action::StopRunning) {
@@ -169,31 +168,22 @@ TEST_P(GdbTrapTest, EveryWaitEndsWithinItsBoundAndCtrlF5EndsTheSession) {
   EXPECT_TRUE(WaitFor([&] { return !session->TargetExecuting(); }));
 
   // Another question to the driver does not wait for a second bound: gdb's
-  // silence answers it, and nothing more is sent to gdb (what was sent and
-  // not read stays in gdb's input pipe; a stopped gdb, or one that waits for
-  // its stopped server, reads none of it).
-  const std::vector<pid_t> gdb = Children("gdb-multiarch");
-  ASSERT_EQ(gdb.size(), 1u);
-  const int input = ::open(("/proc/" + std::to_string(gdb[0]) + "/fd/0").c_str(), O_RDONLY | O_NONBLOCK);
-  ASSERT_GE(input, 0) << std::strerror(errno);
-  auto unread = [&] {
-    int n = -1;
-    return ::ioctl(input, FIONREAD, &n) == 0 ? n : -1;
-  };
-  const int before = unread();
+  // silence answers it, and nothing more is sent to gdb. (What gdb's input
+  // pipe holds is no measure of that: a gdb that waits for its stopped
+  // server may still read what was sent before, late on a busy machine.)
+  const std::size_t before = SentLines();
   {
     test::HangGuard guard("another question after a wait that got no answer");
     uint64_t value = 0;
     r->DbgEvalExpression(1, "pattern_step", &value);
     session->Step(kDbgStepOver);
   }
-  EXPECT_GE(before, 0);
-  EXPECT_EQ(unread(), before) << "a question was sent to a gdb that does not answer";
+  EXPECT_GT(before, 0u);
+  EXPECT_EQ(SentLines(), before) << "a question was sent to a gdb that does not answer";
   // The step refused for it says why.
   EXPECT_TRUE(Said("*** Error: the target did not answer the last command: nothing more is sent to it until it "
                    "stops or gdb answers again (Ctrl+F5 ends the session)"))
       << CommandTexts();
-  ::close(input);
 
   // Ctrl+F5 ends the session, with gdb and qemu.
   {
