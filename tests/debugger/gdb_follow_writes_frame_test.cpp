@@ -174,12 +174,13 @@ TEST_F(GdbFollowWritesFrameTest, ShowNextStatementBringsTheDisassemblyWindowToTh
   ASSERT_TRUE(f->ExecuteCommand(kViewDisassembly));
   DisassemblyView* d = f->Debugger()->Windows().Disassembly();
   ASSERT_NE(d, nullptr);
-  ASSERT_TRUE(PcShownBy(d));
+  ASSERT_TRUE(test::WaitFor([&] { return PcShownBy(d); }));
   d->ScrollToAddress(s.Record()->pc + 0x800);
   ASSERT_FALSE(PcShownBy(d));
   ASSERT_TRUE(f->Debugger()->Windows().DisassemblyInFront());
   ASSERT_TRUE(f->ExecuteCommand(kShowNext));
-  EXPECT_TRUE(PcShownBy(d));
+  // Its lines there may come when gdb answers (a busy machine).
+  EXPECT_TRUE(test::WaitFor([&] { return PcShownBy(d); }));
   EXPECT_TRUE(f->Debugger()->Windows().DisassemblyInFront());
 
   d->ScrollToAddress(s.Record()->pc + 0x800);
@@ -188,7 +189,7 @@ TEST_F(GdbFollowWritesFrameTest, ShowNextStatementBringsTheDisassemblyWindowToTh
   f->MdiClient()->setActiveSubWindow(f->Editors().SheetOf(&v->Document()));
   ASSERT_FALSE(f->Debugger()->Windows().DisassemblyInFront());
   ASSERT_TRUE(f->ExecuteCommand(kShowNext));
-  EXPECT_TRUE(PcShownBy(d));
+  EXPECT_TRUE(test::WaitFor([&] { return PcShownBy(d); }));
   EXPECT_TRUE(f->Debugger()->Windows().DisassemblyInFront());
   EXPECT_NE(v->Margin().PcLine(), 0u);
 

@@ -374,17 +374,25 @@ intptr_t Control(int32_t code, intptr_t a, intptr_t b) {
       if (!g_records || !b) return 1;
       g_records->MemorySpace(uint32_t(a), reinterpret_cast<DbgMemorySpaceRecord*>(b));
       return 0;
-    case kDbgCtlBeforeCallStack:
+    case kDbgCtlBeforeCallStack: {
+      // A stack gdb has not answered whole yet is not shown: the page keeps
+      // what it shows until the driver tells it to read again.
+      const uint64_t unansweredBefore = g_target ? g_target->UnansweredReads() : 0;
+      std::vector<DbgCallStackEntry> read;
+      if (!g_target || !g_target->CallStack(&read)) read.clear();
+      if (g_target && g_target->UnansweredReads() != unansweredBefore && g_record.callStack == g_callStack.data())
+        return 0;
+      g_callStack = std::move(read);
       // A caller's place is its frame's pc, the return address, as gdb's
       // backtrace shows it: the instruction before it is no whole
       // instruction to name (a Thumb BL is two halfwords). Its source line
       // is the call's (FindSource).
-      if (!g_target || !g_target->CallStack(&g_callStack)) g_callStack.clear();
       for (DbgCallStackEntry& e : g_callStack) e.calling &= ~1u;
       g_callStackPc = g_target ? g_target->Pc() : 0;
       g_record.callStack = g_callStack.data();
       g_record.callStackTop = int32_t(g_callStack.size()) - 1;
       return 0;
+    }
     case kDbgCtlInstructionText: {
       const uint32_t at = *reinterpret_cast<const uint32_t*>(a);
       std::string text;
