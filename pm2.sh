@@ -118,7 +118,8 @@ report_skips() {
 
 # report_failures DIR LOG: for every test ctest counted as failed (its
 # summary is in LOG), the lines of its output that say why (assertions, the
-# walk's replay line, sanitizer and script errors), at most 24 each, into
+# walk's replay line, sanitizer and script errors; where the walk's GUI
+# thread stood at its last long gap: its stack), at most 24 each, into
 # DIR/failures.txt and on the output. A run's output can be long enough to
 # be cut where it is kept; CI prints this file again at its very end.
 report_failures() {
@@ -137,11 +138,20 @@ report_failures() {
         !inside { next }
         /^<end of output>/ { exit }
         /This plugin does not support/ { next }
+        /^walk: the GUI thread/ { f = 0 }
+        /^walk: the GUI thread|\)\[0x[0-9a-f]+\]$/ {
+          if (f < 24) stall[f++] = "   " substr($0, 1, 400)
+          next
+        }
         /Failure|[Ee]rror|Expected|Which is|Value of|Actual|did not|REPLAY|replay|FAILED|Timeout|timed out|\*\*\*|SUMMARY|not answer|[Ww]aited/ {
           if (n++ < 24) print "   " substr($0, 1, 400)
         }
         NF { last = $0 }
-        END { if (n == 0 && last != "") print "   " substr(last, 1, 400) }' "$dir/Testing/Temporary/LastTest.log"
+        END {
+          if (n == 0 && last != "") print "   " substr(last, 1, 400)
+          if (f) print "   where the GUI thread stood last:"
+          for (i = 0; i < f; ++i) print stall[i]
+        }' "$dir/Testing/Temporary/LastTest.log"
     } >> "$out"
   done
   [ -s "$out" ] && cat "$out"

@@ -1,5 +1,6 @@
 // The GDB driver in a debug session: gdb-multiarch and qemu-system-arm on
 // the example program, built once for the whole program by pelmora2.
+#include <dlfcn.h>
 #include <dirent.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -1281,6 +1282,35 @@ TEST(GdbDriverCaps, TheFlashPageFindsAnArmFlashDriver) {
   EXPECT_TRUE(FamilyMatches(3, family));
   ASSERT_TRUE(caps.Call(path, kCapFlash, &record, &flash));
   EXPECT_NE(flash, 0);
+}
+
+// The sheet asks a driver many times as the user edits a page: the library
+// is opened once and stays open while the sheet lives, not loaded afresh
+// (initialisers, relocations) at each question.
+TEST(GdbDriverCaps, ALibraryStaysOpenBetweenQuestionsUntilTheSheetCloses) {
+  const std::string path = std::string(PM2_PROGRAM_DIR) + "/GDBDRV.DLL";
+  const std::string file = LocateDriver(path, ToolsetDriverFolders(nullptr, std::string(PM2_PROGRAM_DIR) + "/")).file;
+  ASSERT_FALSE(file.empty());
+  const auto loaded = [&] {
+    void* h = dlopen(file.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (h) dlclose(h);
+    return h != nullptr;
+  };
+  const bool before = loaded();
+  {
+    LoadedDriverCaps caps([] { return ToolsetDriverFolders(nullptr, std::string(PM2_PROGRAM_DIR) + "/"); });
+    int32_t family = 0;
+    ASSERT_TRUE(caps.Call(path, kCapFamily, nullptr, &family));
+    EXPECT_TRUE(loaded()) << "the library was closed after the question";
+    void* first = dlopen(file.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(caps.Call(path, kCapFamily, nullptr, &family));
+    void* second = dlopen(file.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_EQ(first, second) << "the library was loaded again";
+    dlclose(first);
+    dlclose(second);
+  }
+  EXPECT_EQ(loaded(), before) << "the sheet's loader left the library open";
 }
 
 // A port nobody listens on.

@@ -16,18 +16,28 @@ char SeparatorOf(const std::string& folder) { return !folder.empty() && folder.b
 
 }  // namespace
 
+LoadedDriverCaps::~LoadedDriverCaps() {
+  for (const auto& [file, handle] : m_open)
+    if (handle) dlclose(handle);
+}
+
 bool LoadedDriverCaps::Call(const std::string& dllPath, int code, void* argument, int32_t* result) {
   const DriverLocation where = LocateDriver(dllPath, m_folders());
   if (where.file.empty()) return false;
-  void* handle = dlopen(where.file.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle) return false;
-  auto cap = reinterpret_cast<CapFunction>(dlsym(handle, "DllPm3Cap"));
-  if (!cap) {
-    dlclose(handle);
-    return false;
+  auto open = m_open.find(where.file);
+  if (open == m_open.end()) {
+    // One that does not load is tried again at the next question (the
+    // user may mend it meanwhile).
+    void* handle = dlopen(where.file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) return false;
+    if (!dlsym(handle, "DllPm3Cap")) {
+      dlclose(handle);
+      return false;
+    }
+    open = m_open.emplace(where.file, handle).first;
   }
+  auto cap = reinterpret_cast<CapFunction>(dlsym(open->second, "DllPm3Cap"));
   *result = cap(code, argument);
-  dlclose(handle);
   return true;
 }
 

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,16 +70,25 @@ class DriverCaps {
 // folders (project/environment/driver_location.h: "X.DLL" is X.so or
 // libX.so, ignoring case) and only then opened; a name leading elsewhere
 // is refused before anything is loaded.
+// A library once opened stays open until the loader ends (the sheet
+// closes): a page asks each driver several times as the user edits, and a
+// library loaded afresh at each question ran its initialisers and
+// relocations every time on the GUI thread.
 class LoadedDriverCaps : public DriverCaps {
  public:
   // `folders` is asked at each call (the toolset and program folders the
   // sheet has then).
   explicit LoadedDriverCaps(std::function<DriverFolders()> folders) : m_folders(std::move(folders)) {}
+  ~LoadedDriverCaps() override;
+  LoadedDriverCaps(const LoadedDriverCaps&) = delete;
+  LoadedDriverCaps& operator=(const LoadedDriverCaps&) = delete;
   bool Call(const std::string& dllPath, int code, void* argument, int32_t* result) override;
   std::string Refusal(const std::string& dllPath) override;
 
  private:
   std::function<DriverFolders()> m_folders;
+  // By the file opened.
+  std::map<std::string, void*> m_open;
 };
 
 struct DriverEntry {

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QTest>
 
@@ -194,9 +195,22 @@ class WalkDebugInput {
     return watch && watch->isVisible() ? watch : nullptr;
   }
   // A click on a row, as a user selects it (scrolled into sight first).
+  // A click on the row, scrolled into sight. A window made too low to show
+  // a row (Window > Tile with many windows open) is first shown maximised
+  // in the main window, as a user who wants to type into it shows it.
   static bool Click(WatchWindow* watch, int row) {
     watch->EnsureVisible(watch->GetItemAtRow(row));
-    const QPoint at = RowPoint(watch, *watch, row);
+    QPoint at = RowPoint(watch, *watch, row);
+    if (at.x() < 0) {
+      for (QWidget* w = watch->parentWidget(); w; w = w->parentWidget())
+        if (auto* holder = qobject_cast<QMdiSubWindow*>(w)) {
+          holder->showMaximized();
+          QApplication::processEvents();
+          watch->EnsureVisible(watch->GetItemAtRow(row));
+          at = RowPoint(watch, *watch, row);
+          break;
+        }
+    }
     if (at.x() < 0) return false;
     watch->setFocus();
     QTest::mouseClick(watch, Qt::LeftButton, {}, at);
