@@ -98,9 +98,9 @@ enum { kDbgBpListDisableAll = 10, kDbgBpListKillAll = 11 };
  * runs a called function through to its return. */
 enum { kDbgStepInto = 0, kDbgStepOver = 1, kDbgStepOut = 2, kDbgStepInstruction = 3, kDbgStepOverInstruction = 4 };
 
-/* kDbgCtlEvalAddress's result when the driver has no answer yet: not a
- * refusal; the driver posts "read again" (kDbgNotifyReadAgain) once it has
- * one, and the window asks again. */
+/* kDbgCtlEvalAddress's (and kDbgCtlWatchEval's) result when the driver has
+ * no answer yet: not a refusal; the driver posts "read again"
+ * (kDbgNotifyReadAgain) once it has one, and the window asks again. */
 enum { kDbgEvalNotAnsweredYet = 2 };
 
 /* DbgControl codes the IDE uses. */
@@ -164,14 +164,16 @@ enum { kDbgDefinitionSize = 300 };
 
 /* The watch and locals windows' questions (DbgControl):
  *   kDbgCtlWatchEval   (DbgWatchValue*, 0): evaluates value->expression;
- *                      0 = done (the record filled), else not evaluated
- *                      (a driver that refuses the expression, one that
- *                      writes or calls, says why in value->text)
+ *                      0 = done (the record filled); kDbgEvalNotAnsweredYet
+ *                      = no answer yet (the row keeps what it shows; the
+ *                      driver posts "read again" once it has one); else
+ *                      not evaluated (a driver that refuses the expression,
+ *                      one that writes or calls, says why in value->text)
  *   kDbgCtlWatchMembers(expression, DbgWatchNames*): the member names of a
  *                      struct or union; 0 = done
  *   kDbgCtlLocals      (DbgWatchNames*, 0): the locals in scope at the
  *                      program counter, key = the scope's start address;
- *                      0 = done
+ *                      0 = done; kDbgEvalNotAnsweredYet as above
  *   kDbgCtlValueTip    (buffer of 1024 holding a word, document title):
  *                      the word's value written over the buffer; 0 = done */
 enum {

@@ -443,7 +443,11 @@ intptr_t Control(int32_t code, intptr_t a, intptr_t b) {
         std::snprintf(v->text, sizeof v->text, "%s", err.c_str());
         return 1;
       }
-      return g_target->WatchValue(expression, v->radix, v) ? 0 : 1;
+      // A value gdb has not answered yet is no failure: the row keeps what
+      // it shows until the driver says to read again.
+      const uint64_t unansweredBefore = g_target->UnansweredReads();
+      if (g_target->WatchValue(expression, v->radix, v)) return 0;
+      return g_target->UnansweredReads() != unansweredBefore ? kDbgEvalNotAnsweredYet : 1;
     }
     case kDbgCtlWatchMembers: {
       std::vector<std::string> names;
@@ -457,7 +461,10 @@ intptr_t Control(int32_t code, intptr_t a, intptr_t b) {
     case kDbgCtlLocals: {
       std::vector<std::string> names;
       auto* out = reinterpret_cast<DbgWatchNames*>(a);
-      if (!g_target || !out || !g_target->Locals(&out->key, &names)) return 1;
+      if (!g_target || !out) return 1;
+      const uint64_t unansweredBefore = g_target->UnansweredReads();
+      if (!g_target->Locals(&out->key, &names))
+        return g_target->UnansweredReads() != unansweredBefore ? kDbgEvalNotAnsweredYet : 1;
       PutNames(out, names);
       return 0;
     }

@@ -150,8 +150,11 @@ void WatchModel::Evaluate(WatchItem* row) {
   if (m_locals && (m_windowRadix == 10 || m_windowRadix == 16)) radix = m_windowRadix;
   v.radix = radix;
   v.targetCode = 0xFF;
-  const bool ok = r && r->DbgControl && r->DbgControl(kDbgCtlWatchEval, reinterpret_cast<intptr_t>(&v), 0) == 0;
-  if (!ok) {
+  const intptr_t answer = r && r->DbgControl ? r->DbgControl(kDbgCtlWatchEval, reinterpret_cast<intptr_t>(&v), 0) : 1;
+  // Not answered yet: the row shows what it showed (the driver says when
+  // to read again), not a failure for a moment.
+  if (answer == kDbgEvalNotAnsweredYet) return;
+  if (answer != 0) {
     if (!(row->flags & kWatchFailed)) row->children.clear(), ++m_structure;
     row->flags = uint8_t((row->flags | kWatchFailed) & ~(kWatchNoValue | kWatchEditable | kWatchExpandable));
     row->expanded = false;
@@ -240,13 +243,15 @@ void WatchModel::UpdateRow(WatchItem* row) {
 
 // ------------------------------------------------------------------ refresh
 
-bool WatchModel::QueryLocals(uint32_t* key, std::vector<std::string>* names) const {
+WatchModel::LocalsAnswer WatchModel::QueryLocals(uint32_t* key, std::vector<std::string>* names) const {
   DebugInterface* r = Record();
   names->clear();
   *key = 0;
-  if (!r || !r->DbgControl || (r->flags & kDbgFlagExecuting)) return false;
+  if (!r || !r->DbgControl || (r->flags & kDbgFlagExecuting)) return LocalsAnswer::None;
   auto list = std::make_unique<DbgWatchNames>();
-  if (r->DbgControl(kDbgCtlLocals, reinterpret_cast<intptr_t>(list.get()), 0) != 0) return false;
+  const intptr_t answer = r->DbgControl(kDbgCtlLocals, reinterpret_cast<intptr_t>(list.get()), 0);
+  if (answer == kDbgEvalNotAnsweredYet) return LocalsAnswer::NotYet;
+  if (answer != 0) return LocalsAnswer::None;
   *key = list->key;
   const char* p = list->names;
   const char* end = list->names + sizeof list->names;
@@ -255,7 +260,7 @@ bool WatchModel::QueryLocals(uint32_t* key, std::vector<std::string>* names) con
     if (n > 0) names->emplace_back(p, n);
     p += n + 1;
   }
-  return true;
+  return LocalsAnswer::Given;
 }
 
 void WatchModel::RebuildLocals(uint32_t key, const std::vector<std::string>& names) {
@@ -283,7 +288,11 @@ void WatchModel::Refresh() {
   if (m_locals) {
     uint32_t key = 0;
     std::vector<std::string> names;
-    if (!QueryLocals(&key, &names)) names.clear(), key = 0;
+    const LocalsAnswer answer = QueryLocals(&key, &names);
+    // Not answered yet: the page keeps its rows (and reads them again when
+    // the driver says so), not an empty page for a moment.
+    if (answer == LocalsAnswer::NotYet) return;
+    if (answer == LocalsAnswer::None) names.clear(), key = 0;
     if (key == 0 || key != m_lastScope || m_lastCount == 0 || int(names.size()) != m_lastCount) {
       RebuildLocals(key, names);
       return;

@@ -108,7 +108,8 @@ class WatchModel {
   void StoreValue(WatchItem* row, const std::string& text);
   void UpdateRow(WatchItem* row);
   void RebuildLocals(uint32_t key, const std::vector<std::string>& names);
-  bool QueryLocals(uint32_t* key, std::vector<std::string>* names) const;
+  enum class LocalsAnswer { Given, NotYet, None };
+  LocalsAnswer QueryLocals(uint32_t* key, std::vector<std::string>* names) const;
   void Beep() const { if (m_env.beep) m_env.beep(); }
   // Refuses (beep and reason) a row text the project could not keep.
   bool Keepable(const std::string& text) const;

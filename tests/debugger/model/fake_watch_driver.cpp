@@ -34,6 +34,10 @@ intptr_t Control(int32_t code, intptr_t a, intptr_t b) {
     const std::string e = Unquoted(v->expression);
     f.evaluated.push_back(e);
     f.radixes.push_back(v->radix);
+    if (auto late = f.late.find(e); late != f.late.end() && late->second > 0) {
+      --late->second;
+      return kDbgEvalNotAnsweredYet;
+    }
     if (auto refused = f.refusals.find(e); refused != f.refusals.end()) {
       std::snprintf(v->text, sizeof v->text, "%s", refused->second.c_str());
       return 1;
@@ -64,6 +68,10 @@ intptr_t Control(int32_t code, intptr_t a, intptr_t b) {
     return 0;
   }
   if (code == kDbgCtlLocals) {
+    if (f.localsLate > 0) {
+      --f.localsLate;
+      return kDbgEvalNotAnsweredYet;
+    }
     auto* out = reinterpret_cast<DbgWatchNames*>(a);
     out->key = f.scope;
     PutNames(out, f.locals);

@@ -26,8 +26,10 @@ struct FakeWatchDriver {
   std::map<std::string, FakeValue> values;                    // by expression
   std::map<std::string, std::vector<std::string>> members;    // by expression
   std::map<std::string, std::string> refusals;                // expression -> why it is not evaluated
+  std::map<std::string, int> late;                            // expression -> questions answered "not yet"
   uint32_t scope = 0;
   std::vector<std::string> locals;
+  int localsLate = 0;                                         // questions of the locals answered "not yet"
   std::map<uint32_t, std::string> strings;                    // by address
   std::map<uint32_t, std::string> names;                      // DbgEnum 9
   std::vector<std::string> assigned;

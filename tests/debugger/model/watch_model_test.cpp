@@ -108,6 +108,39 @@ TEST_F(WatchModelTest, AChangedValueIsMarkedForOneRefresh) {
   EXPECT_FALSE(row->flags & kWatchChanged);
 }
 
+// A driver with no answer yet (gdb slow on a busy machine) is no failure:
+// rows keep what they show, opened ones their members too, until the
+// driver says to read again; then the new value shows, marked as changed.
+TEST_F(WatchModelTest, AValueNotAnsweredYetKeepsWhatTheRowShows) {
+  WatchModel m(false, &drv.pointer, env);
+  m.Attach();
+  WatchItem* row = Add(m, "count");
+  WatchItem* pt = Add(m, "pt");
+  ASSERT_TRUE(m.Expand(pt));
+  const size_t members = pt->children.size();
+  drv.values["count"].text = "6";
+  drv.late["count"] = drv.late["pt"] = drv.late["(pt).x"] = 1;
+  m.Refresh();
+  EXPECT_EQ(row->value, "5");
+  EXPECT_FALSE(row->flags & (kWatchFailed | kWatchChanged));
+  EXPECT_TRUE(row->flags & kWatchEditable) << "a row not answered yet may no longer be edited";
+  EXPECT_EQ(pt->value, "struct point { ... }");
+  EXPECT_TRUE(pt->expanded);
+  EXPECT_EQ(pt->children.size(), members);
+  EXPECT_EQ(pt->children[0]->value, "3");
+  m.Refresh();
+  EXPECT_EQ(row->value, "6");
+  EXPECT_TRUE(row->flags & kWatchChanged);
+  // A row typed while no answer comes shows no failure either; it fills
+  // in at the next read.
+  drv.late["ch"] = 1;
+  WatchItem* ch = Add(m, "ch");
+  EXPECT_FALSE(ch->flags & kWatchFailed);
+  EXPECT_EQ(ch->value.find(kWatchNotEvaluated), std::string::npos);
+  m.Refresh();
+  EXPECT_EQ(ch->value, "10 '\\n'");
+}
+
 TEST_F(WatchModelTest, OutOfScopeAndBackIsNoChange) {
   WatchModel m(false, &drv.pointer, env);
   m.Attach();
@@ -228,9 +261,14 @@ TEST_F(WatchModelTest, LocalsFollowTheScope) {
   m.Refresh();
   EXPECT_EQ(m.Rows()[0].get(), first);
   EXPECT_TRUE(first->flags & kWatchChanged);
-  // Another scope: rebuilt.
+  // Another scope: rebuilt, once the driver has answered (until then the
+  // page keeps the rows it shows).
   drv.scope = 0x200;
   drv.locals = {"pt"};
+  drv.localsLate = 1;
+  m.Refresh();
+  ASSERT_EQ(m.Rows().size(), 2u);
+  EXPECT_EQ(m.Rows()[0].get(), first);
   m.Refresh();
   ASSERT_EQ(m.Rows().size(), 1u);
   EXPECT_EQ(m.Rows()[0]->value, "struct point { ... }");
