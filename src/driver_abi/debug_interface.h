@@ -250,7 +250,9 @@ typedef int32_t (*DbgStopExecutionFn)(void);
 typedef int32_t (*DbgGoFn)(uint32_t stopAddress); /* 0xFFFFFFFF: no stop address */
 typedef int32_t (*DbgTraceQueryFn)(int32_t code, intptr_t a, intptr_t b, intptr_t c);
 typedef intptr_t (*DbgEnumFn)(int32_t code, intptr_t a, intptr_t b);
-/* 0 = read; otherwise the buffer holds what could be read up to *stopAt. */
+/* 0 = read; kDbgEvalNotAnsweredYet = no answer yet (a window keeps what it
+ * shows of the place until the driver posts "read again"); otherwise the
+ * buffer holds what could be read up to *stopAt. */
 typedef int32_t (*DbgReadMemoryFn)(uint64_t address, uint32_t count, void* buffer);
 typedef uint32_t (*DbgWriteMemoryFn)(uint64_t address, uint32_t count, const void* bytes);
 typedef int32_t (*DbgStepFn)(int32_t mode);

@@ -821,6 +821,48 @@ TEST_F(DebugViewWindowsTest, MemoryWindowShowsFormatsAndWritesValues) {
   EXPECT_TRUE(p->Rows().empty());
 }
 
+// A driver with no answer yet for the page's bytes (gdb slow on a busy
+// machine): the page keeps what it shows of the place, not an empty page,
+// and shows the new bytes once the driver says to read again. A page sent
+// elsewhere meanwhile shows nothing it has not read there.
+class MemoryReadsLate : public test::TestDriverFrameTest {};
+
+TEST_F(MemoryReadsLate, ThePageKeepsItsBytesWhileTheDriverHasNoAnswerYet) {
+  StartSession("late.script", Script() + "eval 0x40000004 40000004\nmemlate 40000000 3\nmemlate 40000004 1\n");
+  ASSERT_TRUE(f->ExecuteCommand(32758));
+  MemoryPage* p = windows->Memory()->Page(0);
+  p->resize(620, 170);
+  QApplication::processEvents();
+  p->AddressEdit()->setText("0x40000000");
+  p->EvaluateEntered();
+  p->SetFormat(kMemAscii);
+  const std::string before = "0x40000000: Hello";
+  ASSERT_FALSE(p->Rows().empty());
+  ASSERT_EQ(p->Rows()[0].substr(0, before.size()), before);
+  clearLog();
+  QTimer::singleShot(0, [] {
+    auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    dialog->setTextValue("Hi\\n");
+    dialog->accept();
+  });
+  p->ModifyMemory(0x40000000);
+  ASSERT_TRUE(Logged("write 1073741824 3\n")) << log();
+  ASSERT_TRUE(Logged("not yet read 1073741824")) << log();
+  EXPECT_EQ(p->Rows()[0].substr(0, before.size()), before) << "the page did not keep its bytes";
+  const std::string after = "0x40000000: Hi.lo";
+  EXPECT_TRUE(test::WaitFor([&] { return p->Rows()[0].substr(0, after.size()) == after; })) << p->Rows()[0] << "\n"
+                                                                                             << log();
+  // Another place not answered yet is not drawn with the bytes of this one.
+  p->AddressEdit()->setText("0x40000004");
+  p->EvaluateEntered();
+  ASSERT_TRUE(p->Valid());
+  ASSERT_TRUE(Logged("not yet read 1073741828")) << log();
+  const auto first = [p] { return p->Rows().empty() ? std::string() : p->Rows()[0]; };
+  EXPECT_TRUE(first().empty() || first() == "0x40000004: ") << "bytes of another place shown: " << first();
+  EXPECT_TRUE(test::WaitFor([&] { return first().rfind("0x40000004: o, world", 0) == 0; })) << first();
+}
+
 // A right click on a row of values offers to modify the value under it, or
 // the nearest of that row when the click falls between two values or past
 // the row's last; in the address column and the address bar it does not.

@@ -656,7 +656,10 @@ int32_t Step(int32_t mode) {
 int32_t StopExecution() { return g_target && g_target->AskStop() ? 0 : 1; }
 int32_t ReadMemory(uint64_t address, uint32_t count, void* buffer) {
   const pm2::gdb::GdbConnection::ShownReads shown;  // the memory page's
-  return g_target ? g_target->Read(address, count, static_cast<uint8_t*>(buffer)) : 1;
+  if (!g_target) return 1;
+  const uint64_t unansweredBefore = g_target->UnansweredReads();
+  const int read = g_target->Read(address, count, static_cast<uint8_t*>(buffer));
+  return read != 0 && g_target->UnansweredReads() != unansweredBefore ? kDbgEvalNotAnsweredYet : read;
 }
 uint32_t WriteMemory(uint64_t address, uint32_t count, const void* bytes) {
   uint32_t written = 0;

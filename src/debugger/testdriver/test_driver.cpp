@@ -39,6 +39,11 @@
 //                               many times for the expression, each time
 //                               posting "read again" as a driver does once
 //                               gdb's answer is in
+//   memlate <hex address> <rounds>  once the target has been written, reads
+//                               starting at the address answer "not yet"
+//                               (kDbgEvalNotAnsweredYet) that many times,
+//                               each posting "read again" (a write takes
+//                               gdb's kept answers with it)
 //   members <expr> <name>...    a struct's member names
 //   locals <hex scope> <name>...  the locals at the program counter
 //   frame <hex calling> <hex called> [leavable 0/1, default 1]
@@ -135,6 +140,8 @@ struct Script {
   uint32_t stopAt = 0;  // non-zero: a failed read reports this stop address
   std::map<std::string, uint64_t> evals;
   std::map<std::string, int> evalsLate;  // "not yet" answers still to give
+  std::map<uint32_t, int> readsLate;  // "not yet" answers still to give, by the address a read starts at
+  bool written = false;               // the target was written
   std::map<std::string, int> execResults;
   std::map<std::string, std::string> execReplies;
   std::map<std::string, uint32_t> execMoves;
@@ -434,6 +441,11 @@ void ReadScript(const std::string& path) {
       std::string expr, value;
       in >> expr >> value;
       g_script.evals[expr] = std::strtoull(value.c_str(), nullptr, 16);
+    } else if (cmd == "memlate") {
+      std::string address;
+      int rounds = 1;
+      in >> address >> rounds;
+      g_script.readsLate[uint32_t(Hex(address))] = rounds;
     } else if (cmd == "evallate") {
       std::string expr;
       int rounds = 1;
@@ -897,12 +909,20 @@ int32_t ReadMemory(uint64_t address, uint32_t count, void* buffer) {
   // The target's space ends at 4 GB: a range past it is refused, as the
   // GDB driver refuses it.
   if (address + count > (uint64_t(1) << 32)) return 1;
+  if (auto late = g_script.readsLate.find(uint32_t(address));
+      g_script.written && late != g_script.readsLate.end() && late->second > 0) {
+    --late->second;
+    Log("not yet read " + std::to_string(address));
+    if (g_record.PostNotify) g_record.PostNotify(kDbgNotifyReadAgain, 0);
+    return kDbgEvalNotAnsweredYet;
+  }
   for (uint32_t i = 0; i < count; ++i)
     if (!ReadByte(uint32_t(address + i), &bytes[i])) return 1;
   return 0;
 }
 uint32_t WriteMemory(uint64_t address, uint32_t count, const void* bytes) {
   Log("write " + std::to_string(address) + " " + std::to_string(count));
+  g_script.written = true;
   for (uint32_t i = 0; i < count; ++i) {
     if (uint32_t(address + i) >= g_script.readableEnd) return 1;
     g_script.memory[uint32_t(address + i)] = static_cast<const uint8_t*>(bytes)[i];

@@ -144,18 +144,33 @@ void MemoryPage::UpdateScrollRange() {
 }
 
 void MemoryPage::ReadMemory() {
-  m_read = 0;
   DebugInterface* r = m_host.record ? m_host.record() : nullptr;
-  if (!m_valid || !r || !r->DbgReadMemory || Running()) return;
-  const int count = MemReadCount(m_look, m_geometry);
-  if (count <= 0) return;
+  const int count = m_valid && r && r->DbgReadMemory && !Running() ? MemReadCount(m_look, m_geometry) : 0;
+  if (count <= 0) {
+    m_read = m_readCount = 0;
+    return;
+  }
   const uint32_t first =
       MemSpaceAddress(m_base, uint64_t(m_look.Size()) * uint64_t(m_top) * uint64_t(m_geometry.columns));
-  std::fill(m_buffer.begin(), m_buffer.end(), 0);
+  std::fill(m_fresh.begin(), m_fresh.end(), 0);
   // What was not read is not drawn; a page over the top of the space reads
   // on from address 0.
-  m_read = MemReadSpace([r](uint64_t at, uint32_t n, uint8_t* out) { return r->DbgReadMemory(at, n, out); }, first,
-                        count, m_buffer.data());
+  bool notYet = false;
+  const int read = MemReadSpace(
+      [r, &notYet](uint64_t at, uint32_t n, uint8_t* out) {
+        const int32_t answer = r->DbgReadMemory(at, n, out);
+        notYet = notYet || answer == kDbgEvalNotAnsweredYet;
+        return answer;
+      },
+      first, count, m_fresh.data());
+  // gdb has not answered yet: the page keeps what it shows of the same
+  // place until the driver says to read again, not an empty page for a
+  // moment.
+  if (notYet && first == m_readFirst && count == m_readCount) return;
+  m_buffer.swap(m_fresh);
+  m_read = read;
+  m_readFirst = first;
+  m_readCount = count;
 }
 
 void MemoryPage::Update() {

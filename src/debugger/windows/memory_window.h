@@ -126,6 +126,11 @@ class MemoryPage : public QWidget {
   bool m_editing = false;
   std::vector<uint8_t> m_buffer = std::vector<uint8_t>(kMemReadBuffer);
   int m_read = 0;  // bytes of the buffer that hold what was read
+  // The place the buffer was read from (first address, bytes asked), and
+  // the buffer the next read fills.
+  uint32_t m_readFirst = 0;
+  int m_readCount = 0;
+  std::vector<uint8_t> m_fresh = std::vector<uint8_t>(kMemReadBuffer);
   QColor m_text{0, 0, 0};
   QColor m_back{255, 255, 255};
   const WindowFonts* m_shared = nullptr;
