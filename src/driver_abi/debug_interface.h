@@ -84,7 +84,9 @@ typedef struct DbgCallStackEntry {
 } DbgCallStackEntry;
 
 /* DbgEnum codes the drivers answer. */
-enum { kDbgEnumAddressName = 9 /* (address, buffer of 256): non-zero when named */ };
+/* (address, buffer of 256): non-zero when named, kDbgEvalNotAnsweredYet when
+ * the driver has no answer yet (it posts "read again" once it has one). */
+enum { kDbgEnumAddressName = 9 };
 /* (0, pointer to a record pointer): the record of the function the target
  * stands in, its address the 32-bit word at byte 19; DbgAddressAttr of that
  * address answers a record whose first byte has bit 0x10 for a function. */

@@ -605,6 +605,43 @@ TEST_F(DebugBarWindowsTest, AWrittenProgramCounterRefreshesTheCallStack) {
   EXPECT_EQ(stack->GetItemCount(), 2);
 }
 
+// A name the driver has not answered yet (gdb slow on a busy machine): the
+// page keeps the rows it shows, not the bare addresses for a moment, and
+// shows the names again once the driver says to read again.
+TEST_F(DebugBarWindowsTest, TheCallStackKeepsItsNamesWhileTheDriverHasNoAnswerYet) {
+  test::ExampleSession s(dir, root);
+  ASSERT_TRUE(s.started);
+  CMainFrame* f = s.Frame();
+  ASSERT_TRUE(Start(s, kScript)) << Log();
+  ASSERT_TRUE(f->ExecuteCommand(DebugBarCommands::kCmdWatchBar));
+  DebugBarWindow* bar = f->Debugger()->BarCommands().Bar();
+  bar->ActivatePage(DebugBarWindow::kCallStack);
+  CallStackWindow* stack = bar->CallStack();
+  const auto shown = [stack] {
+    std::string all;
+    for (int i = 0; i < stack->GetItemCount(); ++i)
+      all += stack->GetItemText(stack->GetItemAtRow(i), 0) + " / " + stack->GetItemText(stack->GetItemAtRow(i), 1) + "\n";
+    return all;
+  };
+  const std::string named = "000: main / Reset_Handler+16\n001: Reset_Handler / 0x00000000\n";
+  ASSERT_EQ(shown(), named);
+  void* driver = dlopen((root + "PM2/TestDrv.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(driver, nullptr);
+  auto namesLate = reinterpret_cast<void (*)(int)>(dlsym(driver, "TestDriverNamesLate"));
+  ASSERT_NE(namesLate, nullptr);
+  namesLate(2);
+  stack->Refresh();
+  EXPECT_NE(Log().find("not yet name"), std::string::npos) << Log();
+  EXPECT_EQ(shown(), named) << "the page showed what the driver had not answered";
+  ASSERT_TRUE(test::WaitFor([&] { return Log().find("not yet name") != std::string::npos && shown() == named; }));
+  // Once answered, a new stack shows (the page is not stuck on the old one).
+  stack->Clear();
+  namesLate(1);
+  stack->Refresh();
+  EXPECT_TRUE(test::WaitFor([&] { return shown() == named; })) << shown();
+  dlclose(driver);
+}
+
 TEST_F(DebugBarWindowsTest, MarginBreakpointsWithAndWithoutASession) {
   test::ExampleSession s(dir, root);
   ASSERT_TRUE(s.started);

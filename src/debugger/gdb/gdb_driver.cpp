@@ -604,8 +604,9 @@ intptr_t Enum(int32_t code, intptr_t a, intptr_t b) {
   if (code != kDbgEnumAddressName || !g_target || !b) return 0;
   // The call stack window's names of its rows.
   const pm2::gdb::GdbConnection::ShownReads shown;
+  const uint64_t unansweredBefore = g_target->UnansweredReads();
   const std::string name = g_target->SymbolAt(uint64_t(uint32_t(a)));
-  if (name.empty()) return 0;
+  if (name.empty()) return g_target->UnansweredReads() != unansweredBefore ? kDbgEvalNotAnsweredYet : 0;
   std::snprintf(reinterpret_cast<char*>(b), 256, "%s", name.c_str());
   return 1;
 }

@@ -13,11 +13,15 @@ std::string CallStackTextArea::Store(const std::string& text) {
 
 namespace {
 
-// The driver's name of an address, else the address as it writes one.
-std::string NameOf(DebugInterface& r, uint32_t address) {
+// The driver's name of an address, else the address as it writes one;
+// *notYet is set when the driver has no answer yet.
+std::string NameOf(DebugInterface& r, uint32_t address, bool* notYet) {
   char buffer[256];
   buffer[0] = '\0';
-  if (r.DbgEnum && r.DbgEnum(kDbgEnumAddressName, intptr_t(address), reinterpret_cast<intptr_t>(buffer)) != 0) {
+  const intptr_t named =
+      r.DbgEnum ? r.DbgEnum(kDbgEnumAddressName, intptr_t(address), reinterpret_cast<intptr_t>(buffer)) : 0;
+  if (named == kDbgEvalNotAnsweredYet) *notYet = true;
+  else if (named != 0) {
     buffer[sizeof buffer - 1] = '\0';
     return buffer;
   }
@@ -52,7 +56,8 @@ void ResolveOutermost(DebugInterface& r, DbgCallStackEntry& e) {
 
 }  // namespace
 
-std::vector<CallStackRow> FillCallStack(DebugInterface& r) {
+std::vector<CallStackRow> FillCallStack(DebugInterface& r, bool* notYet) {
+  bool late = false;
   std::vector<CallStackRow> rows;
   auto* entries = static_cast<DbgCallStackEntry*>(r.callStack);
   if (!entries || r.callStackTop < 0) return rows;
@@ -66,13 +71,14 @@ std::vector<CallStackRow> FillCallStack(DebugInterface& r) {
     CallStackRow row;
     row.calling = e.calling;
     row.called = e.called;
-    row.callingText = area.Store(NameOf(r, e.calling));
+    row.callingText = area.Store(NameOf(r, e.calling, &late));
     char prefix[16];
     std::snprintf(prefix, sizeof prefix, "%03d: ", number);
-    row.calledText = area.Store(prefix + NameOf(r, e.called));
+    row.calledText = area.Store(prefix + NameOf(r, e.called, &late));
     rows.push_back(std::move(row));
     ++number;
   }
+  if (notYet) *notYet = late;
   return rows;
 }
 

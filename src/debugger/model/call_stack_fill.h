@@ -37,6 +37,8 @@ class CallStackTextArea {
 
 // Reads the record's call stack (after DbgControl 0x1001, which the caller
 // runs) and names the addresses through DbgEnum 9 or DbgFormatAddress.
-std::vector<CallStackRow> FillCallStack(DebugInterface& record);
+// *notYet (if given) tells whether the driver had no answer yet for a name
+// (the row shows the address meanwhile).
+std::vector<CallStackRow> FillCallStack(DebugInterface& record, bool* notYet = nullptr);
 
 }  // namespace pm2

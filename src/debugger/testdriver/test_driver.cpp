@@ -105,6 +105,7 @@
 // the start of a session.
 // Every call is written to a log that tests read through TestDriverLog().
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -205,6 +206,7 @@ struct Script {
 DebugInterface g_record;
 DebugInterface* g_ide = nullptr;
 Script g_script;
+std::atomic<int> g_namesLate{0};  // names of addresses still to answer "not yet"
 // The call stack as the IDE last asked for it (the record points here).
 std::vector<DbgCallStackEntry> g_shownFrames;
 // DbgAddressAttr's words by address.
@@ -1094,6 +1096,12 @@ intptr_t Enum(int32_t code, intptr_t a, intptr_t b) {
   Log("enum " + std::to_string(code));
   switch (code) {
     case kDbgEnumAddressName: {
+      if (g_namesLate > 0) {
+        --g_namesLate;
+        Log("not yet name " + std::to_string(a));
+        if (g_record.PostNotify) g_record.PostNotify(kDbgNotifyReadAgain, 0);
+        return kDbgEvalNotAnsweredYet;
+      }
       auto it = g_script.names.find(uint32_t(a));
       if (it == g_script.names.end()) return 0;
       std::snprintf(reinterpret_cast<char*>(b), 256, "%s", it->second.c_str());
@@ -1362,6 +1370,9 @@ __attribute__((visibility("default"))) void TestDriverClearLog() {
   std::lock_guard<std::mutex> lock(g_logMutex);
   g_log.clear();
 }
+// The next `count` names of addresses answer "not yet", each posting "read
+// again" (gdb late on a busy machine).
+__attribute__((visibility("default"))) void TestDriverNamesLate(int count) { g_namesLate = count; }
 // The driver's own record (tests read and change its words).
 __attribute__((visibility("default"))) DebugInterface* TestDriverRecord() { return &g_record; }
 // Sets or clears the executing bit of the driver's record.

@@ -28,14 +28,20 @@ CallStackWindow::CallStackWindow(DebugInterface* const* record, std::function<bo
 
 void CallStackWindow::Refresh() {
   DebugInterface* r = *m_record;
-  m_rows.clear();
+  std::vector<CallStackRow> rows;
   if (r && (r->flags & kDbgFlagActive) && !(r->flags & kDbgFlagExecuting)) {
     if (m_askDriver)
       m_askDriver();
     else if (r->DbgControl)
       r->DbgControl(kDbgCtlBeforeCallStack, 0, 0);
-    m_rows = FillCallStack(*r);
+    bool notYet = false;
+    rows = FillCallStack(*r, &notYet);
+    // A name the driver has not answered yet: the page keeps what it shows
+    // until the driver says to read again, not the bare addresses for a
+    // moment.
+    if (notYet && !m_rows.empty()) return;
   }
+  m_rows = std::move(rows);
   Show();
 }
 
