@@ -104,6 +104,7 @@ enum { kDbgStepInto = 0, kDbgStepOver = 1, kDbgStepOut = 2, kDbgStepInstruction 
  * no answer yet: not a refusal; the driver posts "read again"
  * (kDbgNotifyReadAgain) once it has one, and the window asks again. */
 enum { kDbgEvalNotAnsweredYet = 2 };
+enum { kDbgCallStackWait = 1 };
 
 /* DbgControl codes the IDE uses. */
 enum {
@@ -119,7 +120,12 @@ enum {
    * that reason); a driver that does not know the code leaves the buffer
    * empty and the command stays enabled. */
   kDbgCtlAssemblerMissing = 0x1020,
-  kDbgCtlBeforeCallStack = 0x1001, /* refresh the call stack at callStack */
+  /* (how, 0): refresh the call stack at callStack. how 0: a window's
+   * refresh; the driver may answer kDbgEvalNotAnsweredYet (the stack at
+   * callStack is the one before; it posts "read again" once it has the
+   * new one). kDbgCallStackWait: a command needs it; the driver waits for
+   * the answer. */
+  kDbgCtlBeforeCallStack = 0x1001,
   /* (0, pointer to an int32): the driver sets it to 1 when its
    * kDbgCtlIpcEvaluate of an expression that writes nothing, and its
    * kDbgCtlReadOnlyFault, may be called on any thread while the target is

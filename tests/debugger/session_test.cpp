@@ -522,6 +522,39 @@ TEST_F(SessionTest, StepOutOnlyWithACallToReturnFrom) {
   }
 }
 
+// A step out right after a stop, while the driver has not answered the
+// windows' question of the new stack (gdb slow on a busy machine): the step
+// out itself asks the driver for the stop's stack and waits for it, so it
+// never returns from a call the program has left; the question the windows
+// left unanswered is asked again, not taken for the stop's.
+TEST_F(SessionTest, StepOutAsksForTheStopsOwnStackWhileTheWindowsWaitForIt) {
+  Script("pc 100\nframe 0 200\nframe 210 100\n");
+  Start();
+  ASSERT_TRUE(session->SessionActive());
+  intptr_t possible = -1, stepped = -1, stopped = 0;
+  ASSERT_TRUE(session->Service(12, 0, &possible));
+  ASSERT_EQ(possible, 1);
+  ASSERT_TRUE(session->Service(9, 1, &stepped));
+  ASSERT_EQ(stepped, 1);
+  ASSERT_TRUE(session->Service(2, 0, &stopped));  // back in the caller, stopped
+  auto stackLate = reinterpret_cast<void (*)(int)>(dlsym(host.driver, "TestDriverStackLate"));
+  ASSERT_NE(stackLate, nullptr);
+  stackLate(2);
+  ClearDriverLog();
+  ASSERT_TRUE(session->Service(12, 0, &possible));
+  ASSERT_TRUE(Has(DriverLog(), "not yet stack")) << DriverLog();
+  ipc.events.clear();
+  ASSERT_TRUE(session->Service(9, 1, &stepped));
+  EXPECT_TRUE(Has(DriverLog(), "stack waited for")) << DriverLog();
+  EXPECT_EQ(stepped, 0);
+  EXPECT_FALSE(Has(DriverLog(), "step 2")) << "stepped out of a call the program has left\n" << DriverLog();
+  EXPECT_NE(std::find(ipc.events.begin(), ipc.events.end(), "status Cannot StepOut"), ipc.events.end());
+  // The stack the step out waited for is the stop's: the command's state
+  // follows it.
+  ASSERT_TRUE(session->Service(12, 0, &possible));
+  EXPECT_EQ(possible, 0);
+}
+
 }  // namespace
 }  // namespace pm2
 

@@ -309,7 +309,9 @@ constexpr int32_t kShownReadCodes[] = {kDbgCtlBeforeCallStack, kDbgCtlEvalAddres
 
 intptr_t Control(int32_t code, intptr_t a, intptr_t b) {
   std::optional<pm2::gdb::GdbConnection::ShownReads> shown;
-  if (std::find(std::begin(kShownReadCodes), std::end(kShownReadCodes), code) != std::end(kShownReadCodes))
+  // A command's own question of the stack (step out) waits for gdb.
+  if (std::find(std::begin(kShownReadCodes), std::end(kShownReadCodes), code) != std::end(kShownReadCodes) &&
+      !(code == kDbgCtlBeforeCallStack && a == kDbgCallStackWait))
     shown.emplace();
   switch (code) {
     case kDbgCtlMayStop:
@@ -381,7 +383,7 @@ intptr_t Control(int32_t code, intptr_t a, intptr_t b) {
       std::vector<DbgCallStackEntry> read;
       if (!g_target || !g_target->CallStack(&read)) read.clear();
       if (g_target && g_target->UnansweredReads() != unansweredBefore && g_record.callStack == g_callStack.data())
-        return 0;
+        return kDbgEvalNotAnsweredYet;
       g_callStack = std::move(read);
       // A caller's place is its frame's pc, the return address, as gdb's
       // backtrace shows it: the instruction before it is no whole

@@ -757,15 +757,17 @@ void DebugSession::Step(int mode, int count) {
   }
 }
 
-void DebugSession::RefreshCallStack() {
+void DebugSession::RefreshCallStack(bool wait) {
   if (!SessionActive() || TargetExecuting()) return;
-  Control(kDbgCtlBeforeCallStack, 0, 0);
-  m_callStackStop = m_stops;
+  // A stack the driver has not answered yet is no stack of this stop: it
+  // is asked for again at the next question.
+  if (Control(kDbgCtlBeforeCallStack, wait ? kDbgCallStackWait : 0, 0) != kDbgEvalNotAnsweredYet)
+    m_callStackStop = m_stops;
 }
 
-bool DebugSession::StepOutPossible() {
+bool DebugSession::StepOutPossible(bool wait) {
   if (!SessionActive() || TargetExecuting()) return false;
-  if (m_callStackStop != m_stops) RefreshCallStack();
+  if (m_callStackStop != m_stops) RefreshCallStack(wait);
   const auto* entries = static_cast<const DbgCallStackEntry*>(m_pRecord->callStack);
   if (!entries || m_pRecord->callStackTop < 0) return false;
   const DbgCallStackEntry& innermost = entries[m_pRecord->callStackTop];
@@ -802,7 +804,7 @@ bool DebugSession::Service(int code, intptr_t arg, intptr_t* result) {
       // Step out returns from the innermost call; without one it is refused
       // with the reason for the clients (and a beep when only the call is
       // missing).
-      if (StepOutPossible()) {
+      if (StepOutPossible(true)) {
         Step(kDbgStepOut);
         *result = 1;
         return true;

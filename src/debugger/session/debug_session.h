@@ -130,10 +130,13 @@ class DebugSession : public DebugPort {
   // A step out is possible now: the target is halted in a session and the
   // innermost call of the driver's call stack has a caller and may be left.
   // The call stack is the last stop's: asked for again when it is older
-  // (a client may ask before the windows' refresh after the stop).
-  bool StepOutPossible();
-  // Asks the driver for its call stack of the target as it is now.
-  void RefreshCallStack();
+  // (a client may ask before the windows' refresh after the stop). `wait`:
+  // the step out itself needs the answer (the driver waits for it); else
+  // (the command's state) a stack not answered yet is the one before.
+  bool StepOutPossible(bool wait = false);
+  // Asks the driver for its call stack of the target as it is now (`wait`:
+  // the driver waits for its answer rather than keep the one before).
+  void RefreshCallStack(bool wait = false);
   void StopRunning();
   // How many runs and steps the IDE started (read from any thread).
   uint64_t Runs() const { return m_runs.load(); }

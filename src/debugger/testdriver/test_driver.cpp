@@ -207,6 +207,7 @@ DebugInterface g_record;
 DebugInterface* g_ide = nullptr;
 Script g_script;
 std::atomic<int> g_namesLate{0};  // names of addresses still to answer "not yet"
+std::atomic<int> g_stackLate{0};  // windows' questions of the stack still to answer "not yet"
 // The call stack as the IDE last asked for it (the record points here).
 std::vector<DbgCallStackEntry> g_shownFrames;
 // DbgAddressAttr's words by address.
@@ -818,6 +819,15 @@ intptr_t Control(int32_t code, intptr_t a, intptr_t b) {
       return 0;
     }
     case kDbgCtlBeforeCallStack:
+      // A window's question answered "not yet": the stack shown stays the
+      // one before; a command's question (kDbgCallStackWait) is answered.
+      if (a != kDbgCallStackWait && g_stackLate > 0) {
+        --g_stackLate;
+        Log("not yet stack");
+        if (g_record.PostNotify) g_record.PostNotify(kDbgNotifyReadAgain, 0);
+        return kDbgEvalNotAnsweredYet;
+      }
+      Log(a == kDbgCallStackWait ? "stack waited for" : "stack");
       g_shownFrames = g_script.frames;
       g_record.callStack = g_shownFrames.data();
       g_record.callStackTop = int32_t(g_shownFrames.size()) - 1;
@@ -1373,6 +1383,8 @@ __attribute__((visibility("default"))) void TestDriverClearLog() {
 // The next `count` names of addresses answer "not yet", each posting "read
 // again" (gdb late on a busy machine).
 __attribute__((visibility("default"))) void TestDriverNamesLate(int count) { g_namesLate = count; }
+// The next `count` windows' questions of the call stack answer "not yet".
+__attribute__((visibility("default"))) void TestDriverStackLate(int count) { g_stackLate = count; }
 // The driver's own record (tests read and change its words).
 __attribute__((visibility("default"))) DebugInterface* TestDriverRecord() { return &g_record; }
 // Sets or clears the executing bit of the driver's record.
