@@ -84,6 +84,15 @@ class DebugBarWindowsTest : public test::ExampleFrameTest {
     if (!f->ExecuteCommand(32802)) return false;
     return test::WaitFor([&] { return f->Debugger()->Session().SessionActive(); });
   }
+  // A session on `script` with the call stack page in front (null when it
+  // did not start).
+  CallStackWindow* ShowCallStack(test::ExampleSession& s, const std::string& script) {
+    CMainFrame* f = s.Frame();
+    if (!Start(s, script) || !f->ExecuteCommand(DebugBarCommands::kCmdWatchBar)) return nullptr;
+    DebugBarWindow* bar = f->Debugger()->BarCommands().Bar();
+    bar->ActivatePage(DebugBarWindow::kCallStack);
+    return bar->CallStack();
+  }
   std::string Log() {
     void* driver = dlopen((root + "PM2/TestDrv.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
     if (!driver) return "";
@@ -590,11 +599,8 @@ TEST_F(DebugBarWindowsTest, AWrittenProgramCounterRefreshesTheCallStack) {
   test::ExampleSession s(dir, root);
   ASSERT_TRUE(s.started);
   CMainFrame* f = s.Frame();
-  ASSERT_TRUE(Start(s, kScript)) << Log();
-  ASSERT_TRUE(f->ExecuteCommand(DebugBarCommands::kCmdWatchBar));
-  DebugBarWindow* bar = f->Debugger()->BarCommands().Bar();
-  bar->ActivatePage(DebugBarWindow::kCallStack);
-  CallStackWindow* stack = bar->CallStack();
+  CallStackWindow* stack = ShowCallStack(s, kScript);
+  ASSERT_NE(stack, nullptr) << Log();
   ASSERT_EQ(stack->GetItemCount(), 2);
   stack->Clear();
   ASSERT_EQ(stack->GetItemCount(), 0);
@@ -611,12 +617,8 @@ TEST_F(DebugBarWindowsTest, AWrittenProgramCounterRefreshesTheCallStack) {
 TEST_F(DebugBarWindowsTest, TheCallStackKeepsItsNamesWhileTheDriverHasNoAnswerYet) {
   test::ExampleSession s(dir, root);
   ASSERT_TRUE(s.started);
-  CMainFrame* f = s.Frame();
-  ASSERT_TRUE(Start(s, kScript)) << Log();
-  ASSERT_TRUE(f->ExecuteCommand(DebugBarCommands::kCmdWatchBar));
-  DebugBarWindow* bar = f->Debugger()->BarCommands().Bar();
-  bar->ActivatePage(DebugBarWindow::kCallStack);
-  CallStackWindow* stack = bar->CallStack();
+  CallStackWindow* stack = ShowCallStack(s, kScript);
+  ASSERT_NE(stack, nullptr) << Log();
   const auto shown = [stack] {
     std::string all;
     for (int i = 0; i < stack->GetItemCount(); ++i)

@@ -77,6 +77,17 @@ std::string Script() {
   return s;
 }
 
+// Modify Memory at `at` with `text` typed in its dialog.
+void ModifyMemoryTyping(MemoryPage* p, uint64_t at, const char* text) {
+  QTimer::singleShot(0, [text] {
+    auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    dialog->setTextValue(text);
+    dialog->accept();
+  });
+  p->ModifyMemory(at);
+}
+
 class DebugViewWindowsTest : public test::TestDriverFrameTest {
  protected:
   void SetUp() override {
@@ -805,13 +816,7 @@ TEST_F(DebugViewWindowsTest, MemoryWindowShowsFormatsAndWritesValues) {
   EXPECT_EQ(p->TopRow(), 0);
   // An ASCII entry goes to the driver's memory with its escapes.
   clearLog();
-  QTimer::singleShot(0, [] {
-    auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
-    if (!dialog) return;
-    dialog->setTextValue("Hi\\n");
-    dialog->accept();
-  });
-  p->ModifyMemory(0x40000000);
+  ModifyMemoryTyping(p, 0x40000000, "Hi\\n");
   EXPECT_TRUE(Logged("write 1073741824 3\n")) << log();
   EXPECT_EQ(p->Rows()[0].substr(0, std::strlen("0x40000000: Hi.lo")), "0x40000000: Hi.lo");
   // An unknown expression leaves the page empty.
@@ -840,13 +845,7 @@ TEST_F(MemoryReadsLate, ThePageKeepsItsBytesWhileTheDriverHasNoAnswerYet) {
   ASSERT_FALSE(p->Rows().empty());
   ASSERT_EQ(p->Rows()[0].substr(0, before.size()), before);
   clearLog();
-  QTimer::singleShot(0, [] {
-    auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
-    if (!dialog) return;
-    dialog->setTextValue("Hi\\n");
-    dialog->accept();
-  });
-  p->ModifyMemory(0x40000000);
+  ModifyMemoryTyping(p, 0x40000000, "Hi\\n");
   ASSERT_TRUE(Logged("write 1073741824 3\n")) << log();
   ASSERT_TRUE(Logged("not yet read 1073741824")) << log();
   EXPECT_EQ(p->Rows()[0].substr(0, before.size()), before) << "the page did not keep its bytes";
