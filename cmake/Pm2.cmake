@@ -217,7 +217,7 @@ set(PM2_TEST_SHARDS 4)
 # failure names it. QT tests run on the offscreen platform; DEPENDS names
 # programs the tests start (stand-in tools, the spawn helper, pelmora2).
 function(pm2_test name)
-  cmake_parse_arguments(A "QT;ALONE" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(A "QT;ALONE" "CASE_SECONDS" "SOURCES;LIBS;DEPENDS" ${ARGN})
   if(A_QT AND NOT PM2_WITH_QT)
     return()
   endif()
@@ -245,6 +245,15 @@ function(pm2_test name)
     add_dependencies(${name} ${A_DEPENDS})
   endif()
   set(env "${PM2_TEST_ENV};PM2_TEST_SRC=${CMAKE_SOURCE_DIR};PM2_TEST_BIN=${CMAKE_BINARY_DIR}")
+  # A case runs at most 300 s (tests/case_watch.h), or CASE_SECONDS for a
+  # program whose cases watch their own steps (the walk: a state's hundreds
+  # of steps, each under a hang bound of its own); ctest's bound is 100 s
+  # more, for the watch to print the stacks first.
+  set(case_timeout 400)
+  if(A_CASE_SECONDS)
+    set(env "${env};PM2_CASE_HANG_S=${A_CASE_SECONDS}")
+    math(EXPR case_timeout "${A_CASE_SECONDS} + 100")
+  endif()
   # Under the sanitizers the Qt-free programs are checked for leaks as well
   # (the test command turns leak checks off for everything else: Qt keeps
   # allocations of its own until the process ends).
@@ -278,7 +287,7 @@ function(pm2_test name)
   set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
   file(WRITE ${script}
     "foreach(case IN LISTS ${name}_TESTS)\n"
-    "  set_tests_properties(\"\${case}\" PROPERTIES ENVIRONMENT \"${env}\" TIMEOUT 400"
+    "  set_tests_properties(\"\${case}\" PROPERTIES ENVIRONMENT \"${env}\" TIMEOUT ${case_timeout}"
     " FIXTURES_REQUIRED pm2_leftovers${leaks})\n"
     "endforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
