@@ -31,7 +31,7 @@ class TransportTest : public ::testing::Test {
  protected:
   TransportTest()
       : dispatcher([this](EventSink& sink, std::string* err) -> std::unique_ptr<EventTransport> {
-          auto t = bs_InterProcessEventHandler::Attach(space.ns, sink, GetEventFactory(), err);
+          auto t = bs_InterProcessEventHandler::Attach(space.ns, sink, GetEventFactory(), err, options);
           transport = t.get();
           return t;
         }),
@@ -92,6 +92,7 @@ class TransportTest : public ::testing::Test {
   }
 
   test::TestNamespace space;
+  IpcTransportOptions options;  // taken when the dispatcher is activated
   bs_InterProcessEventHandler* transport = nullptr;
   EventDispatcher dispatcher;
   Inbox<dtc_Identify::Identity> identities;
@@ -220,6 +221,10 @@ TEST_F(TransportTest, BroadcastReachesEveryPeerAndReportsTheHighestSlot) {
 }
 
 TEST_F(TransportTest, SlotOfAKilledOwnerIsClaimedAgain) {
+  // This program's receiver frees a dead owner's slot at an idle wake; a
+  // busy machine may give it one between the kill and the look below. The
+  // claim over a slot still marked is what is asked here: no idle wake.
+  options.idleWakeMs = test::kHangWaitMs * 10;
   ASSERT_TRUE(dispatcher.Activate());
   {
     auto peer = StartPeer(1);
