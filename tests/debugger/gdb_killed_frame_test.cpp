@@ -109,8 +109,15 @@ TEST_P(GdbKilled, NothingTheUserDefinedIsLostAndTheNextSessionStarts) {
   ASSERT_NE(page.find("Breakpoint 2 at "), std::string::npos) << page;
 
   if (GetParam().running) {
-    ASSERT_TRUE(f->ExecuteCommand(32791));  // F5
-    ASSERT_TRUE(test::WaitFor([&] { return s.TargetExecuting(); })) << Commands();
+    // F5 until the target is seen running: the first run reaches the
+    // breakpoint after a few lines, which a busy machine may take before
+    // the look; the next ones run through the delay first.
+    for (int run = 0; run < 20 && !s.TargetExecuting(); ++run) {
+      const uint64_t stops = s.Stops();
+      ASSERT_TRUE(f->ExecuteCommand(32791));  // F5
+      ASSERT_TRUE(test::WaitFor([&] { return s.TargetExecuting() || s.Stops() != stops; })) << Commands();
+    }
+    ASSERT_TRUE(s.TargetExecuting()) << Commands();
   }
   const std::vector<pid_t> gdb = OwnChildren("gdb-multiarch");
   ASSERT_EQ(gdb.size(), 1u);
