@@ -122,6 +122,18 @@ std::shared_ptr<pm2::gdb::ElfArmCode> g_code;
 std::unique_ptr<pm2::gdb::InlineAsm> g_asm;
 std::string g_asmMissing;  // why there is no assembler, asked once a session
 
+// Whether gdb left a read unanswered since it was made: a window's read
+// that failed meanwhile has no answer yet (the driver says when to read
+// again), not a refusal.
+class LeftUnanswered {
+ public:
+  LeftUnanswered() : m_before(g_target ? g_target->UnansweredReads() : 0) {}
+  bool operator()() const { return g_target && g_target->UnansweredReads() != m_before; }
+
+ private:
+  uint64_t m_before;
+};
+
 // gdb reads a literal pool as instructions (its disassembler follows the
 // program's "$a"/"$t" marks, not "$d"): the pools show as the data the
 // program file says they are.
@@ -129,7 +141,7 @@ std::string g_asmMissing;  // why there is no assembler, asked once a session
 // it goes and loaded again at the window's next read.
 std::vector<pm2::gdb::ListingLine> ListedCode(uint32_t from, uint32_t to) {
   if (!g_target) return {};
-  const uint64_t unansweredBefore = g_target->UnansweredReads();
+  const LeftUnanswered late;
   auto disassemble = [](uint32_t a, uint32_t b) { return g_target->Disassemble(a, b); };
   std::vector<pm2::gdb::ListingLine> lines =
       g_code ? pm2::gdb::ListingWithData(from, to, *g_code, disassemble,
@@ -137,7 +149,7 @@ std::vector<pm2::gdb::ListingLine> ListedCode(uint32_t from, uint32_t to) {
                                            return g_target->Read(at, size, out) == 0;
                                          })
              : disassemble(from, to);
-  if (g_target->UnansweredReads() != unansweredBefore) g_listing.LoadedInPart();
+  if (late()) g_listing.LoadedInPart();
   return lines;
 }
 std::string g_refusal;
@@ -379,10 +391,10 @@ intptr_t Control(int32_t code, intptr_t a, intptr_t b) {
     case kDbgCtlBeforeCallStack: {
       // A stack gdb has not answered whole yet is not shown: the page keeps
       // what it shows until the driver tells it to read again.
-      const uint64_t unansweredBefore = g_target ? g_target->UnansweredReads() : 0;
+      const LeftUnanswered late;
       std::vector<DbgCallStackEntry> read;
       if (!g_target || !g_target->CallStack(&read)) read.clear();
-      if (g_target && g_target->UnansweredReads() != unansweredBefore && g_record.callStack == g_callStack.data())
+      if (late() && g_record.callStack == g_callStack.data())
         return kDbgEvalNotAnsweredYet;
       g_callStack = std::move(read);
       // A caller's place is its frame's pc, the return address, as gdb's
@@ -447,9 +459,9 @@ intptr_t Control(int32_t code, intptr_t a, intptr_t b) {
       }
       // A value gdb has not answered yet is no failure: the row keeps what
       // it shows until the driver says to read again.
-      const uint64_t unansweredBefore = g_target->UnansweredReads();
+      const LeftUnanswered late;
       if (g_target->WatchValue(expression, v->radix, v)) return 0;
-      return g_target->UnansweredReads() != unansweredBefore ? kDbgEvalNotAnsweredYet : 1;
+      return late() ? kDbgEvalNotAnsweredYet : 1;
     }
     case kDbgCtlWatchMembers: {
       std::vector<std::string> names;
@@ -464,9 +476,8 @@ intptr_t Control(int32_t code, intptr_t a, intptr_t b) {
       std::vector<std::string> names;
       auto* out = reinterpret_cast<DbgWatchNames*>(a);
       if (!g_target || !out) return 1;
-      const uint64_t unansweredBefore = g_target->UnansweredReads();
-      if (!g_target->Locals(&out->key, &names))
-        return g_target->UnansweredReads() != unansweredBefore ? kDbgEvalNotAnsweredYet : 1;
+      const LeftUnanswered late;
+      if (!g_target->Locals(&out->key, &names)) return late() ? kDbgEvalNotAnsweredYet : 1;
       PutNames(out, names);
       return 0;
     }
@@ -606,9 +617,9 @@ intptr_t Enum(int32_t code, intptr_t a, intptr_t b) {
   if (code != kDbgEnumAddressName || !g_target || !b) return 0;
   // The call stack window's names of its rows.
   const pm2::gdb::GdbConnection::ShownReads shown;
-  const uint64_t unansweredBefore = g_target->UnansweredReads();
+  const LeftUnanswered late;
   const std::string name = g_target->SymbolAt(uint64_t(uint32_t(a)));
-  if (name.empty()) return g_target->UnansweredReads() != unansweredBefore ? kDbgEvalNotAnsweredYet : 0;
+  if (name.empty()) return late() ? kDbgEvalNotAnsweredYet : 0;
   std::snprintf(reinterpret_cast<char*>(b), 256, "%s", name.c_str());
   return 1;
 }
@@ -660,9 +671,9 @@ int32_t StopExecution() { return g_target && g_target->AskStop() ? 0 : 1; }
 int32_t ReadMemory(uint64_t address, uint32_t count, void* buffer) {
   const pm2::gdb::GdbConnection::ShownReads shown;  // the memory page's
   if (!g_target) return 1;
-  const uint64_t unansweredBefore = g_target->UnansweredReads();
+  const LeftUnanswered late;
   const int read = g_target->Read(address, count, static_cast<uint8_t*>(buffer));
-  return read != 0 && g_target->UnansweredReads() != unansweredBefore ? kDbgEvalNotAnsweredYet : read;
+  return read != 0 && late() ? kDbgEvalNotAnsweredYet : read;
 }
 uint32_t WriteMemory(uint64_t address, uint32_t count, const void* bytes) {
   uint32_t written = 0;
