@@ -3,13 +3,18 @@
 #include "platform/mapping_cut_guard.h"
 
 #include <fcntl.h>
+#include <linux/futex.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 
 namespace pm2 {
@@ -23,6 +28,25 @@ bool OwnedByUs(const std::string& name) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) return true;  // not visible here: nothing to compare
   return st.st_uid == getuid();
+}
+
+// The C library's process-shared semaphore on a machine with 64-bit atomics:
+// one 64-bit word holding the count in its low half and the number of
+// waiters in its high half; a sleep waits on the count's 32 bits. Peers post
+// and wait with the C library's own calls over the same words.
+static_assert(sizeof(sem_t) >= sizeof(uint64_t) && alignof(sem_t) >= alignof(uint64_t),
+              "a semaphore holds the C library's 64-bit word");
+static_assert(sizeof(void*) == 8, "the 64-bit layout of the C library's semaphore");
+constexpr uint64_t kCountMask = 0xffffffffu;
+constexpr uint64_t kOneWaiter = uint64_t{1} << 32;
+
+std::atomic<uint64_t>& SemaphoreData(sem_t* sem) {
+  static_assert(sizeof(std::atomic<uint64_t>) == sizeof(uint64_t) && std::atomic<uint64_t>::is_always_lock_free);
+  return *reinterpret_cast<std::atomic<uint64_t>*>(sem);
+}
+
+uint32_t* CountWord(sem_t* sem) {
+  return reinterpret_cast<uint32_t*>(sem) + (std::endian::native == std::endian::little ? 0 : 1);
 }
 
 timespec Deadline(int timeoutMs) {
@@ -131,11 +155,43 @@ bool IpcSemaphore::StillNamed() const {
 
 IpcWaitResult IpcSemaphore::Wait(int timeoutMs) {
   if (m_sem == SEM_FAILED) return IpcWaitResult::Failed;
-  timespec deadline = Deadline(timeoutMs);
+  if (TryWait()) return IpcWaitResult::Acquired;
+  const timespec deadline = Deadline(timeoutMs);
+  auto& data = SemaphoreData(m_sem);
+  uint32_t* count = CountWord(m_sem);
+  // Counted among the waiters, so that a post wakes the sleep below.
+  uint64_t d = data.fetch_add(kOneWaiter, std::memory_order_relaxed);
+  int faults = 0;
   for (;;) {
-    if (sem_clockwait(m_sem, CLOCK_MONOTONIC, &deadline) == 0) return IpcWaitResult::Acquired;
-    if (errno == EINTR) continue;
-    return errno == ETIMEDOUT ? IpcWaitResult::TimedOut : IpcWaitResult::Failed;
+    if ((d & kCountMask) != 0) {
+      // A token and the waiter's mark taken back at once.
+      if (data.compare_exchange_weak(d, d - 1 - kOneWaiter, std::memory_order_acquire, std::memory_order_relaxed))
+        return IpcWaitResult::Acquired;
+      continue;
+    }
+    if (m_beforeSleep) m_beforeSleep();
+    const long r = syscall(SYS_futex, count, FUTEX_WAIT_BITSET, 0u, &deadline, nullptr, FUTEX_BITSET_MATCH_ANY);
+    const int e = r == 0 ? 0 : errno;
+    if (e == ETIMEDOUT) {
+      data.fetch_sub(kOneWaiter, std::memory_order_relaxed);
+      return IpcWaitResult::TimedOut;
+    }
+    if (e == EFAULT) {
+      // The object was cut short after the look above: the kernel could not
+      // read the count. Mended, it reads zero and has lost this waiter's
+      // mark with the rest; the mark is made again. A fault that mending
+      // does not end is not a cut.
+      if (!MendCut(m_cutGuard) || ++faults > 100) {
+        data.fetch_sub(kOneWaiter, std::memory_order_relaxed);
+        return IpcWaitResult::Failed;
+      }
+      data.fetch_add(kOneWaiter, std::memory_order_relaxed);
+    } else if (e != 0 && e != EAGAIN && e != EINTR) {
+      data.fetch_sub(kOneWaiter, std::memory_order_relaxed);
+      return IpcWaitResult::Failed;
+    }
+    // Woken, interrupted, or the count moved before the sleep: look again.
+    d = data.load(std::memory_order_relaxed);
   }
 }
 

@@ -14,6 +14,7 @@
 
 #include <semaphore.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,8 +41,15 @@ class IpcSemaphore {
   void Close();
   bool IsOpen() const { return m_sem != SEM_FAILED; }
 
+  // Waits as the C library's semaphore wait does, over the same words (a
+  // peer's post wakes it), except for a cut that the sleep in the kernel
+  // meets: the C library would end the program there; this wait mends the
+  // object as an access that runs into the cut does, and waits on.
   IpcWaitResult Wait(int timeoutMs);
   bool TryWait();
+  // Called each time the wait is about to sleep in the kernel: where a test
+  // cuts the object, the one moment no access of this process meets it.
+  void SetBeforeSleep(std::function<void()> hook) { m_beforeSleep = std::move(hook); }
   // Adds 1 unless the count is at its maximum, 1, already: every semaphore
   // of the interface is a lock or an event, and a release too many (after a
   // wait that timed out on a stopped holder) must not let two writers in.
@@ -70,6 +78,7 @@ class IpcSemaphore {
   ObjectIdentity m_identity;  // the object's file when it was opened
   int m_fd = -1;              // that file, to bring it back to its size
   int m_cutGuard = -1;        // the bus-error guard's token
+  std::function<void()> m_beforeSleep;
 };
 
 // Holds a semaphore for one scope; Lock is true only when it was acquired.

@@ -24,20 +24,27 @@ Guarded g_guarded[kGuardedCount];
 struct sigaction g_previous {};
 std::once_flag g_installed;
 
+// Brings a guarded object that was cut short back to its size (only calls
+// that a signal handler may make). True when it has its size now, mended
+// here or meanwhile by another.
+bool Mend(Guarded& g, size_t size) {
+  const int fd = g.fd.load();
+  struct stat st {};
+  if (fd >= 0 && fstat(fd, &st) == 0 && static_cast<size_t>(st.st_size) < size &&
+      ftruncate(fd, static_cast<off_t>(size)) == 0) {
+    g.mendedFrom.store(static_cast<long long>(st.st_size));
+    return true;
+  }
+  return fd >= 0 && fstat(fd, &st) == 0 && static_cast<size_t>(st.st_size) >= size;
+}
+
 void OnBusError(int sig, siginfo_t* info, void* context) {
   auto* at = static_cast<uint8_t*>(info->si_addr);
   for (Guarded& g : g_guarded) {
     uint8_t* base = g.base.load();
     const size_t size = g.size.load();
     if (!base || at < base || at >= base + size) continue;
-    const int fd = g.fd.load();
-    struct stat st {};
-    if (fd >= 0 && fstat(fd, &st) == 0 && static_cast<size_t>(st.st_size) < size &&
-        ftruncate(fd, static_cast<off_t>(size)) == 0) {
-      g.mendedFrom.store(static_cast<long long>(st.st_size));
-      return;  // the access is made again
-    }
-    if (fd >= 0 && fstat(fd, &st) == 0 && static_cast<size_t>(st.st_size) >= size) return;  // mended meanwhile
+    if (Mend(g, size)) return;  // the access is made again
     break;
   }
   // Not ours to mend: what was there before decides.
@@ -85,6 +92,13 @@ void UnguardMapping(int token) {
   g.size.store(0);
   g.fd.store(-1);
   g.base.store(nullptr);
+}
+
+bool MendCut(int token) {
+  if (token < 0 || token >= kGuardedCount) return false;
+  Guarded& g = g_guarded[token];
+  const size_t size = g.size.load();
+  return size > 0 && Mend(g, size);
 }
 
 long long TakeMendedCut(int token) {

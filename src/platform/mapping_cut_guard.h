@@ -20,5 +20,9 @@ void UnguardMapping(int token);
 // The size the object had been cut to when a cut was mended since the last
 // call; -1 when none was.
 long long TakeMendedCut(int token);
+// For a cut that a system call met in place of an access (it fails with
+// EFAULT, and no signal comes): brings the object back to its size as the
+// handler would, noting the cut. True when the object has its size now.
+bool MendCut(int token);
 
 }  // namespace pm2
