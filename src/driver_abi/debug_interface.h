@@ -178,12 +178,15 @@ enum { kDbgDefinitionSize = 300 };
  *                      not evaluated (a driver that refuses the expression,
  *                      one that writes or calls, says why in value->text)
  *   kDbgCtlWatchMembers(expression, DbgWatchNames*): the member names of a
- *                      struct or union; 0 = done
+ *                      struct or union; 0 = done; kDbgEvalNotAnsweredYet
+ *                      as above (the opened row asks again)
  *   kDbgCtlLocals      (DbgWatchNames*, 0): the locals in scope at the
  *                      program counter, key = the scope's start address;
  *                      0 = done; kDbgEvalNotAnsweredYet as above
  *   kDbgCtlValueTip    (buffer of 1024 holding a word, document title):
- *                      the word's value written over the buffer; 0 = done */
+ *                      the word's value written over the buffer; 0 = done;
+ *                      kDbgEvalNotAnsweredYet = no answer yet (asked again
+ *                      while the mouse rests) */
 enum {
   kDbgCtlValueTip = 5,
   kDbgCtlWatchEval = 0x1010,

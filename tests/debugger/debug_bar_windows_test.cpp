@@ -739,6 +739,27 @@ TEST_F(DebugBarWindowsTest, MarginBreakpointsWithAndWithoutASession) {
   QKeyEvent key(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
   QApplication::sendEvent(v->viewport(), &key);
   EXPECT_FALSE(bubble->isVisible());
+  // A tip the driver has no answer for yet is asked again while the mouse
+  // rests on the word, and shows once answered.
+  {
+    void* driver = dlopen((root + "PM2/TestDrv.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(driver, nullptr);
+    auto tipsLate = reinterpret_cast<void (*)(int)>(dlsym(driver, "TestDriverTipsLate"));
+    ASSERT_NE(tipsLate, nullptr);
+    tipsLate(2);
+    const QPoint beside = rest + QPoint(1, 0);
+    QMouseEvent moved(QEvent::MouseMove, beside, v->viewport()->mapToGlobal(beside), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(v->viewport(), &moved);
+    EXPECT_TRUE(test::WaitFor([&] { return bubble->isVisible(); })) << "a late tip is never asked again";
+    EXPECT_EQ(bubble->Text().toStdString(), "pattern_step = 3");
+    std::size_t asked = 0;
+    for (std::size_t at = Log().find("not yet tip"); at != std::string::npos; at = Log().find("not yet tip", at + 1))
+      ++asked;
+    EXPECT_EQ(asked, 2u) << Log();
+    QApplication::sendEvent(v->viewport(), &key);
+    dlclose(driver);
+  }
   ASSERT_TRUE(f->ExecuteCommand(DebugBarCommands::kCmdResetCpu));
   EXPECT_NE(Log().find("reset 0\n"), std::string::npos);
   // Trace and the periodic update flip their bits and show them checked.

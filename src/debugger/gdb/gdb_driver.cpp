@@ -466,9 +466,9 @@ intptr_t Control(int32_t code, intptr_t a, intptr_t b) {
     case kDbgCtlWatchMembers: {
       std::vector<std::string> names;
       std::string expression;
-      if (!g_target || !a || !b || !IdeExpression(reinterpret_cast<const char*>(a), &expression, false) ||
-          !g_target->WatchMembers(expression, &names))
-        return 1;
+      if (!g_target || !a || !b || !IdeExpression(reinterpret_cast<const char*>(a), &expression, false)) return 1;
+      const LeftUnanswered late;
+      if (!g_target->WatchMembers(expression, &names)) return late() ? kDbgEvalNotAnsweredYet : 1;
       PutNames(reinterpret_cast<DbgWatchNames*>(b), names);
       return 0;
     }
@@ -488,9 +488,10 @@ intptr_t Control(int32_t code, intptr_t a, intptr_t b) {
       std::string text;
       uint64_t value = 0;
       std::string expression, err;
-      if (!g_target || !buffer || !buffer[0] || !ShownExpression(buffer, &expression, &err) ||
-          !g_target->Evaluate(expression, &value, &text))
-        return 1;
+      if (!g_target || !buffer || !buffer[0] || !ShownExpression(buffer, &expression, &err)) return 1;
+      // Not answered yet: the editor asks again while the mouse rests.
+      const LeftUnanswered late;
+      if (!g_target->Evaluate(expression, &value, &text)) return late() ? kDbgEvalNotAnsweredYet : 1;
       const std::string tip = std::string(buffer) + " = " + text;
       std::snprintf(buffer, 1024, "%s", tip.c_str());
       return 0;

@@ -237,6 +237,11 @@ void WatchModel::UpdateRow(WatchItem* row) {
     if (row->parent) row->radix = row->parent->radix;
     Evaluate(row);
   }
+  // An opened row whose members were not answered yet asks for them again.
+  if (row->expanded && (row->flags & kWatchExpandable) && row->IsStructured() && !(row->flags & kWatchOutScope)) {
+    Expand(row);
+    return;
+  }
   if (row->expanded)
     for (auto& c : row->children) UpdateRow(c.get());
 }
@@ -337,9 +342,18 @@ bool WatchModel::Expand(WatchItem* row) {
   } else if (row->IsStructured()) {
     DebugInterface* r = Record();
     auto list = std::make_unique<DbgWatchNames>();
-    if (r && r->DbgControl &&
-        r->DbgControl(kDbgCtlWatchMembers, reinterpret_cast<intptr_t>(row->expression.c_str()),
-                      reinterpret_cast<intptr_t>(list.get())) == 0) {
+    const intptr_t answer = r && r->DbgControl
+                                ? r->DbgControl(kDbgCtlWatchMembers, reinterpret_cast<intptr_t>(row->expression.c_str()),
+                                                reinterpret_cast<intptr_t>(list.get()))
+                                : 1;
+    if (answer == kDbgEvalNotAnsweredYet) {
+      // Opened with its members owed: they are asked again at the next
+      // refresh (the driver says when), not left out for good.
+      row->flags |= kWatchExpandable;
+      row->expanded = true;
+      return true;
+    }
+    if (answer == 0) {
       const char* p = list->names;
       const char* end = list->names + sizeof list->names;
       for (uint32_t i = 0; i < list->count && p < end; ++i) {

@@ -207,6 +207,7 @@ DebugInterface g_record;
 DebugInterface* g_ide = nullptr;
 Script g_script;
 std::atomic<int> g_namesLate{0};  // names of addresses still to answer "not yet"
+std::atomic<int> g_tipsLate{0};  // value tips still to answer "not yet"
 std::atomic<int> g_stackLate{0};  // windows' questions of the stack still to answer "not yet"
 // The call stack as the IDE last asked for it (the record points here).
 std::vector<DbgCallStackEntry> g_shownFrames;
@@ -813,6 +814,11 @@ intptr_t Control(int32_t code, intptr_t a, intptr_t b) {
     }
     case kDbgCtlValueTip: {
       auto* buffer = reinterpret_cast<char*>(a);
+      if (g_tipsLate > 0) {
+        --g_tipsLate;
+        Log("not yet tip");
+        return kDbgEvalNotAnsweredYet;
+      }
       auto it = g_script.tips.find(buffer);
       if (it == g_script.tips.end()) return 1;
       std::snprintf(buffer, 1024, "%s", it->second.c_str());
@@ -1383,6 +1389,8 @@ __attribute__((visibility("default"))) void TestDriverClearLog() {
 // The next `count` names of addresses answer "not yet", each posting "read
 // again" (gdb late on a busy machine).
 __attribute__((visibility("default"))) void TestDriverNamesLate(int count) { g_namesLate = count; }
+// The next `count` value tips answer "not yet".
+__attribute__((visibility("default"))) void TestDriverTipsLate(int count) { g_tipsLate = count; }
 // The next `count` windows' questions of the call stack answer "not yet".
 __attribute__((visibility("default"))) void TestDriverStackLate(int count) { g_stackLate = count; }
 // The driver's own record (tests read and change its words).

@@ -29,6 +29,10 @@ constexpr int kTipMax = 1024;
 constexpr int kTipInitialMs = 400;
 constexpr int kTipReshowMs = 800;
 constexpr int kTipAutoPopMs = 32767;
+// A tip the driver has no answer for yet is asked again while the mouse
+// rests, this often and this many times (gdb keeps the answer for it).
+constexpr int kTipAskAgainMs = 150;
+constexpr int kTipAsksMax = 20;
 
 }  // namespace
 
@@ -329,7 +333,8 @@ void EditorMargin::Paint(QPainter& p, const QRect& cell, const CEditLine& line) 
   p.restore();
 }
 
-std::string EditorMargin::TipAt(const QPoint& point) {
+std::string EditorMargin::TipAt(const QPoint& point, bool* notYet) {
+  if (notYet) *notYet = false;
   DebugInterface* r = Link() ? Link()->SessionRecord() : nullptr;
   if (!r || !r->DbgControl || !m_inProject || (r->flags & kDbgFlagExecuting)) return {};
   EditEngine& e = m_view.Engine();
@@ -347,18 +352,25 @@ std::string EditorMargin::TipAt(const QPoint& point) {
   if (!found || word.empty() || word.size() >= std::size_t(kTipWordMax)) return {};
   char buffer[kTipMax] = {};
   std::snprintf(buffer, sizeof buffer, "%s", word.c_str());
-  if (r->DbgControl(kDbgCtlValueTip, reinterpret_cast<intptr_t>(buffer),
-                    reinterpret_cast<intptr_t>(m_view.Document().Title().c_str())) != 0)
+  const intptr_t answer = r->DbgControl(kDbgCtlValueTip, reinterpret_cast<intptr_t>(buffer),
+                                        reinterpret_cast<intptr_t>(m_view.Document().Title().c_str()));
+  if (answer != 0) {
+    if (notYet) *notYet = answer == kDbgEvalNotAnsweredYet;
     return {};
+  }
   buffer[kTipMax - 1] = '\0';
   m_lastTip = point;
   return buffer;
 }
 
 void EditorMargin::ShowTipAt(QPoint viewportPoint) {
-  const std::string text = TipAt(viewportPoint);
+  bool notYet = false;
+  const std::string text = TipAt(viewportPoint, &notYet);
   if (text.empty()) {
     if (m_tip) m_tip->Hide();
+    // The mouse still rests on the word: asked again (a move, a key or the
+    // mouse leaving ends it).
+    if (notYet && ++m_tipAsks < kTipAsksMax) m_tipTimer->start(kTipAskAgainMs);
     return;
   }
   // The same bubble as the debug windows' value tips.
@@ -377,6 +389,7 @@ bool EditorMargin::eventFilter(QObject* watched, QEvent* event) {
     if (tipShown && (pos - m_lastTip).manhattanLength() > 4) m_tip->Hide();
     if (pos != m_restAt && !(tipShown && m_tip->isVisible())) {
       m_restAt = pos;
+      m_tipAsks = 0;
       // The first tip of a visit comes after the initial rest, each later
       // one after the reshow rest.
       m_tipTimer->start(m_lastTip.x() < 0 ? kTipInitialMs : kTipReshowMs);

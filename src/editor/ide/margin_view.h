@@ -93,8 +93,9 @@ class EditorMargin : public QObject {
   // The caret line's code address; false when it has none.
   bool CaretLineAddress(uint32_t* address) const;
 
-  // The value tip's text for the word at a viewport point ("" none).
-  std::string TipAt(const QPoint& point);
+  // The value tip's text for the word at a viewport point ("" none);
+  // *notYet says the driver has no answer yet (asked again soon).
+  std::string TipAt(const QPoint& point, bool* notYet = nullptr);
 
   void Paint(QPainter& p, const QRect& cell, const CEditLine& line);
 
@@ -136,6 +137,7 @@ class EditorMargin : public QObject {
   QTimer* m_tipTimer = nullptr;  // the rest before a tip shows
   QTimer* m_tipPop = nullptr;    // how long a shown tip stays
   QPoint m_restAt{-1, -1};
+  int m_tipAsks = 0;  // of the word at m_restAt, while no answer comes
 };
 
 }  // namespace pm2

@@ -62,6 +62,10 @@ intptr_t Control(int32_t code, intptr_t a, intptr_t b) {
     return 0;
   }
   if (code == kDbgCtlWatchMembers) {
+    if (f.membersLate > 0) {
+      --f.membersLate;
+      return kDbgEvalNotAnsweredYet;
+    }
     auto it = f.members.find(Unquoted(reinterpret_cast<const char*>(a)));
     if (it == f.members.end()) return 1;
     PutNames(reinterpret_cast<DbgWatchNames*>(b), it->second);

@@ -30,6 +30,7 @@ struct FakeWatchDriver {
   uint32_t scope = 0;
   std::vector<std::string> locals;
   int localsLate = 0;                                         // questions of the locals answered "not yet"
+  int membersLate = 0;                                        // questions of members answered "not yet"
   std::map<uint32_t, std::string> strings;                    // by address
   std::map<uint32_t, std::string> names;                      // DbgEnum 9
   std::vector<std::string> assigned;

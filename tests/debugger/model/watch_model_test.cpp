@@ -141,6 +141,41 @@ TEST_F(WatchModelTest, AValueNotAnsweredYetKeepsWhatTheRowShows) {
   EXPECT_EQ(ch->value, "10 '\\n'");
 }
 
+// A struct opened while its members are not answered yet stays open, and
+// its members come with the next read; opened again later, it keeps them.
+TEST_F(WatchModelTest, MembersNotAnsweredYetComeWithTheNextRead) {
+  WatchModel m(false, &drv.pointer, env);
+  m.Attach();
+  WatchItem* pt = Add(m, "pt");
+  drv.membersLate = 2;
+  const uint64_t structure = m.Structure();
+  EXPECT_TRUE(m.Expand(pt));
+  EXPECT_TRUE(pt->expanded);
+  EXPECT_TRUE(pt->children.empty());
+  EXPECT_TRUE(pt->flags & kWatchExpandable) << "the owed members are never asked again";
+  m.Refresh();  // still not answered
+  EXPECT_TRUE(pt->children.empty());
+  EXPECT_TRUE(pt->expanded);
+  m.Refresh();
+  ASSERT_EQ(pt->children.size(), 2u);
+  EXPECT_EQ(pt->children[0]->name, "x");
+  EXPECT_EQ(pt->children[0]->value, "3");
+  EXPECT_NE(m.Structure(), structure) << "the window is not told to show the members";
+  EXPECT_FALSE(pt->flags & kWatchExpandable);
+  m.Collapse(pt);
+  EXPECT_TRUE(m.Expand(pt));
+  EXPECT_EQ(pt->children.size(), 2u);
+  // Closed before the answer came: nothing is asked while it stays closed.
+  WatchItem* other = Add(m, "pt");
+  drv.membersLate = 1;
+  m.Expand(other);
+  m.Collapse(other);
+  m.Refresh();
+  EXPECT_TRUE(other->children.empty());
+  EXPECT_TRUE(m.Expand(other));
+  EXPECT_EQ(other->children.size(), 2u);
+}
+
 TEST_F(WatchModelTest, OutOfScopeAndBackIsNoChange) {
   WatchModel m(false, &drv.pointer, env);
   m.Attach();
