@@ -31,6 +31,8 @@ struct FileWatch::State {
   bool stop = false;
   bool inSend = false;
 
+  // Closed by whoever lets go of the state last: the worker, once stopped.
+
   ~State() {
     if (inotifyFd >= 0) ::close(inotifyFd);
     if (stopFd >= 0) ::close(stopFd);
@@ -134,21 +136,19 @@ bool FileWatch::Watch(const std::string& path) {
 
 void FileWatch::Stop() {
   if (!m_state) return;
-  bool busy;
   {
     std::lock_guard<std::mutex> lock(m_state->mutex);
     m_state->stop = true;
-    busy = m_state->inSend;
   }
   uint64_t one = 1;
   ssize_t w = ::write(m_state->stopFd, &one, sizeof one);
   (void)w;
-  // A worker inside Send may be waiting for this very thread: let it end
-  // by itself (it holds its own reference to the state).
-  if (busy || m_thread.get_id() == std::this_thread::get_id())
-    m_thread.detach();
-  else
-    m_thread.join();
+  // The worker ends by itself, and sends nothing once `stop` is set (a send
+  // already under way may be waiting for this very thread). It holds its own
+  // reference to the state, so the watch's descriptors are closed there:
+  // closing a watch waits for the kernel to let go of it, which on a busy
+  // machine takes seconds that the window must not wait.
+  m_thread.detach();
   m_state.reset();
 }
 

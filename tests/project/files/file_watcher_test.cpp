@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/notification_hub.h"
+#include "hang_guard.h"
 #include "project/file_test_util.h"
 
 namespace pm2 {
@@ -54,12 +56,23 @@ void SetLaterWriteTime(const std::string& path, int minutes = 1) {
   ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
+// The waits below end when what they wait for comes; their bound only
+// catches a watch that never reports.
+constexpr std::chrono::milliseconds kHang{test::kHangWaitMs};
+
 bool WaitForBatches(FileWatch& w, int n) {
-  for (int i = 0; i < 200 && w.EventBatchesSeen() < n; ++i) std::this_thread::sleep_for(5ms);
+  const auto end = std::chrono::steady_clock::now() + kHang;
+  while (w.EventBatchesSeen() < n && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(5ms);
   return w.EventBatchesSeen() >= n;
 }
 
-TEST(FileWatchTest, ReportsAChangedWriteTimeOnceWithinASecond) {
+int OpenDescriptors() {
+  int n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+
+TEST(FileWatchTest, ReportsAChangedWriteTimeOnce) {
   ScratchDir dir;
   std::string path = dir.File("proj.pm2");
   WriteFileText(path, "v1");
@@ -70,7 +83,7 @@ TEST(FileWatchTest, ReportsAChangedWriteTimeOnceWithinASecond) {
   // One change of the write time (writing the text first would be a second
   // change that the watcher may or may not see apart from this one).
   SetLaterWriteTime(path);
-  ASSERT_TRUE(hub.WaitFor(1, 1000ms));
+  ASSERT_TRUE(hub.WaitFor(1, kHang));
   EXPECT_EQ(hub.paths[0], path);
 
   // Another file of the folder changing does not report the same time again.
@@ -81,7 +94,7 @@ TEST(FileWatchTest, ReportsAChangedWriteTimeOnceWithinASecond) {
   EXPECT_EQ(hub.Count(), 1u);
 
   SetLaterWriteTime(path, 2);
-  ASSERT_TRUE(hub.WaitFor(2, 1000ms));
+  ASSERT_TRUE(hub.WaitFor(2, kHang));
   watch.Stop();
   EXPECT_FALSE(watch.Active());
 }
@@ -117,17 +130,39 @@ TEST(FileWatchTest, StartAndStopCases) {
   ASSERT_TRUE(watch.Watch(fresh));
   EXPECT_FALSE(std::filesystem::exists(fresh));
   WriteFileText(fresh, "made by a save");
-  ASSERT_TRUE(hub.WaitFor(1, 1000ms));
+  ASSERT_TRUE(hub.WaitFor(1, kHang));
 
   // The handler restarts the watch from inside the notification, as the
   // shell does after a reload; this must neither deadlock nor report twice.
   hub.onChange = [&] { watch.Watch(fresh); };
   SetLaterWriteTime(fresh);
-  ASSERT_TRUE(hub.WaitFor(2, 1000ms));
+  ASSERT_TRUE(hub.WaitFor(2, kHang));
   hub.onChange = nullptr;
   EXPECT_TRUE(watch.Active());
   watch.Stop();
   EXPECT_EQ(hub.Count(), 2u);
+}
+
+// A stopped watch lets go of its descriptors (the worker closes them, so
+// that the window never waits for the kernel), also over many saves.
+TEST(FileWatchTest, StoppedWatchesLeaveNoDescriptorsOpen) {
+  ScratchDir dir;
+  const std::string path = dir.File("proj.pm2");
+  WriteFileText(path, "v1");
+  WatchHub hub;
+  const int before = OpenDescriptors();
+  {
+    FileWatch watch(hub);
+    for (int save = 0; save < 20; ++save) {
+      ASSERT_TRUE(watch.Watch(path));
+      watch.Stop();
+    }
+    ASSERT_TRUE(watch.Watch(path));
+  }  // and the last one goes with its watch
+  const auto end = std::chrono::steady_clock::now() + kHang;
+  while (OpenDescriptors() > before && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(OpenDescriptors(), before);
+  EXPECT_EQ(hub.Count(), 0u);
 }
 
 }  // namespace

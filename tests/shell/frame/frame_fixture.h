@@ -58,14 +58,20 @@ struct Session {
 };
 
 // Runs the event loop until `pred` holds, or for `ms` at most (a guard
-// against a runaway, not a timing); returns whether it holds.
+// against a runaway, not a timing); returns whether it held. What it waited
+// for may pass again in the events run after it (a target seen running
+// stops), and it still held.
 template <class Pred>
 bool WaitFor(Pred pred, int ms = kHangWaitMs) {
   QElapsedTimer t;
   t.start();
-  while (!pred() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  bool held = pred();
+  while (!held && t.elapsed() < ms) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    held = pred();
+  }
   QCoreApplication::processEvents();
-  return pred();
+  return held || pred();
 }
 
 // The program started on the example copy in `dir`, its settings kept in
