@@ -9,10 +9,11 @@
 // new write time is reported once; events that leave the time as it was
 // (or concern other files) report nothing.
 //
-// Start and Stop are called from the GUI thread. Stop ends the worker
-// promptly; it may also be called from inside the handler of the worker's
-// own notification (the shell restarts the watch after a reload) - the
-// worker then finishes on its own once the handler returns.
+// Start and Stop are called from the GUI thread. Stop returns at once: no
+// notification comes after it, and the worker ends on its own, closing the
+// watch there (a close waits for the kernel). It may also be called from
+// inside the handler of the worker's own notification (the shell restarts
+// the watch after a reload).
 #pragma once
 
 #include <atomic>
