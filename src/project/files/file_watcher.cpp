@@ -27,9 +27,8 @@ struct FileWatch::State {
   bool referenceExists = false;
   std::atomic<int> batches{0};
 
-  std::mutex mutex;    // guards stop and inSend
+  std::mutex mutex;    // guards stop
   bool stop = false;
-  bool inSend = false;
 
   // Closed by whoever lets go of the state last: the worker, once stopped.
 
@@ -87,13 +86,11 @@ void WatchLoop(std::shared_ptr<FileWatch::State> s) {
         {
           std::lock_guard<std::mutex> lock(s->mutex);
           if (s->stop) return;
-          s->inSend = true;
         }
         s->reference = now;
         s->referenceExists = true;
         s->hub->Send(kNotifyProjectFileChanged, reinterpret_cast<intptr_t>(s->path.c_str()));
         std::lock_guard<std::mutex> lock(s->mutex);
-        s->inSend = false;
         if (s->stop) return;
       }
     }
