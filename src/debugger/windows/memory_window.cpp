@@ -39,7 +39,6 @@ constexpr uint16_t kMemSavedDecimal = 0x100;
 MemoryPage::MemoryPage(const MemoryHost& host, int number, QWidget* parent)
     : QWidget(parent),
       m_host(host),
-      m_number(number),
       m_edit(new QLineEdit(this)),
       m_label(new QLabel("Address:", this)),
       m_bar(new QScrollBar(Qt::Vertical, this)),

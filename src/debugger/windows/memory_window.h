@@ -110,7 +110,6 @@ class MemoryPage : public QWidget {
   int CharWidth() const;
 
   MemoryHost m_host;
-  int m_number;
   QLineEdit* m_edit;
   QLabel* m_label;
   QScrollBar* m_bar;
