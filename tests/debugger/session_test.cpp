@@ -543,6 +543,8 @@ TEST_F(SessionTest, StepOutAsksForTheStopsOwnStackWhileTheWindowsWaitForIt) {
   ClearDriverLog();
   ASSERT_TRUE(session->Service(12, 0, &possible));
   ASSERT_TRUE(Has(DriverLog(), "not yet stack")) << DriverLog();
+  // Not known yet: offered, whatever the earlier stop's stack said.
+  EXPECT_EQ(possible, 1);
   ipc.events.clear();
   ASSERT_TRUE(session->Service(9, 1, &stepped));
   EXPECT_TRUE(Has(DriverLog(), "stack waited for")) << DriverLog();
@@ -552,6 +554,18 @@ TEST_F(SessionTest, StepOutAsksForTheStopsOwnStackWhileTheWindowsWaitForIt) {
   // The stack the step out waited for is the stop's: the command's state
   // follows it.
   ASSERT_TRUE(session->Service(12, 0, &possible));
+  EXPECT_EQ(possible, 0);
+  // At the next stop the earlier stop's stack (no call) does not grey the
+  // command while the driver has not answered; the question asked for a
+  // peer before the step waits for the stack as the step does.
+  ASSERT_TRUE(session->Service(2, 0, &stopped));
+  stackLate(1);
+  ASSERT_TRUE(session->Service(12, 0, &possible));
+  EXPECT_EQ(possible, 1);
+  stackLate(1);
+  ClearDriverLog();
+  ASSERT_TRUE(session->Service(12, 1, &possible));
+  EXPECT_TRUE(Has(DriverLog(), "stack waited for")) << DriverLog();
   EXPECT_EQ(possible, 0);
 }
 

@@ -768,6 +768,10 @@ void DebugSession::RefreshCallStack(bool wait) {
 bool DebugSession::StepOutPossible(bool wait) {
   if (!SessionActive() || TargetExecuting()) return false;
   if (m_callStackStop != m_stops) RefreshCallStack(wait);
+  // The stack the record holds is an earlier stop's while the driver has
+  // not answered this one's: the command stays offered, and the step itself
+  // waits for the stop's stack and refuses with a beep when no call is left.
+  if (m_callStackStop != m_stops) return true;
   const auto* entries = static_cast<const DbgCallStackEntry*>(m_pRecord->callStack);
   if (!entries || m_pRecord->callStackTop < 0) return false;
   const DbgCallStackEntry& innermost = entries[m_pRecord->callStackTop];
@@ -813,7 +817,9 @@ bool DebugSession::Service(int code, intptr_t arg, intptr_t* result) {
       if (SessionActive() && !TargetExecuting()) m_app.Dialogs().Beep();
       return true;
     case 12:
-      *result = StepOutPossible() ? 1 : 0;
+      // A nonzero argument waits for the stop's own stack (what a peer is
+      // told before the step must be what the step will do).
+      *result = StepOutPossible(arg != 0) ? 1 : 0;
       return true;
     case 13:
       *result = m_host.DisassemblyOpen() ? 1 : 0;

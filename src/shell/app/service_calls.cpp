@@ -211,7 +211,7 @@ void StepStarted(ShellApp& a) {
   if (StepRuns(a)) ExecutionStarted(a);
 }
 void StepOutStarted(ShellApp& a) {
-  if (StepRuns(a) && a.IdeServiceDispatch(12, 0) != 0) ExecutionStarted(a);
+  if (StepRuns(a) && a.IdeServiceDispatch(12, 1) != 0) ExecutionStarted(a);
 }
 void ExecutionStopped(ShellApp& a) {
   a.Ipc().SendExecutionStopped(a.Debug().SessionActive(), a.Debug().TargetExecuting(), a.Debug().ProgramCounter());
