@@ -239,7 +239,6 @@ class Project {
 
 enum class Tool { kPelmora2, kNinja, kMake };
 enum class Case { kFull, kNoOp, kHeader };
-const char* const kToolNames[] = {"pelmora2", "ninja", "make"};
 const char* const kCaseNames[] = {"full build", "no-op", "one header touched"};
 
 std::map<std::pair<int, int>, double> g_times[3];  // [tool][(files, case)] seconds
