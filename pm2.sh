@@ -27,8 +27,8 @@ packages=(cmake ninja-build make g++ ccache libgtest-dev libgmock-dev libbenchma
           gdb-multiarch qemu-system-arm fonts-dejavu-core)
 
 install_missing() {
-  # One install at a time: CI runs two of these at once (its two trees),
-  # and the second apt-get found the first one's lock and failed. The
+  # One install at a time: two of these at once (two trees built side by
+  # side) had the second apt-get find the first one's lock and fail. The
   # second waits here, then finds what the first installed.
   local lock="${TMPDIR:-/tmp}/pm2-install-$(id -u).lock" install_lock=""
   if exec {install_lock}>>"$lock"; then flock "$install_lock"; else install_lock=""; fi

@@ -198,7 +198,7 @@ endfunction()
 # anonymous namespaces apart.
 option(PM2_UNITY_TESTS "Compile each test program as one file" OFF)
 
-# PM2_TEST_WHOLE_PROGRAMS (CI's two trees): each test program runs as
+# PM2_TEST_WHOLE_PROGRAMS (CI turns it on): each test program runs as
 # a few CTest tests, each a share of its cases in one process (GoogleTest's
 # shards), instead of a process per case: a program's start-up (the
 # sanitizers', Qt's), paid once per process, is then paid a few hundred
