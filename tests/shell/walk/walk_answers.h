@@ -390,9 +390,10 @@ class WalkAnswers {
       return;
     }
     const std::string& text = FieldTexts()[size_t(m_text) % FieldTexts().size()];
-    for (QLineEdit* e : page.findChildren<QLineEdit*>()) {
+    for (QLineEdit* field : page.findChildren<QLineEdit*>()) {
       if (!alive) return;
-      if (!e->isVisible() || !e->isEnabled() || e->isReadOnly()) continue;
+      const QPointer<QLineEdit> e(field);
+      if (!e || !e->isVisible() || !e->isEnabled() || e->isReadOnly()) continue;
       // A text at the limit goes where a long text is the user's to give (a
       // number or an address field keeps what it holds).
       if (text == kAtLimit && !(takesLongText && takesLongText(e))) continue;
@@ -411,8 +412,16 @@ class WalkAnswers {
       for (qsizetype at = 0; at < given.size(); at += kPiece) e->insert(given.mid(at, kPiece));
       // The event loop turns before the next field, as between a user's
       // fields: a field that refuses the text gives it back and says so.
-      QCoreApplication::sendPostedEvents();
+      // After a long text it turns whole (the user's keys stay queued):
+      // the pieces cost the line edit seconds under the sanitizers, and a
+      // page of several long fields given in one go was taken for a window
+      // that did not answer.
+      if (given.size() > kPiece)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+      else
+        QCoreApplication::sendPostedEvents();
       if (!alive) return;
+      if (!e) continue;
       if (typed) typed(e, given);
       ++fieldsChanged;
     }
