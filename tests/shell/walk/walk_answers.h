@@ -416,10 +416,16 @@ class WalkAnswers {
       // the pieces cost the line edit seconds under the sanitizers, and a
       // page of several long fields given in one go was taken for a window
       // that did not answer.
-      if (given.size() > kPiece)
+      if (given.size() > kPiece) {
+        // The window being answered is not answered again from inside the
+        // turn (the answers' timer runs in it); a box it shows is.
+        QWidget* const window = page.window();
+        const bool marked = m_pending.insert(window).second;
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-      else
+        if (marked) m_pending.erase(window);
+      } else {
         QCoreApplication::sendPostedEvents();
+      }
       if (!alive) return;
       if (!e) continue;
       if (typed) typed(e, given);
