@@ -235,9 +235,13 @@ class GdbSessionTest : public ShellAppTest {
     DebugInterface* r = session->Record();
     ASSERT_EQ(r->DbgExecCommand("BS main", 7), 0) << CommandTexts();
     const uint32_t main = Evaluate("&main");
+    const int stops = host.stopsPosted;
     session->Go();
-    ASSERT_TRUE(WaitFor([&] { return !session->TargetExecuting() && r->pc >= main && r->pc < main + 32; }))
-        << CommandTexts();
+    // The IDE is told of the stop after the target stands (the driver reads
+    // the registers first): a case that counts stops from here waits for it.
+    ASSERT_TRUE(WaitFor([&] {
+      return !session->TargetExecuting() && r->pc >= main && r->pc < main + 32 && host.stopsPosted > stops;
+    })) << CommandTexts();
   }
   // Reads as the window's thread makes them: one gdb has not answered
   // within its slice (a busy machine) is read again, as the windows are
