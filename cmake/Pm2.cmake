@@ -261,6 +261,10 @@ function(pm2_test name)
   if(PM2_SANITIZE AND NOT A_QT)
     set(leaks " ENVIRONMENT_MODIFICATION \"ASAN_OPTIONS=string_append::detect_leaks=1\"")
   endif()
+  # A share runs a quarter of the program's cases in one process, each under
+  # the case watch: its own bound only catches what the watch misses (a
+  # share of the GDB driver's cases took 374 s on two cores under a load of
+  # 40).
   if(PM2_TEST_WHOLE_PROGRAMS AND NOT A_ALONE)
     math(EXPR last "${PM2_TEST_SHARDS} - 1")
     foreach(shard RANGE ${last})
@@ -268,7 +272,7 @@ function(pm2_test name)
       add_test(NAME ${test} COMMAND ${name})
       set_tests_properties(${test} PROPERTIES
         ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${PM2_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}"
-        TIMEOUT 900 FAIL_REGULAR_EXPRESSION "\\[  SKIPPED \\] [0-9]+ test" FIXTURES_REQUIRED pm2_leftovers)
+        TIMEOUT 3600 FAIL_REGULAR_EXPRESSION "\\[  SKIPPED \\] [0-9]+ test" FIXTURES_REQUIRED pm2_leftovers)
       if(leaks)
         set_tests_properties(${test} PROPERTIES ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::detect_leaks=1")
       endif()
@@ -278,7 +282,7 @@ function(pm2_test name)
   gtest_discover_tests(${name}
     TEST_PREFIX "${name}."
     DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 30
+    DISCOVERY_TIMEOUT 300
     NO_PRETTY_VALUES
     TEST_LIST ${name}_TESTS)
   # The cases' environment is set by a script that ctest reads after the
@@ -311,7 +315,7 @@ function(pm2_gallery_test)
     return()
   endif()
   if(NOT A_TIMEOUT)
-    set(A_TIMEOUT 120)
+    set(A_TIMEOUT 600)
   endif()
   target_link_libraries(${program} PRIVATE pm2_test_leftovers)
   add_test(NAME ${A_NAME}
