@@ -53,11 +53,10 @@ configure() {
   local dir=$1
   if [ "$dir" = build-san ]; then
     # Without optimisation: it halves the compiler's time, and the checks
-    # see at least as much (PM2_SAN_OPTIMISE sets the product code's level).
-    # Benchmarks under the sanitizers would measure nothing a user sees.
-    local level=${PM2_SAN_OPTIMISE:--O0}
-    CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS="$level -g1" \
-      -DCMAKE_C_FLAGS="$level -g1" -DPM2_BENCH=OFF -DPM2_UNITY_TESTS="${PM2_UNITY_TESTS:-OFF}" \
+    # see at least as much. Benchmarks under the sanitizers would measure
+    # nothing a user sees.
+    CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS="-O0 -g1" \
+      -DCMAKE_C_FLAGS="-O0 -g1" -DPM2_BENCH=OFF -DPM2_UNITY_TESTS="${PM2_UNITY_TESTS:-OFF}" \
       -DPM2_UNITY_LIBS="${PM2_UNITY_LIBS:-OFF}" -DPM2_WERROR="${PM2_WERROR:-OFF}" \
       -DPM2_SANITIZE=ON -DPM2_FUZZ=ON -DPM2_TEST_WHOLE_PROGRAMS="${PM2_TEST_WHOLE_PROGRAMS:-OFF}" >/dev/null
   else
