@@ -197,9 +197,13 @@ TEST_F(PeerFaultsTest, AGuardHeldForAFreeSlotIsTakenOverByItsNextOwner) {
   Quit(*next, 1);
 }
 
-// A live holder that does not run for about 1.5 s (stopped, in a debugger,
-// on a loaded machine) keeps its guard: the writer gets it only after the
-// holder gave it back, and the guard is one holder's again afterwards.
+// A live holder that does not run for a second (stopped, in a debugger, on
+// a loaded machine) keeps its guard: the writer gets it only after the
+// holder gave it back, and the guard is one holder's again afterwards. The
+// pause stays well inside the 1.5 s a live holder is allowed: the window
+// counts from the first look at the taken guard, and on a machine with
+// every core taken several times over the holder's start, its stop and its
+// wake after the pause add up to a second and more.
 TEST_F(PeerFaultsTest, AStoppedLiveHolderKeepsItsGuard) {
   options.guardTimeoutMs = kHangMs;  // the writer's wait must not end first
   ASSERT_TRUE(dispatcher.Activate()) << dispatcher.ActivationError();
@@ -215,7 +219,7 @@ TEST_F(PeerFaultsTest, AStoppedLiveHolderKeepsItsGuard) {
     writtenBeforeGiveBack = !giveBackAsked;
   });
   // The holder's pause itself, not a wait for something.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
   holder->Signal(SIGCONT);
   giveBackAsked = true;
   holder->Signal(SIGUSR1);
