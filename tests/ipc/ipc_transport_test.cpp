@@ -155,6 +155,11 @@ TEST_F(TransportTest, FullRingRefusesCountsAndLeavesOneDiagnosticLine) {
   peer->Stop();
   uint32_t accepted = 0;
   for (;; ++accepted) {
+    // Each record carries 200 bytes of text at least: more than the ring
+    // holds of them were taken by nobody (and the loop would never end).
+    ASSERT_LE(accepted, kIpcRingLimit / 200) << "a stopped peer's ring took them all: in use " << Slot(1).InUse()
+                                             << ", write offset " << Slot(1).Get(slot_field::kWriteOffset)
+                                             << ", read offset " << Slot(1).Get(slot_field::kReadOffset);
     dtc_Make::BuildInfo info("f.c", accepted, std::string(200, 'm'));
     if (!SendTo(info, 1)) break;
   }
