@@ -216,6 +216,11 @@ set(PM2_TEST_SHARDS 4)
 # CTest test "<program>.<Suite>.<Case>", so `ctest -R` picks one case and a
 # failure names it. QT tests run on the offscreen platform; DEPENDS names
 # programs the tests start (stand-in tools, the spawn helper, pelmora2).
+# The end-to-end scripts' time, in seconds: ctest's bound and the scripts'
+# own (PM2_E2E_TIMEOUT). A hang bound: one script took 867 s on two cores
+# under a load of 40, and each wait inside a script has its own bound.
+set(PM2_E2E_TIMEOUT 2700)
+
 function(pm2_test name)
   cmake_parse_arguments(A "QT;ALONE" "CASE_SECONDS" "SOURCES;LIBS;DEPENDS" ${ARGN})
   if(A_QT AND NOT PM2_WITH_QT)
