@@ -17,22 +17,13 @@
 #include "project/model/option_block.h"
 #include "project/model/project_records.h"
 #include "shell/frame/frame_fixture.h"
+#include "gdb_frame_fixture.h"
 #include "shell/windows/watchdog.h"
 
 namespace pm2 {
 namespace {
 
-// A program folder put first on PATH while it lives.
-class FirstOnPath {
- public:
-  explicit FirstOnPath(const std::string& folder) : m_old(qgetenv("PATH")) {
-    qputenv("PATH", QByteArray::fromStdString(folder) + ":" + m_old);
-  }
-  ~FirstOnPath() { qputenv("PATH", m_old); }
-
- private:
-  QByteArray m_old;
-};
+using test::FirstOnPath;
 
 class GdbFloodFrameTest : public test::ExampleFrameTest {};
 

@@ -37,6 +37,18 @@ inline std::string ListingLines(DisasmCache& cache) {
   return out;
 }
 
+// A program folder put first on PATH while it lives.
+class FirstOnPath {
+ public:
+  explicit FirstOnPath(const std::string& folder) : m_old(qgetenv("PATH")) {
+    qputenv("PATH", QByteArray::fromStdString(folder) + ":" + m_old);
+  }
+  ~FirstOnPath() { qputenv("PATH", m_old); }
+
+ private:
+  QByteArray m_old;
+};
+
 class GdbExampleFrameTest : public ExampleFrameTest {
  protected:
   static constexpr CommandId kStartStop = 32802;

@@ -5,6 +5,7 @@
 // the disassembly window in front steps one instruction (over the call it
 // stands on), not a whole source line.
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -171,6 +172,78 @@ TEST_F(GdbStepFrameTest, TheSessionEndsRightAfterStopRunningAndWhatTheDriverPost
     EditorView* v = Blinky();
     return s.SessionActive() && !s.TargetExecuting() && v && v->Margin().PcLine() != 0;
   })) << f->Debugger()->CommandPage()->Text().toStdString();
+}
+
+// gdb-multiarch first on PATH: the real one behind a filter that answers
+// the first `lose` stop requests itself and passes them on no further, as
+// a request is lost that meets the target standing between two of gdb's
+// own steps. Each one lost or passed on is a line of `record`.
+std::string LosingGdb(const std::string& record, int lose) {
+  return R"(#!/usr/bin/perl
+use strict; use warnings; use IPC::Open2; use IO::Select;
+my $lose = )" + std::to_string(lose) + R"(;
+my $pid = open2(my $from, my $to, '/usr/bin/gdb-multiarch', @ARGV);
+open(my $record, '>>', ')" + record + R"(') or die;
+$record->autoflush(1); $to->autoflush(1); STDOUT->autoflush(1);
+my $select = IO::Select->new(\*STDIN, $from);
+my ($asked, $told, $owed) = ('', '', '');
+while ($select->count) {
+  for my $in ($select->can_read) {
+    my $n = sysread($in, my $chunk, 65536);
+    if (!$n) { $select->remove($in); close($to) if $in == \*STDIN; next; }
+    if ($in == $from) {
+      $told .= $chunk;
+      my $end = rindex($told, "\n");
+      next if $end < 0;
+      print STDOUT substr($told, 0, $end + 1);
+      $told = substr($told, $end + 1);
+    } else {
+      $asked .= $chunk;
+      while ($asked =~ s/^([^\n]*\n)//) {
+        my $line = $1;
+        if ($line =~ /^(\d+)-exec-interrupt\s*$/) {
+          if ($lose > 0) { $lose--; $owed .= "$1^done\n(gdb) \n"; print $record "lost $1\n"; next; }
+          print $record "passed $1\n";
+        }
+        print $to $line;
+      }
+    }
+  }
+  if ($told eq '' && $owed ne '') { print STDOUT $owed; $owed = ''; }
+}
+waitpid($pid, 0);
+exit($? >> 8);
+)";
+}
+
+// Stop requests that gdb takes but that never reach the target come one
+// after the other until one does: with the first twelve lost, the run
+// that Stop Running stops ends within the driver's bound, on gdb's own
+// stop text, with no word of a target that does not answer.
+TEST_F(GdbStepFrameTest, LostStopRequestsGoAgainUntilOneStopsTheTarget) {
+  if (access("/usr/bin/perl", X_OK) != 0) GTEST_SKIP() << "perl is not installed";
+  const std::string bin = dir + "bin/";
+  std::filesystem::create_directories(bin);
+  const std::string record = dir + "requests.txt";
+  std::ofstream(bin + "gdb-multiarch") << LosingGdb(record, 12);
+  ASSERT_EQ(::chmod((bin + "gdb-multiarch").c_str(), 0755), 0);
+  test::FirstOnPath path(bin);
+  std::ofstream(dir + "Blinky.c") << "int counter;\nint main(void) {\n  for (;;) {\n    counter++;\n  }\n}\n";
+  ASSERT_TRUE(StartAtMain());
+  DebugSession& s = f->Debugger()->Session();
+  const uint64_t stops = s.Stops();
+  ASSERT_TRUE(f->ExecuteCommand(32791));  // F5
+  ASSERT_TRUE(test::WaitFor([&] { return s.TargetExecuting(); })) << Commands();
+  ASSERT_TRUE(f->ExecuteCommand(32797));  // Debug > Stop Running
+  ASSERT_TRUE(test::WaitFor([&] { return !s.TargetExecuting() && s.Stops() > stops; })) << Commands();
+  const std::string page = Commands();
+  EXPECT_NE(page.find("Program received signal SIGINT"), std::string::npos) << page;
+  EXPECT_EQ(page.find("stop request"), std::string::npos) << page;
+  std::ifstream in(record);
+  int lost = 0, passed = 0;
+  for (std::string line; std::getline(in, line);) (line.rfind("lost ", 0) == 0 ? lost : passed)++;
+  EXPECT_EQ(lost, 12);
+  EXPECT_GE(passed, 1);
 }
 
 // F5 and Esc pressed one right after the other, before the window takes up

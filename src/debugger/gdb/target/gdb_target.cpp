@@ -38,6 +38,12 @@ constexpr int kCommandTimeoutMs = 3000;
 constexpr int kFirstAnswerMs = 20000;
 // How long a stop request waits for gdb to read it before gdb is signalled.
 constexpr int kInterruptSignalMs = 300;
+// How long a request gdb took waits for its stop before it goes again. gdb
+// stepping a line that loops on itself stands between two of its steps
+// most of the time, and a request that meets the target standing is lost:
+// each one sent is a draw, and a few a second lost them all in a row now
+// and then (eleven in five seconds).
+constexpr int kInterruptAgainMs = 40;
 
 // What gdb's log stream said while it read the program file, without its
 // warnings: "" when it read the file.
@@ -568,6 +574,15 @@ bool GdbTarget::WaitReported(uint64_t n, int timeoutMs, bool orStopAsked) {
   return m_reported >= n;
 }
 
+bool GdbTarget::WaitReportedOr(uint64_t n, int timeoutMs, const std::atomic<bool>& orThis) {
+  const CreditedBound bound = ReplyBound(timeoutMs);
+  std::unique_lock<std::mutex> lock(m_reportMutex);
+  WaitWithin(m_reportCv, lock, bound, [&] {
+    return m_reported >= n || orThis || m_closing || (m_gdb && m_gdb->State() == SessionState::Dead);
+  });
+  return m_reported >= n;
+}
+
 CreditedBound GdbTarget::ReplyBound(int ms) const { return CreditedBound(m_gdb ? &m_gdb->Credit() : nullptr, ms); }
 
 const char* GdbTarget::StepCommand(int mode) {
@@ -725,12 +740,21 @@ bool GdbTarget::Interrupt() {
   auto answered = std::make_shared<std::atomic<bool>>(false);
   auto silentAtTheEnd = std::make_shared<std::atomic<bool>>(true);
   while (!m_gdb->Owing()) {
-    m_gdb->Send("-exec-interrupt", [this, answered, silentAtTheEnd](MiRecord& a) {
+    auto taken = std::make_shared<std::atomic<bool>>(false);
+    m_gdb->Send("-exec-interrupt", [this, answered, taken, silentAtTheEnd](MiRecord& a) {
       *answered = true;
+      {
+        std::lock_guard<std::mutex> lock(m_reportMutex);
+        *taken = true;
+      }
+      m_reportCv.notify_all();
       if (a.cls == "done" && *silentAtTheEnd) AnsweredAgain();
     });
-    if (WaitReported(before + 1, std::min(kInterruptSignalMs, RestMs(until)))) return true;
-    if (!*answered || RestMs(until) == 0 || m_gdb->State() == SessionState::Dead) break;
+    // gdb's answer first (or the stop), then a little while for the stop
+    // that this request made.
+    if (WaitReportedOr(before + 1, std::min(kInterruptSignalMs, RestMs(until)), *taken)) return true;
+    if (*taken && WaitReported(before + 1, std::min(kInterruptAgainMs, RestMs(until)))) return true;
+    if (!*taken || RestMs(until) == 0 || m_gdb->State() == SessionState::Dead) break;
   }
   if (!*answered) {
     if (!m_qemuMonitor.IsOpen()) {

@@ -480,6 +480,9 @@ class GdbTarget {
   // Waits until n stops were reported to the IDE in all; a stop request
   // asked for meanwhile ends the wait too when `orStopAsked` (false then).
   bool WaitReported(uint64_t n, int timeoutMs, bool orStopAsked = false);
+  // The same, ending early once `orThis` is set (by whoever notifies
+  // m_reportCv after setting it); whether the stop came.
+  bool WaitReportedOr(uint64_t n, int timeoutMs, const std::atomic<bool>& orThis);
   // A run or step asked for ended: one that did not run the target (no
   // stop since `reportedBefore`, not running) leaves it standing for the
   // IDE, told as a stop.
