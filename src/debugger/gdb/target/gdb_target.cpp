@@ -38,11 +38,14 @@ constexpr int kCommandTimeoutMs = 3000;
 constexpr int kFirstAnswerMs = 20000;
 // How long a stop request waits for gdb to read it before gdb is signalled.
 constexpr int kInterruptSignalMs = 300;
-// How long a request gdb took waits for its stop before it goes again. gdb
-// stepping a line that loops on itself stands between two of its steps
-// most of the time, and a request that meets the target standing is lost:
-// each one sent is a draw, and a few a second lost them all in a row now
-// and then (eleven in five seconds).
+// How long a request gdb took waits for its stop before it goes again, in
+// simulation. gdb stepping a line that loops on itself stands between two
+// of its steps most of the time, and a request that meets the target
+// standing is dropped by qemu: each one sent is a draw, and a few a second
+// lost them all in a row now and then (eleven in five seconds). A server
+// of the user's may instead keep such a request and stop the next run with
+// it: there a request goes again only after kInterruptSignalMs, as seldom
+// as ever.
 constexpr int kInterruptAgainMs = 40;
 
 // What gdb's log stream said while it read the program file, without its
@@ -753,7 +756,8 @@ bool GdbTarget::Interrupt() {
     // gdb's answer first (or the stop), then a little while for the stop
     // that this request made.
     if (WaitReportedOr(before + 1, std::min(kInterruptSignalMs, RestMs(until)), *taken)) return true;
-    if (*taken && WaitReported(before + 1, std::min(kInterruptAgainMs, RestMs(until)))) return true;
+    const int again = m_qemuMonitor.IsOpen() ? kInterruptAgainMs : kInterruptSignalMs;
+    if (*taken && WaitReported(before + 1, std::min(again, RestMs(until)))) return true;
     if (!*taken || RestMs(until) == 0 || m_gdb->State() == SessionState::Dead) break;
   }
   if (!*answered) {
