@@ -252,15 +252,23 @@ TEST_P(GdbBuildCode, ALiteralPoolIsDataInTheListingAndToTheAssembler) {
   ASSERT_GT(main.size(), 4u);
   ASSERT_TRUE(main.back().data) << "main ends in its literal pool";
   std::map<uint32_t, std::string> listed;  // code lines of the driver's listing
-  DisasmLine l{};
-  l.kind = kDisasmRequest;
-  r->disasmRequest[0] = main.front().address;
-  r->DbgGetDisasmLine(&l);
-  for (int i = 0; i < 400 && l.kind != kDisasmEnd && l.address <= main.back().address; ++i) {
-    if (l.kind == kDisasmCode)
-      listed[l.address] = OneBlank(reinterpret_cast<const char*>(r->DbgDisasmLineText(&l)));
+  // A listing gdb answered only in part within the window's slice (a busy
+  // machine) ends early, as the window shows it until it reads again: read
+  // again until main is listed whole.
+  const auto listMain = [&] {
+    listed.clear();
+    DisasmLine l{};
+    l.kind = kDisasmRequest;
+    r->disasmRequest[0] = main.front().address;
     r->DbgGetDisasmLine(&l);
-  }
+    for (int i = 0; i < 400 && l.kind != kDisasmEnd && l.address <= main.back().address; ++i) {
+      if (l.kind == kDisasmCode)
+        listed[l.address] = OneBlank(reinterpret_cast<const char*>(r->DbgDisasmLineText(&l)));
+      r->DbgGetDisasmLine(&l);
+    }
+    return std::all_of(main.begin(), main.end(), [&](const Listed& m) { return listed.count(m.address) > 0; });
+  };
+  WaitFor(listMain);
   uint32_t pool = 0;
   int checked = 0;
   for (const Listed& m : main) {

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <regex>
 #include <set>
+#include <vector>
 
 #include "debugger/gdb/commands/gdb_commands.h"
 #include "debugger/gdb/records/gdb_dialog_records.h"
@@ -187,34 +188,51 @@ TEST_F(GdbPositionsTest, TheMixedListingKeepsEveryFunctionsSource) {
   const uint32_t getKey = Evaluate("&Serial_GetKey");
   ASSERT_GT(putChar, 0x40u);
   ASSERT_GT(getKey, putChar);
-  // Show Code at Address: the first instruction at the address, and the
-  // source line above it.
-  DisasmLine at{};
-  at.kind = kDisasmRequest;
-  r->disasmRequest[0] = putChar;
-  r->DbgGetDisasmLine(&at);
+  const uint32_t timerDelay = Evaluate("&Timer_Delay");
+  const std::vector<uint32_t> wanted = {PositionsLineOf("Blinky.c", "static void Serial_PutChar"),
+                                        PositionsLineOf("Blinky.c", "U0THR = "),
+                                        PositionsLineOf("Blinky.c", "static void Serial_PutString"),
+                                        PositionsLineOf("Blinky.c", "while (*s)")};
+  DisasmLine at{}, source{};
+  std::string text;
+  std::set<uint32_t> lines;
+  // A listing gdb answered only in part within the window's slice (a busy
+  // machine) ends early, as the window shows it until it reads again: the
+  // whole walk is read again until gdb has answered each part of it.
+  const auto walk = [&] {
+    // Show Code at Address: the first instruction at the address, and the
+    // source line above it.
+    at = DisasmLine{};
+    at.kind = kDisasmRequest;
+    r->disasmRequest[0] = putChar;
+    r->DbgGetDisasmLine(&at);
+    if (at.kind != kDisasmCode) return false;
+    source = at;
+    r->DbgPrevDisasmLine(&source);
+    if (source.kind != kDisasmSource) return false;
+    // Another place shown in between (the window scrolled, or another view
+    // asked): the lines the window holds are read again from gdb.
+    DisasmLine far{};
+    far.kind = kDisasmRequest;
+    r->disasmRequest[0] = timerDelay;
+    r->DbgGetDisasmLine(&far);
+    text = reinterpret_cast<const char*>(r->DbgDisasmLineText(&source));
+    // Walking on from there: each function up to Serial_GetKey has its lines.
+    lines.clear();
+    DisasmLine l = source;
+    for (int i = 0; i < 200 && l.kind != kDisasmEnd && l.address < getKey; ++i) {
+      if (l.kind == kDisasmSource) lines.insert(l.line);
+      r->DbgGetDisasmLine(&l);
+    }
+    return text.find("Serial_PutChar") != std::string::npos &&
+           std::all_of(wanted.begin(), wanted.end(), [&](uint32_t n) { return lines.count(n) > 0; });
+  };
+  WaitFor(walk);
   ASSERT_EQ(at.kind, kDisasmCode);
   ASSERT_EQ(at.address, putChar);
-  DisasmLine source = at;
-  r->DbgPrevDisasmLine(&source);
   ASSERT_EQ(source.kind, kDisasmSource);
-  // Another place shown in between (the window scrolled, or another view
-  // asked): the lines the window holds are read again from gdb.
-  DisasmLine far{};
-  far.kind = kDisasmRequest;
-  r->disasmRequest[0] = Evaluate("&Timer_Delay");
-  r->DbgGetDisasmLine(&far);
-  const std::string text = reinterpret_cast<const char*>(r->DbgDisasmLineText(&source));
   EXPECT_NE(text.find("Serial_PutChar"), std::string::npos) << text;
-  // Walking on from there: each function up to Serial_GetKey has its lines.
-  std::set<uint32_t> lines;
-  DisasmLine l = source;
-  for (int i = 0; i < 200 && l.kind != kDisasmEnd && l.address < getKey; ++i) {
-    if (l.kind == kDisasmSource) lines.insert(l.line);
-    r->DbgGetDisasmLine(&l);
-  }
-  for (const char* t : {"static void Serial_PutChar", "U0THR = ", "static void Serial_PutString", "while (*s)"})
-    EXPECT_TRUE(lines.count(PositionsLineOf("Blinky.c", t))) << t;
+  for (std::size_t i = 0; i < wanted.size(); ++i) EXPECT_TRUE(lines.count(wanted[i])) << "line " << wanted[i];
 }
 
 // Show Code at Address after main: the disassembly window's listing,
