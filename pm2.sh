@@ -176,8 +176,11 @@ run_tests() {
   local reports="$here/$dir/reports"
   rm -rf "$reports" && mkdir -p "$reports"
   # Leaks are looked for in the Qt-free test programs only (cmake/Pm2.cmake):
-  # Qt keeps allocations of its own until the process ends.
-  ASAN_OPTIONS="detect_leaks=0:log_path=$reports/asan" \
+  # Qt keeps allocations of its own until the process ends. A fatal signal's
+  # stack is taken from the frame pointers: the default unwinder, started at
+  # a call into unmapped code, faulted in its turn and the report ended
+  # without a stack ("nested bug in the same thread").
+  ASAN_OPTIONS="detect_leaks=0:fast_unwind_on_fatal=1:log_path=$reports/asan" \
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan" \
     ctest --test-dir "$dir" --output-on-failure -j "$jobs" ${PM2_CTEST_ARGS:-} 2>&1 | tee "$log" || status=1
   report_failures "$dir" "$log"

@@ -274,6 +274,27 @@ TEST_F(SessionTest, StopEndsTheSessionAndFreesTheDriver) {
   EXPECT_EQ(session->Mirror().notifyMessage, 0x414u);
 }
 
+// The program's end while a session runs unloads the driver without the
+// session's end: the IDE's own record must keep none of the driver's
+// functions, nor the session's active flag, that later calls would follow.
+TEST_F(SessionTest, TheDriversEndAtTheProgramsEndLeavesNoneOfItsFunctions) {
+  Start();
+  ASSERT_TRUE(session->SessionActive());
+  ASSERT_NE(session->Record()->DbgGo, nullptr);
+  session->EndLoadedDriver();
+  EXPECT_TRUE(Has(DriverLog(), "exit"));
+  EXPECT_FALSE(session->DriverLoaded());
+  EXPECT_EQ(session->Record(), &session->Mirror());
+  EXPECT_FALSE(session->SessionActive());
+  EXPECT_EQ(session->Mirror().DbgGo, nullptr);
+  EXPECT_EQ(session->Mirror().DbgControl, nullptr);
+  EXPECT_EQ(session->Mirror().DbgExit, nullptr);
+  EXPECT_NE(session->Mirror().IdeServiceCall, nullptr);
+  // A step or a run asked afterwards calls nothing.
+  session->Go(0xFFFFFFFFu);
+  session->Step(0);
+}
+
 TEST_F(SessionTest, ThirdRefusalShowsTheDriversReason) {
   Script("refuse 3 target still flashing\n");
   Start();

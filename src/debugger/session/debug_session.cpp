@@ -215,11 +215,20 @@ DebugSession::~DebugSession() {
 
 void DebugSession::EndLoadedDriver() {
   AllowAnyThreadReads(false);
+  const bool loaded = m_driver.handle != nullptr;
   if (m_pRecord != &m_mirror && m_pRecord->DbgExit) m_pRecord->DbgExit();
   // The record lived in the driver: nothing reads it once it is unloaded.
   m_pRecord = &m_mirror;
   m_driverThread.reset();
   UnloadDebugDll(&m_driver);
+  // The IDE's own record held copies of the driver's functions and its
+  // active flag: a call through them after the unload would run code that
+  // is no longer mapped.
+  if (loaded) {
+    InitDebugInterface(m_app.m_familyWord, m_app.m_familyWord2);
+    m_mirror.mainWindow = kMainWindowId;
+    m_mirror.notifyMessage = kNotifyMessage;
+  }
 }
 
 void DebugSession::InitDebugInterface(uint16_t family, uint16_t version) {
