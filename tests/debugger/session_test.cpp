@@ -13,6 +13,12 @@ namespace pm2 {
 namespace {
 
 bool Has(const std::string& log, const std::string& line) { return log.find(line + "\n") != std::string::npos; }
+int LinesReading(const std::string& log, const std::string& line) {
+  int n = 0;
+  for (std::size_t at = 0; (at = log.find(line + "\n", at)) != std::string::npos; at += line.size() + 1)
+    n += at == 0 || log[at - 1] == '\n';
+  return n;
+}
 
 TEST_F(SessionTest, StartCallsTheDriverInOrderAndTheSessionIsActive) {
   host.firstRun = true;
@@ -293,6 +299,36 @@ TEST_F(SessionTest, TheDriversEndAtTheProgramsEndLeavesNoneOfItsFunctions) {
   // A step or a run asked afterwards calls nothing.
   session->Go(0xFFFFFFFFu);
   session->Step(0);
+}
+
+// A driver that serves the window while it ends its threads (the GDB
+// driver does): an end asked from the window meanwhile (a second Stop
+// Debug Session, a deferred end once the target stopped) finds the end
+// under way. Taken up, it would end the driver inside its own end and
+// unload it under the call it returns into.
+TEST_F(SessionTest, AnEndAskedWhileTheDriverEndsIsTheSameEnd) {
+  Script("endpumps\n");
+  Start();
+  ASSERT_TRUE(session->SessionActive());
+  int endsAsked = 0;
+  bool loadedDuringTheEnd = false;
+  host.onPump = [&] {
+    if (endsAsked++) return;
+    session->StopDebugger();
+    loadedDuringTheEnd = session->DriverLoaded();
+  };
+  ClearDriverLog();
+  session->StopDebugger();
+  host.onPump = nullptr;
+  EXPECT_EQ(endsAsked, 1);
+  EXPECT_TRUE(loadedDuringTheEnd);
+  const std::string log = DriverLog();
+  EXPECT_EQ(LinesReading(log, "exit"), 1) << log;
+  EXPECT_FALSE(session->SessionActive());
+  EXPECT_FALSE(session->DriverLoaded());
+  // The next session starts.
+  Start();
+  EXPECT_TRUE(session->SessionActive());
 }
 
 TEST_F(SessionTest, ThirdRefusalShowsTheDriversReason) {

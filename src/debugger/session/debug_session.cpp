@@ -550,6 +550,12 @@ void DebugSession::Stop(bool afterFailedStart) {
     m_app.Dialogs().Beep();
     return;
   }
+  // The driver starts or ends, and serves the window meanwhile: an end
+  // asked from there (a second Stop Debug Session, the deferred end of a
+  // target that has stopped) is the end under way, or the start's own
+  // failure path. Taken up, it would end the driver inside its own call
+  // and unload the library that call returns into.
+  if (m_driverBusy) return;
   m_onceStopped = nullptr;
   m_endAsked = false;
   m_stepsLeft = 0;

@@ -62,6 +62,9 @@
 //                               target's stop and its own end, as a
 //                               driver whose target stops while the
 //                               program closes mid-session
+//   endpumps                    at its end (DbgExit) the driver runs the
+//                               IDE's message pump, as a driver waiting
+//                               for its own threads to end does
 //   refusesteps                 every step is refused (DbgStep gives 1, the
 //                               target stays where it is, nothing is told)
 //   current <hex address> <hex attribute>  the function DbgEnum 8 names
@@ -170,6 +173,7 @@ struct Script {
   bool stepStops = false;
   std::string endPosts;  // posted at the end; empty: nothing
   bool endStops = false;
+  bool endPumps = false;  // DbgExit runs the IDE's message pump
   bool refuseSteps = false;
   std::map<uint32_t, std::string> names, strings;
   std::map<std::string, std::vector<DbgLinePair>> lines;
@@ -521,6 +525,8 @@ void ReadScript(const std::string& path) {
       g_script.endPosts = Rest(in);
     } else if (cmd == "endstops") {
       g_script.endStops = true;
+    } else if (cmd == "endpumps") {
+      g_script.endPumps = true;
     } else if (cmd == "refusesteps") {
       g_script.refuseSteps = true;
     } else if (cmd == "name" || cmd == "string") {
@@ -1166,6 +1172,10 @@ intptr_t AddressAttr(void* address) {
 }
 void Exit() {
   Log("exit");
+  if (g_script.endPumps && g_record.PumpPendingMessages) {
+    Log("pump");
+    g_record.PumpPendingMessages();
+  }
   if (g_script.endStops && g_record.PostNotify) {
     g_record.PostNotify(kDbgNotifyTargetStopped, 0);
     g_record.PostNotify(kDbgNotifyDriverEnded, 0);
