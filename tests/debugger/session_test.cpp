@@ -444,6 +444,33 @@ INSTANTIATE_TEST_SUITE_P(
                                "Error: Flash Erase failed  -  sector locked"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The flash driver's end serves the window as a session's end does: a
+// session's start or end asked meanwhile waits for no unloaded library.
+TEST_F(SessionTest, AStartOrEndAskedWhileTheFlashDriverEndsIsRefused) {
+  Script("endpumps\n");
+  OptionBlock* o = project->curTarget->pOpts;
+  o->dbg.str[0] = OptString::Pooled("NOSUCH.DLL", kPoolScratch);
+  o->flash.FLASH2 = OptString::Pooled("TestDrv.dll", kPoolScratch);
+  o->dbg.str[6] = OptString::Pooled(scriptPath, kPoolScratch);
+  int pumps = 0;
+  bool startedDuringTheEnd = false;
+  host.onPump = [&] {
+    if (pumps++) return;
+    session->StopDebugger();
+    session->StartDebugger();
+    startedDuringTheEnd = session->SessionActive();
+  };
+  session->FlashViaDriver(35404);
+  host.onPump = nullptr;
+  EXPECT_EQ(pumps, 1);
+  EXPECT_FALSE(startedDuringTheEnd);
+  const std::string log = DriverLog();
+  EXPECT_EQ(LinesReading(log, "exit"), 1) << log;
+  EXPECT_FALSE(session->DriverLoaded());
+  EXPECT_FALSE(session->InFlashSession());
+  EXPECT_EQ(session->Record(), &session->Mirror());
+}
+
 // The tool box's buttons: the target's come to the shell when a session
 // starts (the box may open before the driver does) and go back when it
 // ends, unless the target's tool-box option is off; then they end with it.

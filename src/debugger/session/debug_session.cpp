@@ -728,6 +728,8 @@ void DebugSession::FlashViaDriver(int command) {
   m_app.Frame().ShowOutputPage(givenUp ? kOutputCommandPage : kOutputBuildPage);
   m_pRecord->flags &= ~uint32_t(kDbgFlagActive);
   CopyDriverRecord();
+  // The driver may serve the window while it ends, as at a session's end.
+  m_driverBusy = true;
   if (m_pRecord != &m_mirror) {
     if (m_mirror.DbgExit) m_mirror.DbgExit();
     std::memset(m_pRecord, 0, sizeof *m_pRecord);
@@ -737,6 +739,7 @@ void DebugSession::FlashViaDriver(int command) {
   m_pRecord = &m_mirror;
   m_mirror.mainWindow = kMainWindowId;
   m_mirror.notifyMessage = kNotifyMessage;
+  m_driverBusy = false;
   m_host.SetRegisterSet(nullptr);
   m_flashSession = false;
 }
