@@ -190,8 +190,12 @@ TEST_F(GdbFloodSession, NoQuestionAboutCodeGoesToGdbWhileTheDriverResumesTheTarg
                                  "-interpreter-exec console \"maint info line-table"})
       EXPECT_FALSE(SentCommand(lines[i], question)) << "sent while the target ran: " << lines[i].text;
   // Stopped as the IDE sees it: every question is gdb's again, the
-  // coverage of the loop counted.
-  EXPECT_EQ(ask(), 6) << CommandTexts();
+  // coverage of the loop counted. The call stack and the memory are the
+  // windows' reads: asked again on the driver's word when gdb did not
+  // answer them within their slice.
+  int answered = 0;
+  ReadAgainUntil([&] { return (answered = ask()) == 6; });
+  EXPECT_EQ(answered, 6) << CommandTexts();
   EXPECT_NE(r->DbgBreakpoint(store, 7) & ~3u, 0u);
 }
 

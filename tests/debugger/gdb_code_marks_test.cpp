@@ -104,9 +104,11 @@ class GdbBuildSession : public GdbSessionTest, public ::testing::WithParamInterf
   int Exec(const std::string& line) {
     return int(session->Record()->DbgControl(kDbgCtlExecNow, reinterpret_cast<intptr_t>(line.c_str()), 0));
   }
+  // A halfword as the memory page reads it: again once gdb has answered.
   uint16_t Half(uint32_t address) {
     uint16_t v = 0;
-    EXPECT_EQ(session->Record()->DbgReadMemory(address, 2, &v), 0) << std::hex << address;
+    EXPECT_EQ(AnsweredRead([&] { return session->Record()->DbgReadMemory(address, 2, &v); }), 0)
+        << std::hex << address;
     return v;
   }
   std::string folder;
@@ -173,6 +175,16 @@ TEST_P(GdbAddedFile, AWatchRowShowsWhatItsExpressionSays) {
   };
   for (const Row& r : rows) watch.AddExpression(r.typed);
   ASSERT_GE(watch.Rows().size(), std::size(rows));
+  // A new row shows nothing until gdb has answered it: the window
+  // refreshes again on the driver's word.
+  ReadAgainUntil([&] {
+    const auto shown = [&] {
+      return std::all_of(watch.Rows().begin(), watch.Rows().begin() + std::size(rows),
+                         [](const auto& row) { return !row->value.empty(); });
+    };
+    if (!shown()) watch.Refresh();
+    return shown();
+  });
   for (std::size_t i = 0; i < std::size(rows); ++i) {
     const std::string value = watch.Rows()[i]->value;
     const std::string end = rows[i].value;
@@ -226,12 +238,16 @@ TEST_P(GdbBuildCode, TheCallerStandsAtItsReturnAddressOnTheCallsLine) {
   session->Go();
   ASSERT_TRUE(WaitFor([&] { return !session->TargetExecuting() && r->pc >= init && r->pc < init + 32; }))
       << std::hex << r->pc << " " << CommandTexts();
-  ASSERT_EQ(r->DbgControl(kDbgCtlBeforeCallStack, 0, 0), 0);
+  // The call stack window's reads: again once gdb has answered.
+  ASSERT_EQ(AnsweredRead([&] { return r->DbgControl(kDbgCtlBeforeCallStack, 0, 0); }), 0);
   ASSERT_EQ(r->callStackTop, 1);
   const auto* calls = static_cast<const DbgCallStackEntry*>(r->callStack);
   EXPECT_EQ(calls[1].calling, returnAddress) << std::hex << calls[1].calling;
   char name[256] = {1};
-  ASSERT_EQ(r->DbgEnum(kDbgEnumAddressName, intptr_t(calls[1].calling), reinterpret_cast<intptr_t>(name)), 1);
+  ASSERT_EQ(AnsweredRead([&] {
+              return r->DbgEnum(kDbgEnumAddressName, intptr_t(calls[1].calling), reinterpret_cast<intptr_t>(name));
+            }),
+            1);
   EXPECT_EQ(std::string(name), "main+" + std::to_string(returnAddress - (Evaluate("&main") & ~1u)));
   // Double-clicked: the line of the call.
   ASSERT_EQ(r->DbgFindSource(calls[1].calling), 0);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -68,22 +69,29 @@ TEST_F(GdbSessionTest, SimulationRunsToMainStepsAndShowsRegisters) {
   EXPECT_NE(std::string(static_cast<const char*>(r->srcFile)).find("LED.c"), std::string::npos);
 
   // The call stack: main outermost, LED_Init innermost, called from main.
-  ASSERT_EQ(r->DbgControl(kDbgCtlBeforeCallStack, 0, 0), 0);
+  ASSERT_EQ(AnsweredRead([&] { return r->DbgControl(kDbgCtlBeforeCallStack, 0, 0); }), 0);
   ASSERT_EQ(r->callStackTop, 1);
   const auto* calls = static_cast<const DbgCallStackEntry*>(r->callStack);
   EXPECT_EQ(calls[0].called, main);
   EXPECT_EQ(calls[1].called, Evaluate("&LED_Init"));
   EXPECT_GT(calls[1].calling, main);
   char name[256] = {};
-  EXPECT_EQ(r->DbgEnum(kDbgEnumAddressName, intptr_t(calls[1].called), reinterpret_cast<intptr_t>(name)), 1);
+  EXPECT_EQ(AnsweredRead([&] {
+              return r->DbgEnum(kDbgEnumAddressName, intptr_t(calls[1].called), reinterpret_cast<intptr_t>(name));
+            }),
+            1);
   EXPECT_STREQ(name, "LED_Init");
 
-  // The register page's refresh reads the program counter gdb reports.
-  host.registerSet->refresh(nullptr, 0x80000000u);
+  // The register page's refresh reads the program counter gdb reports (the
+  // page keeps what it shows until gdb has answered).
   const RegisterEntry& pc = host.registerSet->registers[15];
   EXPECT_STREQ(pc.name, "PC");
   char expected[16];
   std::snprintf(expected, sizeof expected, "%08X", r->pc);
+  ReadAgainUntil([&] {
+    host.registerSet->refresh(nullptr, 0x80000000u);
+    return std::strcmp(pc.value, expected) == 0;
+  });
   EXPECT_STREQ(pc.value, expected);
 
   // The code lines of a source file, and the instruction at the position.
@@ -107,13 +115,16 @@ TEST_F(GdbSessionTest, SimulationRunsToMainStepsAndShowsRegisters) {
 
   const uint8_t hello[] = {'h', 'i', 0, 'x'};
   ASSERT_EQ(r->DbgWriteMemory(0x40001000u, 4, hello), 0u);
+  // A string the watch row reads: none while gdb has not answered.
   char text[150] = {};
-  EXPECT_EQ(r->DbgReadString(text, 0x40001000u, 150), 2);
+  int length = -1;
+  ReadAgainUntil([&] { return (length = r->DbgReadString(text, 0x40001000u, 150)) >= 0; });
+  EXPECT_EQ(length, 2);
   EXPECT_STREQ(text, "hi");
 
   // Memory: the first word of the program is its reset vector.
   uint8_t bytes[4] = {};
-  EXPECT_EQ(r->DbgReadMemory(0, 4, bytes), 0);
+  EXPECT_EQ(AnsweredRead([&] { return r->DbgReadMemory(0, 4, bytes); }), 0);
   EXPECT_EQ(bytes[3], 0xE5);  // an "ldr pc, [pc, #...]"
 
   session->StopDebugger();
@@ -591,38 +602,43 @@ TEST_F(GdbSessionTest, WatchValuesLocalsAssignmentsAndBreakpoints) {
   // main stops on its first statement.
   ASSERT_EQ(r->srcLine, ExampleLineOf("Blinky.c", "= LED_Count();"));
 
+  // The rows are read as the windows read them: again once gdb has
+  // answered, when it did not within the read's slice.
   DbgWatchValue v{};
+  const auto watchEval = [&] {
+    return AnsweredRead([&] { return r->DbgControl(kDbgCtlWatchEval, reinterpret_cast<intptr_t>(&v), 0); });
+  };
   v.expression = " `pattern_step";
   v.radix = -1;
-  ASSERT_EQ(r->DbgControl(kDbgCtlWatchEval, reinterpret_cast<intptr_t>(&v), 0), 0);
+  ASSERT_EQ(watchEval(), 0);
   EXPECT_EQ(v.code, kDbgTypeScalar);
   EXPECT_STREQ(v.text, "0");
   // An assignment as the watch window writes it, read back in hexadecimal.
   const char* assign = " `pattern_step = 5\n";
   EXPECT_EQ(r->DbgAssign(assign, int32_t(std::strlen(assign))), 0);
   v.radix = 16;
-  ASSERT_EQ(r->DbgControl(kDbgCtlWatchEval, reinterpret_cast<intptr_t>(&v), 0), 0);
+  ASSERT_EQ(watchEval(), 0);
   EXPECT_STREQ(v.text, "0x5");
   // A name gdb does not see here is out of scope; a text that is no
   // expression stays unevaluated.
   v.expression = "nosuchthing";
-  EXPECT_EQ(r->DbgControl(kDbgCtlWatchEval, reinterpret_cast<intptr_t>(&v), 0), 0);
+  EXPECT_EQ(watchEval(), 0);
   EXPECT_EQ(v.outOfScope, 1);
   v.expression = "pattern_step +";
   v.outOfScope = 0;
-  EXPECT_NE(r->DbgControl(kDbgCtlWatchEval, reinterpret_cast<intptr_t>(&v), 0), 0);
+  EXPECT_NE(watchEval(), 0);
   EXPECT_EQ(v.outOfScope, 0);
 
   // The locals of main, with main's address as the scope.
   auto names = std::make_unique<DbgWatchNames>();
-  ASSERT_EQ(r->DbgControl(kDbgCtlLocals, reinterpret_cast<intptr_t>(names.get()), 0), 0);
+  ASSERT_EQ(AnsweredRead([&] { return r->DbgControl(kDbgCtlLocals, reinterpret_cast<intptr_t>(names.get()), 0); }), 0);
   EXPECT_EQ(names->key, main);
   ASSERT_EQ(names->count, 1u);
   EXPECT_STREQ(names->names, "n");
 
   // A value tip.
   char tip[1024] = "pattern_step";
-  ASSERT_EQ(r->DbgControl(kDbgCtlValueTip, reinterpret_cast<intptr_t>(tip), 0), 0);
+  ASSERT_EQ(AnsweredRead([&] { return r->DbgControl(kDbgCtlValueTip, reinterpret_cast<intptr_t>(tip), 0); }), 0);
   EXPECT_STREQ(tip, "pattern_step = 5");
 
   // A breakpoint at the next statement's address: inserted, disabled,
@@ -974,15 +990,23 @@ TEST_F(GdbLanguageTest, RegisterPageFollowsStepsAndWrites) {
   ASSERT_NE(host.registerSet, nullptr);
   const RegisterEntry* regs = host.registerSet->registers;
   auto shown = [&](int i) { return std::strtoul(regs[i].value, nullptr, 16); };
+  // The page keeps what it shows while gdb has not answered its refresh,
+  // and refreshes again when the driver says to read again.
+  const auto refreshUntil = [&](uint32_t how, const auto& shows) {
+    ReadAgainUntil([&] {
+      host.registerSet->refresh(nullptr, how);
+      return shows();
+    });
+  };
   for (int step = 0; step < 4; ++step) {
     StepAndWait(kDbgStepInstruction);
-    host.registerSet->refresh(nullptr, 0);
+    refreshUntil(0, [&] { return shown(15) == r->pc; });
     EXPECT_EQ(shown(15), r->pc) << "step " << step;
   }
   StepAndWait(kDbgStepInstruction);
   const char* write = "R0 = 0x77\n";
   ASSERT_EQ(r->DbgControl(kDbgCtlExecNow, reinterpret_cast<intptr_t>(write), 0), 0);
-  host.registerSet->refresh(nullptr, 0);
+  refreshUntil(0, [&] { return shown(0) == 0x77u && shown(15) == r->pc; });
   EXPECT_EQ(shown(0), 0x77u);
   EXPECT_EQ(shown(15), r->pc);
   // Written through the page itself.
@@ -990,12 +1014,17 @@ TEST_F(GdbLanguageTest, RegisterPageFollowsStepsAndWrites) {
   host.registerSet->setValue(const_cast<RegisterEntry*>(&regs[1]), &value);
   EXPECT_EQ(shown(1), 0x1234u);
   // The page's full refresh after the edit keeps the written register
-  // marked as changed until the next stop.
-  host.registerSet->refresh(nullptr, 0x80000000u);
+  // marked as changed until the next stop. The marks the write left are
+  // turned the other way here first: only a refresh gdb has answered sets
+  // them again, one it has not answered yet leaves them as they are.
+  auto* marks = const_cast<RegisterEntry*>(regs);
+  marks[1].changed = false;
+  marks[2].changed = true;
+  refreshUntil(0x80000000u, [&] { return regs[1].changed && !regs[2].changed; });
   EXPECT_TRUE(regs[1].changed);
   EXPECT_FALSE(regs[2].changed);
   StepAndWait(kDbgStepInstruction);
-  host.registerSet->refresh(nullptr, 0);
+  refreshUntil(0, [&] { return shown(15) == r->pc; });
   EXPECT_EQ(shown(15), r->pc);
 }
 

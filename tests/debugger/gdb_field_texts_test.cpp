@@ -111,6 +111,14 @@ TEST_F(GdbFieldTexts, TheBreakpointsDialogRefusesExpressionsThatWriteOrCall) {
   EXPECT_EQ(BreakpointCount(), before + 1);
 }
 
+// What the roads below read through: the session's record, and the host
+// that counts the driver's "read again" (a field gdb has not answered
+// within its slice reads again when told, as its window does).
+struct Reader {
+  DebugInterface* r;
+  const RecordingHost& host;
+};
+
 // A field that only reads: each road the IDE hands a user's text to gdb
 // for a value or an address. A text that would have gdb place a literal in
 // target memory is refused there with its reason; a literal shown whole or
@@ -119,33 +127,44 @@ struct ReadRoad {
   const char* name;
   // True when the driver evaluated the text; *shown gets what the road
   // shows for it.
-  bool (*read)(DebugInterface* r, const std::string& text, std::string* shown);
+  bool (*read)(const Reader& in, const std::string& text, std::string* shown);
   const char* said;  // the command page's line: "%t" the text, "%r" the reason; "" none
 };
 
-bool ThroughAddressBar(DebugInterface* r, const std::string& text, std::string*) {
+bool ThroughAddressBar(const Reader& in, const std::string& text, std::string*) {
   uint8_t result[52] = {};
-  return r->DbgControl(kDbgCtlEvalAddress, intptr_t(text.c_str()), intptr_t(result)) == 0;
+  const intptr_t answer = AnsweredRead(
+      in.host, [&] { return in.r->DbgControl(kDbgCtlEvalAddress, intptr_t(text.c_str()), intptr_t(result)); });
+  EXPECT_NE(answer, kDbgEvalNotAnsweredYet) << text;
+  return answer == 0;
 }
-bool ThroughRegisterEntry(DebugInterface* r, const std::string& text, std::string* shown) {
+bool ThroughRegisterEntry(const Reader& in, const std::string& text, std::string* shown) {
   uint64_t value = 0;
-  const bool ok = r->DbgEvalExpression(1, text.c_str(), &value) == 0;
+  const bool ok = in.r->DbgEvalExpression(1, text.c_str(), &value) == 0;
   *shown = std::to_string(value);
   return ok;
 }
-bool ThroughValueTip(DebugInterface* r, const std::string& text, std::string* shown) {
+bool ThroughValueTip(const Reader& in, const std::string& text, std::string* shown) {
   char buffer[1024] = {};
-  std::snprintf(buffer, sizeof buffer, "%s", text.c_str());
-  const bool ok = r->DbgControl(kDbgCtlValueTip, intptr_t(buffer), intptr_t("Blinky.c")) == 0;
+  const intptr_t answer = AnsweredRead(in.host, [&] {
+    std::snprintf(buffer, sizeof buffer, "%s", text.c_str());
+    return in.r->DbgControl(kDbgCtlValueTip, intptr_t(buffer), intptr_t("Blinky.c"));
+  });
+  EXPECT_NE(answer, kDbgEvalNotAnsweredYet) << text;
   *shown = buffer;
-  return ok;
+  return answer == 0;
 }
-bool ThroughWatchRow(DebugInterface* r, const std::string& text, std::string* shown) {
-  DebugInterface* record = r;
+bool ThroughWatchRow(const Reader& in, const std::string& text, std::string* shown) {
+  DebugInterface* record = in.r;
   WatchModel watch(false, &record);
   watch.Attach();
   watch.AddExpression(text);
   const WatchItem& row = *watch.Rows()[0];
+  // A new row shows nothing until gdb has answered it.
+  EXPECT_TRUE(ReadAgainUntil(in.host, [&] {
+    if (row.value.empty()) watch.Refresh();
+    return !row.value.empty();
+  })) << text;
   *shown = row.value;
   return !(row.flags & kWatchFailed);
 }
@@ -166,6 +185,7 @@ std::string Filled(std::string pattern, const std::string& text, const std::stri
 TEST_F(GdbFieldTexts, LiteralsThatGdbWouldWriteToTheTargetAreRefusedWhereOnlyAReadWasAsked) {
   ASSERT_NO_FATAL_FAILURE(Ready());
   DebugInterface* r = session->Record();
+  const Reader reader{r, host};
   struct Text {
     const char* text;
     const char* literal;
@@ -185,7 +205,7 @@ TEST_F(GdbFieldTexts, LiteralsThatGdbWouldWriteToTheTargetAreRefusedWhereOnlyARe
       for (int stop = 0; stop < 2; ++stop) {
         const State state = Now();
         std::string shown;
-        EXPECT_FALSE(road.read(r, t.text, &shown)) << shown;
+        EXPECT_FALSE(road.read(reader, t.text, &shown)) << shown;
         EXPECT_EQ(Now(), state);
         const std::string reason =
             "the literal '" + std::string(t.literal) + "' is not allowed: gdb would write it into target memory";
@@ -204,11 +224,11 @@ TEST_F(GdbFieldTexts, LiteralsThatGdbWouldWriteToTheTargetAreRefusedWhereOnlyARe
   // literal alone has only there.
   const State state = Now();
   std::string shown;
-  EXPECT_TRUE(ThroughRegisterEntry(r, "\"abc\"[1]", &shown));
+  EXPECT_TRUE(ThroughRegisterEntry(reader, "\"abc\"[1]", &shown));
   EXPECT_EQ(shown, "98");
-  EXPECT_TRUE(ThroughWatchRow(r, "sizeof \"abc\"", &shown)) << shown;
+  EXPECT_TRUE(ThroughWatchRow(reader, "sizeof \"abc\"", &shown)) << shown;
   EXPECT_EQ(shown, "4");
-  EXPECT_FALSE(ThroughWatchRow(r, "\"abc\"", &shown));
+  EXPECT_FALSE(ThroughWatchRow(reader, "\"abc\"", &shown));
   EXPECT_EQ(shown, "???????? (the literal '\"abc\"' is not allowed: gdb would write it into target memory)");
   EXPECT_EQ(Now(), state);
 }
@@ -225,12 +245,26 @@ TEST_F(GdbFieldTexts, ValueEditsWriteTheirTargetAndNothingElse) {
   watch.Attach();
   watch.AddExpression("pattern_step");
   WatchItem* step = watch.Rows()[0].get();
+  // The rows show nothing until gdb has answered them: the windows refresh
+  // again on the driver's word.
+  ReadAgainUntil([&] {
+    if (step->value.empty()) watch.Refresh();
+    return !step->value.empty();
+  });
   ASSERT_TRUE(step->flags & kWatchEditable) << step->value;
   WatchModel locals(true, &record);
   locals.Attach();
   WatchItem* n = nullptr;
-  for (const auto& row : locals.Rows())
-    if (row->name == "n") n = row.get();
+  const auto shown = [&] {
+    n = nullptr;
+    for (const auto& row : locals.Rows())
+      if (row->name == "n") n = row.get();
+    return n && !n->value.empty();
+  };
+  ReadAgainUntil([&] {
+    if (!shown()) locals.Refresh();
+    return shown();
+  });
   ASSERT_NE(n, nullptr);
   struct Row {
     const char* name;
@@ -278,6 +312,7 @@ TEST_F(GdbFieldTexts, ValueEditsWriteTheirTargetAndNothingElse) {
 TEST_F(GdbFieldTexts, MemoryAddressesAndValuesAreRefusedBeforeAnythingIsWritten) {
   ASSERT_NO_FATAL_FAILURE(Ready());
   DebugInterface* r = session->Record();
+  const Reader reader{r, host};
   struct AddressRow {
     const char* text;
     const char* said;
@@ -289,12 +324,12 @@ TEST_F(GdbFieldTexts, MemoryAddressesAndValuesAreRefusedBeforeAnythingIsWritten)
   for (const AddressRow& row : addresses) {
     SCOPED_TRACE(row.text);
     std::string shown;
-    EXPECT_FALSE(ThroughAddressBar(r, row.text, &shown));
+    EXPECT_FALSE(ThroughAddressBar(reader, row.text, &shown));
     EXPECT_TRUE(Said(row.said)) << CommandTexts();
   }
   // Still an address: the top of the space, and -1 for it.
   uint8_t result[52] = {};
-  ASSERT_EQ(r->DbgControl(kDbgCtlEvalAddress, intptr_t("-1"), intptr_t(result)), 0);
+  ASSERT_EQ(AnsweredRead([&] { return r->DbgControl(kDbgCtlEvalAddress, intptr_t("-1"), intptr_t(result)); }), 0);
   uint32_t top = 0;
   std::memcpy(&top, result + 12, 4);
   EXPECT_EQ(top, 0xFFFFFFFFu);

@@ -247,7 +247,10 @@ TEST_F(GdbPositionsTest, CodeAtAnAddressAboveSixteenMegabytesIsShownThere) {
   cache.GotoAddress(r->pc);
   for (const uint32_t address : {0x40000000u, 0x01000000u, 0x40000100u}) {
     SCOPED_TRACE(address);
-    ASSERT_TRUE(cache.ScrollToCodeAddress(address));
+    // Lines gdb has not answered yet end the listing early, and the walk
+    // to the address finds no line there: it goes again once the driver
+    // says to read again.
+    ASSERT_TRUE(ReadAgainUntil([&] { return cache.ScrollToCodeAddress(address); })) << CommandTexts();
     EXPECT_EQ(cache.Line(0).address, address);
     EXPECT_EQ(r->shownAddress, address);
   }
@@ -262,7 +265,8 @@ TEST_F(GdbPositionsTest, TheCallingPlaceIsTheLineOfTheCallAsInGdbsBacktrace) {
   session->Go();
   ASSERT_TRUE(WaitFor([&] { return !session->TargetExecuting() && r->pc >= ledOn && r->pc < ledOn + 32; }))
       << CommandTexts();
-  ASSERT_EQ(r->DbgControl(kDbgCtlBeforeCallStack, 0, 0), 0);
+  // The call stack window's read: again once gdb has answered.
+  ASSERT_EQ(AnsweredRead([&] { return r->DbgControl(kDbgCtlBeforeCallStack, 0, 0); }), 0);
   ASSERT_EQ(r->callStackTop, 1);
   const auto* calls = static_cast<const DbgCallStackEntry*>(r->callStack);
   std::string file;

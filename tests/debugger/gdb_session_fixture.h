@@ -180,6 +180,44 @@ bool WaitFor(F done, int ms = test::kHangWaitMs) {
   return done();
 }
 
+// Waits for the driver's next "read again" after the `posted` the host had
+// counted; false when none came before `until` (a hang bound).
+inline bool ReadAgainPosted(const RecordingHost& host, int posted, std::chrono::steady_clock::time_point until) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+  return left.count() > 0 && WaitFor([&] { return host.readsAgainPosted > posted; }, int(left.count()));
+}
+
+// A window's read whose answer may say "not answered yet"
+// (kDbgEvalNotAnsweredYet: gdb did not answer within the read's slice, a
+// busy machine), made as the window makes it: again each time the driver
+// says to read again, until gdb has answered. Gives gdb's answer, or
+// kDbgEvalNotAnsweredYet still when the driver said no more.
+template <class F>
+intptr_t AnsweredRead(const RecordingHost& host, F read) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(test::kHangWaitMs);
+  for (;;) {
+    const int posted = host.readsAgainPosted;
+    const intptr_t answer = read();
+    if (answer != kDbgEvalNotAnsweredYet || !ReadAgainPosted(host, posted, until)) return answer;
+  }
+}
+
+// A window's refresh that keeps what it shows while gdb has not answered
+// (the register page, the watch and locals rows, a string read, the
+// disassembly's lines): `shows` refreshes and says whether it shows what
+// the case waits for; until then it is made again each time the driver
+// says to read again. False when the driver said no more and it still
+// does not: an answer that never comes right, or a late one never told.
+template <class F>
+bool ReadAgainUntil(const RecordingHost& host, F shows) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(test::kHangWaitMs);
+  for (;;) {
+    const int posted = host.readsAgainPosted;
+    if (shows()) return true;
+    if (!ReadAgainPosted(host, posted, until)) return false;
+  }
+}
+
 class GdbSessionTest : public ShellAppTest {
  protected:
   void SetUp() override {
@@ -255,6 +293,31 @@ class GdbSessionTest : public ShellAppTest {
     uint32_t v = 0;
     EXPECT_TRUE(WaitFor([&] { return session->Record()->DbgReadMemory(address, 4, &v) == 0; })) << std::hex << address;
     return v;
+  }
+  // A window's read whose answer may be "not answered yet", made as the
+  // window makes it (pm2::AnsweredRead); the case checks gdb's answer as it
+  // would the first one's.
+  template <class F>
+  intptr_t AnsweredRead(F read) {
+    const intptr_t answer = pm2::AnsweredRead(host, read);
+    if (answer == kDbgEvalNotAnsweredYet)
+      ADD_FAILURE() << "the read is still not answered and the driver said no more to read it again\n"
+                    << CommandTexts();
+    return answer;
+  }
+  // A window's refresh that keeps what it shows while gdb has not
+  // answered (pm2::ReadAgainUntil).
+  template <class F>
+  bool ReadAgainUntil(F shows) {
+    return pm2::ReadAgainUntil(host, shows);
+  }
+  // `count` bytes from `address` as the memory page reads them (again once
+  // gdb has answered).
+  std::vector<uint8_t> Bytes(uint32_t address, uint32_t count) {
+    std::vector<uint8_t> bytes(count, 0);
+    EXPECT_EQ(AnsweredRead([&] { return session->Record()->DbgReadMemory(address, count, bytes.data()); }), 0)
+        << std::hex << address;
+    return bytes;
   }
   // The IDE's run control returns at once (the driver's request thread
   // waits on gdb): these wait for what a step or a stop request came to.

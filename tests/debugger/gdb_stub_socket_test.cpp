@@ -88,10 +88,11 @@ TEST_F(GdbSessionTest, QemusStubIsAUnixSocketOfThisUserAloneAndGoesWithTheSessio
   EXPECT_EQ(st.st_uid, getuid());
   EXPECT_TRUE(Said("GDB stub at " + path + "\n")) << CommandTexts();
 
-  // gdb reaches the target through it.
+  // gdb reaches the target through it (the memory page's read, again
+  // once gdb has answered).
   DebugInterface* r = session->Record();
   uint8_t bytes[4] = {};
-  EXPECT_EQ(r->DbgReadMemory(0, 4, bytes), 0);
+  EXPECT_EQ(AnsweredRead([&] { return r->DbgReadMemory(0, 4, bytes); }), 0);
   EXPECT_EQ(bytes[3], 0xE5);  // the reset vector's "ldr pc, [pc, #...]"
 
   session->StopDebugger();

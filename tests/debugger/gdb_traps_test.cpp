@@ -107,6 +107,16 @@ class GdbTrapTest : public GdbSessionTest, public ::testing::WithParamInterface<
     v->radix = 10;
     return session->Record()->DbgControl(kDbgCtlWatchEval, reinterpret_cast<intptr_t>(v), 0);
   }
+  // The row read again once the held process went on: gdb was never taken
+  // for silent, so the row is not refused. It is answered, or "not answered
+  // yet" when gdb did not answer within the read's slice (a busy machine),
+  // and then read again on the driver's word until it is: pattern_step's 0.
+  void ExpectReadAgainAndAnswered(DbgWatchValue* v) {
+    const intptr_t first = ReadPatternStep(v);
+    EXPECT_TRUE(first == 0 || first == kDbgEvalNotAnsweredYet) << first << ": " << v->text << "\n" << CommandTexts();
+    EXPECT_EQ(AnsweredRead([&] { return ReadPatternStep(v); }), 0) << v->text << "\n" << CommandTexts();
+    EXPECT_EQ(std::string(v->text), "0");
+  }
   void TearDown() override {
     // Whatever the test left stopped is let go before it is ended.
     for (const char* name : {"gdb-multiarch", "qemu-system-arm"})
@@ -388,8 +398,7 @@ TEST_F(GdbTrapTest, AWatchRowReadWhileTheEmulatorIsHeldSaysWhyAndAsksGdbNothing)
   // The row said it is read when the emulator goes on: the windows are told.
   EXPECT_TRUE(WaitFor([&] { return host.readsAgainPosted > readsAgain; }));
   // The first read after it: gdb was never taken for silent.
-  EXPECT_EQ(ReadPatternStep(&v), 0) << v.text << "\n" << CommandTexts();
-  EXPECT_EQ(std::string(v.text), "0");
+  ExpectReadAgainAndAnswered(&v);
 }
 
 // A breakpoint toggled while the program runs and the emulator or gdb is
@@ -515,8 +524,7 @@ TEST_F(UsersServerTest, HeldDuringTheSessionItIsSeenAsTheEmulatorIs) {
   const int readsAgain = host.readsAgainPosted;
   ASSERT_NO_FATAL_FAILURE(LetGo(server));
   EXPECT_TRUE(WaitFor([&] { return host.readsAgainPosted > readsAgain; }));
-  EXPECT_EQ(ReadPatternStep(&v), 0) << v.text << "\n" << CommandTexts();
-  EXPECT_EQ(std::string(v.text), "0");
+  ExpectReadAgainAndAnswered(&v);
 }
 
 // Held before the session starts: the start says so at once, naming the
@@ -707,8 +715,10 @@ TEST_P(MemoryRangeTest, ARangePastTheAddressSpaceIsCutAtItsEndAndTheReplySaysHow
   session->StartDebugger();
   ASSERT_TRUE(session->SessionActive()) << (dialogs.boxes.empty() ? "" : dialogs.boxes[0].text);
   DebugInterface* r = session->Record();
+  // The vectors are read as the memory page reads them: again once gdb
+  // has answered.
   uint8_t vectors[64] = {}, after[64] = {};
-  ASSERT_EQ(r->DbgReadMemory(0, sizeof vectors, vectors), 0);
+  ASSERT_EQ(AnsweredRead([&] { return r->DbgReadMemory(0, sizeof vectors, vectors); }), 0);
 
   EventDispatcher dispatcher;
   std::atomic<int32_t> muted{0}, client{-1};
@@ -734,7 +744,7 @@ TEST_P(MemoryRangeTest, ARangePastTheAddressSpaceIsCutAtItsEndAndTheReplySaysHow
   }
   EXPECT_EQ(replies, std::vector<std::string>{(row.write ? "written " : "read ") + std::to_string(row.done)});
   // Nothing wrapped round to the exception vectors at address 0.
-  ASSERT_EQ(r->DbgReadMemory(0, sizeof after, after), 0);
+  ASSERT_EQ(AnsweredRead([&] { return r->DbgReadMemory(0, sizeof after, after); }), 0);
   EXPECT_EQ(0, std::memcmp(vectors, after, sizeof after));
 }
 

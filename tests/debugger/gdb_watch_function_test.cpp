@@ -39,6 +39,12 @@ TEST_P(GdbWatchFunction, ShowsItsAddressAndDoesNotExpand) {
   watch.AddExpression(GetParam().expression);
   ASSERT_GE(watch.Rows().size(), 1u);
   const WatchItem& row = *watch.Rows()[0];
+  // A row gdb has not answered yet keeps what it showed until the window
+  // refreshes again on the driver's word.
+  ReadAgainUntil([&] {
+    watch.Refresh();
+    return row.value == expected;
+  });
   EXPECT_EQ(row.value, expected);
   EXPECT_FALSE(row.flags & kWatchFailed) << row.value;
   EXPECT_FALSE(row.flags & kWatchExpandable);

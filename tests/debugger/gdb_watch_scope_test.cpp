@@ -21,6 +21,15 @@ TEST_F(GdbSessionTest, AWatchedLocalOfAnotherFunctionIsOutOfScope) {
   watch.AddExpression("n");
   ASSERT_GE(watch.Rows().size(), 1u);
   const WatchItem& row = *watch.Rows()[0];
+  // A row gdb has not answered yet keeps what it showed until the window
+  // refreshes again on the driver's word.
+  const auto refreshUntil = [&](const std::string& value) {
+    ReadAgainUntil([&] {
+      watch.Refresh();
+      return row.value == value;
+    });
+  };
+  refreshUntil("8");
   EXPECT_EQ(row.value, "8") << CommandTexts();
   EXPECT_FALSE(row.flags & kWatchOutScope);
 
@@ -30,7 +39,7 @@ TEST_F(GdbSessionTest, AWatchedLocalOfAnotherFunctionIsOutOfScope) {
   session->Go();
   ASSERT_TRUE(WaitFor([&] { return !session->TargetExecuting() && r->pc >= ledOn && r->pc < ledOn + 32; }))
       << CommandTexts();
-  watch.Refresh();
+  refreshUntil(kWatchOutOfScopeText);
   EXPECT_EQ(row.value, kWatchOutOfScopeText);
   EXPECT_TRUE(row.flags & kWatchOutScope);
   EXPECT_FALSE(row.flags & kWatchFailed);
@@ -38,7 +47,7 @@ TEST_F(GdbSessionTest, AWatchedLocalOfAnotherFunctionIsOutOfScope) {
   // Back in main: its value again, which is no change.
   session->Step(kDbgStepOut);
   ASSERT_TRUE(WaitFor([&] { return !session->TargetExecuting(); }));
-  watch.Refresh();
+  refreshUntil("8");
   EXPECT_EQ(row.value, "8") << CommandTexts();
   EXPECT_FALSE(row.flags & kWatchOutScope);
   EXPECT_FALSE(row.flags & kWatchChanged);

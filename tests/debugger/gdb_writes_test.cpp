@@ -23,12 +23,6 @@
 namespace pm2 {
 namespace {
 
-std::vector<uint8_t> ReadBytes(DebugInterface* r, uint32_t address, uint32_t count) {
-  std::vector<uint8_t> bytes(count, 0);
-  EXPECT_EQ(r->DbgReadMemory(address, count, bytes.data()), 0) << std::hex << address;
-  return bytes;
-}
-
 struct ModifyRow {
   const char* name;
   int format;
@@ -50,8 +44,8 @@ TEST_P(GdbModifyMemory, WritesExactlyAtTheAddressTyped) {
   // Eight bytes either side of the value, and the place the digits read as
   // decimal or octal name.
   const uint32_t from = row.address - 8, span = 16 + uint32_t(row.written.size());
-  std::vector<uint8_t> before = ReadBytes(r, from, span);
-  const std::vector<uint8_t> misreadBefore = ReadBytes(r, row.misread, 4);
+  std::vector<uint8_t> before = Bytes(from, span);
+  const std::vector<uint8_t> misreadBefore = Bytes(row.misread, 4);
   ASSERT_FALSE(std::equal(row.written.begin(), row.written.end(), before.begin() + 8)) << "the value is there already";
 
   char address[64] = {};
@@ -61,8 +55,8 @@ TEST_P(GdbModifyMemory, WritesExactlyAtTheAddressTyped) {
 
   std::vector<uint8_t> expected = before;
   std::copy(row.written.begin(), row.written.end(), expected.begin() + 8);
-  EXPECT_EQ(ReadBytes(r, from, span), expected) << command;
-  EXPECT_EQ(ReadBytes(r, row.misread, 4), misreadBefore) << command;
+  EXPECT_EQ(Bytes(from, span), expected) << command;
+  EXPECT_EQ(Bytes(row.misread, 4), misreadBefore) << command;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -94,12 +88,12 @@ TEST_P(GdbModifyMemoryRefused, WritesNothingAndSaysWhy) {
   ASSERT_TRUE(session->SessionActive()) << (dialogs.boxes.empty() ? "" : dialogs.boxes[0].text);
   DebugInterface* r = session->Record();
   constexpr uint32_t kAt = 0x40000100u;
-  const std::vector<uint8_t> before = ReadBytes(r, kAt - 8, 24);
+  const std::vector<uint8_t> before = Bytes(kAt - 8, 24);
   char address[64] = {};
   ASSERT_GT(r->DbgFormatAddress(1, kAt, 0, address), 0);
   const std::string command = MemWriteCommand(kMemUChar, address, row.typed);
   EXPECT_NE(r->DbgControl(3, intptr_t(command.c_str()), 0), 0) << command;
-  EXPECT_EQ(ReadBytes(r, kAt - 8, 24), before) << command;
+  EXPECT_EQ(Bytes(kAt - 8, 24), before) << command;
   EXPECT_NE(CommandTexts().find(row.said), std::string::npos) << CommandTexts();
 }
 
@@ -116,7 +110,7 @@ TEST_F(GdbSessionTest, WatchRowsThatWriteOrCallAreRefusedWithTheirReason) {
   DebugInterface* r = session->Record();
   constexpr uint32_t kIoset0 = 0xE0028004u;
   const uint32_t step = Evaluate("pattern_step");
-  const std::vector<uint8_t> ioset = ReadBytes(r, kIoset0, 4);
+  const std::vector<uint8_t> ioset = Bytes(kIoset0, 4);
 
   DebugInterface* record = r;
   WatchModel watch(false, &record);
@@ -134,9 +128,15 @@ TEST_F(GdbSessionTest, WatchRowsThatWriteOrCallAreRefusedWithTheirReason) {
     EXPECT_EQ(call.value, "???????? (the function call 'LED_On(' is not allowed)");
     EXPECT_TRUE(assign.flags & kWatchFailed);
     EXPECT_TRUE(call.flags & kWatchFailed);
+    // A row gdb has not answered yet keeps what it showed until the window
+    // refreshes again on the driver's word.
+    ReadAgainUntil([&] {
+      watch.Refresh();
+      return watch.Rows()[2]->value == std::to_string(step);
+    });
     EXPECT_EQ(watch.Rows()[2]->value, std::to_string(step));
     EXPECT_EQ(Evaluate("pattern_step"), step);
-    EXPECT_EQ(ReadBytes(r, kIoset0, 4), ioset);
+    EXPECT_EQ(Bytes(kIoset0, 4), ioset);
     session->Step(kDbgStepOver);
     ASSERT_TRUE(WaitFor([&] { return !session->TargetExecuting(); }));
     watch.Refresh();
@@ -204,11 +204,11 @@ TEST_P(GdbReadPaths, TextsThatCallOrWriteAreRefusedAndTheTargetStaysAsItWas) {
     // The window asks again at each stop.
     for (int stop = 0; stop < 2; ++stop) {
       SCOPED_TRACE(stop);
-      const std::vector<uint8_t> ram = ReadBytes(r, step, 4), ioset = ReadBytes(r, kIoset0, 4);
+      const std::vector<uint8_t> ram = Bytes(step, 4), ioset = Bytes(kIoset0, 4);
       const uint32_t pc = Evaluate("(unsigned long)$pc");
       EXPECT_FALSE(path.read(r, t.text));
-      EXPECT_EQ(ReadBytes(r, step, 4), ram);
-      EXPECT_EQ(ReadBytes(r, kIoset0, 4), ioset);
+      EXPECT_EQ(Bytes(step, 4), ram);
+      EXPECT_EQ(Bytes(kIoset0, 4), ioset);
       EXPECT_EQ(Evaluate("(unsigned long)$pc"), pc);
       if (!path.said.empty()) {
         const std::string line = Filled(path.said, t);
@@ -299,10 +299,13 @@ TEST_F(GdbSessionTest, APageAtTheTopOfTheSpaceReadsOnFromAddressZero) {
   uint8_t over[32] = {};
   EXPECT_NE(r->DbgReadMemory(0xFFFFFFF0u, 32, over), 0);
 
-  const std::vector<uint8_t> low = ReadBytes(r, 0, 32);
+  const std::vector<uint8_t> low = Bytes(0, 32);
   std::vector<uint8_t> page(48, 0);
-  const int read = MemReadSpace([r](uint64_t a, uint32_t n, uint8_t* out) { return r->DbgReadMemory(a, n, out); },
-                                0xFFFFFFF0u, 48, page.data());
+  // Each part read as the page reads it: again once gdb has answered.
+  const auto answered = [&](uint64_t a, uint32_t n, uint8_t* out) {
+    return int(AnsweredRead([&] { return r->DbgReadMemory(a, n, out); }));
+  };
+  const int read = MemReadSpace(answered, 0xFFFFFFF0u, 48, page.data());
   ASSERT_EQ(read, 48);
   EXPECT_TRUE(std::equal(top, top + 16, page.begin()));
   EXPECT_TRUE(std::equal(low.begin(), low.end(), page.begin() + 16));
