@@ -175,22 +175,26 @@ TEST_P(GdbAddedFile, AWatchRowShowsWhatItsExpressionSays) {
   };
   for (const Row& r : rows) watch.AddExpression(r.typed);
   ASSERT_GE(watch.Rows().size(), std::size(rows));
-  // A new row shows nothing until gdb has answered it: the window
-  // refreshes again on the driver's word.
+  auto says = [&](std::size_t i) {
+    const std::string value = watch.Rows()[i]->value;
+    const std::string end = rows[i].value;
+    return value.size() >= end.size() && value.compare(value.size() - end.size(), end.size(), end) == 0;
+  };
+  // A new row shows nothing until gdb has answered it, and a character
+  // array's characters are a read of their own, which gdb may answer
+  // later than the row: the window refreshes again on the driver's word,
+  // until the driver says no more.
   ReadAgainUntil([&] {
     const auto shown = [&] {
-      return std::all_of(watch.Rows().begin(), watch.Rows().begin() + std::size(rows),
-                         [](const auto& row) { return !row->value.empty(); });
+      for (std::size_t i = 0; i < std::size(rows); ++i)
+        if (!says(i)) return false;
+      return true;
     };
     if (!shown()) watch.Refresh();
     return shown();
   });
-  for (std::size_t i = 0; i < std::size(rows); ++i) {
-    const std::string value = watch.Rows()[i]->value;
-    const std::string end = rows[i].value;
-    EXPECT_TRUE(value.size() >= end.size() && value.compare(value.size() - end.size(), end.size(), end) == 0)
-        << rows[i].name << ": '" << value << "'" << CommandTexts();
-  }
+  for (std::size_t i = 0; i < std::size(rows); ++i)
+    EXPECT_TRUE(says(i)) << rows[i].name << ": '" << watch.Rows()[i]->value << "'" << CommandTexts();
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, GdbAddedFile, ::testing::Values(kArmAdded, kThumbAdded),

@@ -142,6 +142,50 @@ TEST_F(WindowReads, KeptAnswersGoWhenTheTargetMayHaveChanged) {
   }
 }
 
+// gdb's variable object lives as long as a kept answer names it: rows of
+// one expression share the kept "-var-create" answer, and a row read again
+// takes it, so a row done with the object does not delete it (the other row
+// would ask about an object gdb no longer has, and that error answer would
+// be kept in turn). Once the kept answers go (the target stops anew), the
+// object is deleted ahead of the next command; one made for a read gone
+// stale, which no row takes, too.
+TEST_F(WindowReads, AVariableObjectLivesAsLongAsAKeptAnswerNamesIt) {
+  GdbConnection c(Handlers());
+  c.SetWindowThread(std::this_thread::get_id());
+  const std::string create = "-var-create - * \"pt.y\"";
+  const std::string hex = "-var-evaluate-expression -f hexadecimal var1";
+  const int64_t made = NextToken(c);
+  ASSERT_EQ(c.Read(create, 3000).cls, "timeout");
+  c.HandleLine(std::to_string(made) + "^done,name=\"var1\",numchild=\"0\",value=\"4\",type=\"int\"");
+  ASSERT_EQ(readAgain, 1);
+  // The row in hexadecimal: the object, then its value, late too.
+  ASSERT_EQ(c.Read(create, 3000).results.Str("name"), "var1");
+  const int64_t value = NextToken(c);
+  ASSERT_EQ(c.Read(hex, 3000).cls, "timeout");
+  c.HandleLine(std::to_string(value) + "^done,value=\"0x4\"");
+  ASSERT_EQ(readAgain, 2);
+  ASSERT_EQ(c.Read(create, 3000).results.Str("name"), "var1");
+  ASSERT_EQ(c.Read(hex, 3000).results.Str("value"), "0x4");
+  const int64_t done = NextToken(c);
+  c.DeleteVariable("var1");
+  EXPECT_EQ(NextToken(c), done + 1) << "an object a kept answer names was deleted";
+  // The other row of the expression, and the first one read again, take it.
+  EXPECT_EQ(c.Read(create, 3000).results.Str("name"), "var1");
+  EXPECT_EQ(c.Read(hex, 3000).results.Str("value"), "0x4");
+
+  // The next command sent after the stop takes the token after the delete's.
+  const int64_t beforeStop = NextToken(c);
+  c.HandleLine("*stopped,reason=\"end-stepping-range\"");
+  EXPECT_EQ(NextToken(c), beforeStop + 2) << "the object was not deleted ahead of the next command";
+
+  // Made for a read that went stale on its way: nobody takes it.
+  const int64_t stale = NextToken(c);
+  ASSERT_EQ(c.Read(create, 3000).cls, "timeout");
+  c.HandleLine("*stopped,reason=\"end-stepping-range\"");
+  c.HandleLine(std::to_string(stale) + "^done,name=\"var2\",numchild=\"0\",value=\"5\",type=\"int\"");
+  EXPECT_EQ(NextToken(c), stale + 3) << "the stale read's object was left in gdb";
+}
+
 // A read owed for its whole bound leaves gdb silent, as a call does: the
 // window's reads then fail at once without being sent, until gdb answers.
 // Another thread's read is a call, which waits for its answer.

@@ -458,17 +458,25 @@ intptr_t Control(int32_t code, intptr_t a, intptr_t b) {
         return 1;
       }
       // A value gdb has not answered yet is no failure: the row keeps what
-      // it shows until the driver says to read again.
+      // it shows until the driver says to read again. A row is read in
+      // steps (the variable object, its value in the radix, an array's
+      // address): one step gdb did not answer in time leaves a value that
+      // is not gdb's (the natural format, an address of 0), so it is no
+      // answer either.
       const LeftUnanswered late;
-      if (g_target->WatchValue(expression, v->radix, v)) return 0;
-      return late() ? kDbgEvalNotAnsweredYet : 1;
+      const bool read = g_target->WatchValue(expression, v->radix, v);
+      if (late()) return kDbgEvalNotAnsweredYet;
+      return read ? 0 : 1;
     }
     case kDbgCtlWatchMembers: {
       std::vector<std::string> names;
       std::string expression;
       if (!g_target || !a || !b || !IdeExpression(reinterpret_cast<const char*>(a), &expression, false)) return 1;
+      // Members read while a step went unanswered may be none at all.
       const LeftUnanswered late;
-      if (!g_target->WatchMembers(expression, &names)) return late() ? kDbgEvalNotAnsweredYet : 1;
+      const bool read = g_target->WatchMembers(expression, &names);
+      if (late()) return kDbgEvalNotAnsweredYet;
+      if (!read) return 1;
       PutNames(reinterpret_cast<DbgWatchNames*>(b), names);
       return 0;
     }
@@ -476,8 +484,11 @@ intptr_t Control(int32_t code, intptr_t a, intptr_t b) {
       std::vector<std::string> names;
       auto* out = reinterpret_cast<DbgWatchNames*>(a);
       if (!g_target || !out) return 1;
+      // The function's names gdb has not listed yet are no empty list.
       const LeftUnanswered late;
-      if (!g_target->Locals(&out->key, &names)) return late() ? kDbgEvalNotAnsweredYet : 1;
+      const bool read = g_target->Locals(&out->key, &names);
+      if (late()) return kDbgEvalNotAnsweredYet;
+      if (!read) return 1;
       PutNames(out, names);
       return 0;
     }
@@ -920,8 +931,13 @@ int32_t ReadString(char* buffer, uint64_t address, int32_t maximum) {
   buffer[n] = '\0';
   return n;
 }
+// The next and the previous line answer kDbgEvalNotAnsweredYet when the
+// line comes from a chunk gdb has not answered whole yet (it may end before
+// its code does): a window that found no line for an address there asks
+// again at the driver's "read again" rather than taking it for no code.
 intptr_t DisasmNext(void* record) {
   const pm2::gdb::GdbConnection::ShownReads shown;  // the disassembly window's lines
+  const LeftUnanswered late;
   auto* l = static_cast<DisasmLine*>(record);
   if (pm2::TraceHistory::IsTraceLine(*l)) {
     SyncHistory();
@@ -929,10 +945,11 @@ intptr_t DisasmNext(void* record) {
   } else {
     g_listing.Next(l, g_record.disasmRequest[0]);
   }
-  return 0;
+  return late() ? kDbgEvalNotAnsweredYet : 0;
 }
 intptr_t DisasmPrev(void* record) {
   const pm2::gdb::GdbConnection::ShownReads shown;  // the disassembly window's lines
+  const LeftUnanswered late;
   auto* l = static_cast<DisasmLine*>(record);
   if (pm2::TraceHistory::IsTraceLine(*l)) {
     SyncHistory();
@@ -940,7 +957,7 @@ intptr_t DisasmPrev(void* record) {
   } else {
     g_listing.Prev(l);
   }
-  return 0;
+  return late() ? kDbgEvalNotAnsweredYet : 0;
 }
 intptr_t DisasmRefresh(void* record) {
   const pm2::gdb::GdbConnection::ShownReads shown;  // the disassembly window's lines

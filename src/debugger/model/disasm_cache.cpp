@@ -15,17 +15,19 @@ DisasmLine EndLine() {
 
 void RecordDisasmSource::Next(DisasmLine& line) {
   DebugInterface* r = Record();
-  if (r && r->DbgGetDisasmLine)
-    r->DbgGetDisasmLine(&line);
-  else
+  if (r && r->DbgGetDisasmLine) {
+    if (r->DbgGetDisasmLine(&line) == kDbgEvalNotAnsweredYet) ++m_notAnsweredYet;
+  } else {
     line.kind = kDisasmEnd;
+  }
 }
 void RecordDisasmSource::Prev(DisasmLine& line) {
   DebugInterface* r = Record();
-  if (r && r->DbgPrevDisasmLine)
-    r->DbgPrevDisasmLine(&line);
-  else
+  if (r && r->DbgPrevDisasmLine) {
+    if (r->DbgPrevDisasmLine(&line) == kDbgEvalNotAnsweredYet) ++m_notAnsweredYet;
+  } else {
     line.kind = kDisasmEnd;
+  }
 }
 void RecordDisasmSource::Refresh(DisasmLine& line) {
   DebugInterface* r = Record();
@@ -254,6 +256,14 @@ bool DisasmCache::PageUp() {
 }
 
 bool DisasmCache::ScrollToCodeAddress(uint32_t address) {
+  const uint64_t notAnsweredBefore = m_source.LinesNotAnsweredYet();
+  m_codeNotAnsweredYet = false;
+  const bool shown = WalkToCodeAddress(address);
+  m_codeNotAnsweredYet = !shown && m_source.LinesNotAnsweredYet() != notAnsweredBefore;
+  return shown;
+}
+
+bool DisasmCache::WalkToCodeAddress(uint32_t address) {
   if (m_lines.empty()) return false;
   // Compared within the family's code addresses (sums in 64 bits: ARM's
   // reach the top of the 4 GB space).

@@ -24,6 +24,10 @@ class DisasmSource {
   virtual void Request(uint32_t address) = 0;  // the address a kind-0 line asks for
   // The address the view was filled at (the inline assembler starts there).
   virtual void Shown(uint32_t address) = 0;
+  // How many lines so far the driver gave from a listing it has not read
+  // whole yet (gdb had not answered all of it): it posts "read again" once
+  // it has, and a line looked for there may be found then.
+  virtual uint64_t LinesNotAnsweredYet() const { return 0; }
 };
 
 // The protocol over a driver's record.
@@ -37,10 +41,13 @@ class RecordDisasmSource : public DisasmSource {
   std::string Text(DisasmLine& line) override;
   void Request(uint32_t address) override;
   void Shown(uint32_t address) override;
+  uint64_t LinesNotAnsweredYet() const override { return m_notAnsweredYet; }
 
  private:
   DebugInterface* Record() const { return m_record ? m_record() : nullptr; }
   std::function<DebugInterface*()> m_record;
+  // The next and previous lines the driver answered kDbgEvalNotAnsweredYet.
+  uint64_t m_notAnsweredYet = 0;
 };
 
 class DisasmCache {
@@ -72,6 +79,9 @@ class DisasmCache {
   // The view at the code line that holds the address; false when the
   // listing has no such line.
   bool ScrollToCodeAddress(uint32_t address);
+  // The last ScrollToCodeAddress found no line in a listing the driver had
+  // not read whole yet: asked again at the driver's "read again", it may.
+  bool CodeNotAnsweredYet() const { return m_codeNotAnsweredYet; }
 
   // false: refused (beep).
   bool LineUp();
@@ -101,6 +111,7 @@ class DisasmCache {
  private:
   void Fetch(int slot, const DisasmLine& line);
   void FillFrom(DisasmLine record);
+  bool WalkToCodeAddress(uint32_t address);
   static bool Ends(const DisasmLine& l) { return l.kind == kDisasmRequest || l.kind == kDisasmEnd; }
 
   DisasmSource& m_source;
@@ -108,6 +119,7 @@ class DisasmCache {
   uint32_t m_mask;
   int m_visible = 0;
   int m_cursor = -1;
+  bool m_codeNotAnsweredYet = false;
   std::vector<DisasmLine> m_lines;
   std::vector<std::string> m_texts;
 };

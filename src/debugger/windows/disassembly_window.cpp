@@ -403,10 +403,10 @@ void DisassemblyView::ScrollToAddressAndSelect(uint32_t address, int mode) {
   m_pcFollow = false;
   if (mode == 2 && m_codeAsked) {
     // A Show Code at Address that gdb had not answered: asked again.
-    const std::string text = *m_codeAsked;
+    CodeAsked asked = *m_codeAsked;
     m_codeAsked.reset();
-    const CodeShown shown = ShowCodeAtText(text);
-    if (shown == CodeShown::NotYet) m_codeAsked = text;
+    const CodeShown shown = ShowCodeAsked(&asked);
+    if (shown == CodeShown::NotYet) m_codeAsked = asked;
     if (shown != CodeShown::NotYet) return;
   }
   if (mode == 2 && m_sentTo) {
@@ -1038,10 +1038,22 @@ void DisassemblyView::ShowCodeAt() {
   std::string text;
   if (!m_host.askText || !m_host.askText("Show Code at Address", "Address:", &text) || text.empty()) return;
   m_codeAsked.reset();
-  if (ShowCodeAtText(text) == CodeShown::NotYet) m_codeAsked = text;
+  CodeAsked asked{text, std::nullopt};
+  if (ShowCodeAsked(&asked) == CodeShown::NotYet) m_codeAsked = asked;
 }
 
-DisassemblyView::CodeShown DisassemblyView::ShowCodeAtText(const std::string& text) {
+DisassemblyView::CodeShown DisassemblyView::ShowCodeLine(uint32_t address) {
+  if (ScrollToCodeAddress(address)) return CodeShown::Shown;
+  // gdb has answered the listing there only in part so far: its code may
+  // be there once it has. Only a listing it has answered has no code.
+  if (m_cache->CodeNotAnsweredYet()) return CodeShown::NotYet;
+  Beep();
+  return CodeShown::Refused;
+}
+
+DisassemblyView::CodeShown DisassemblyView::ShowCodeAsked(CodeAsked* asked) {
+  if (asked->address) return ShowCodeLine(*asked->address);
+  const std::string& text = asked->text;
   DebugInterface* r = m_host.record ? m_host.record() : nullptr;
   uint8_t result[52] = {};
   const int32_t evaluated =
@@ -1052,9 +1064,8 @@ DisassemblyView::CodeShown DisassemblyView::ShowCodeAtText(const std::string& te
   if (evaluated == 0) {
     uint32_t address;
     std::memcpy(&address, result + 12, 4);
-    if (ScrollToCodeAddress(address)) return CodeShown::Shown;
-    Beep();
-    return CodeShown::Refused;
+    asked->address = address;
+    return ShowCodeLine(address);
   }
   // A text the driver cannot evaluate goes to it as its own command, which
   // reports the address it names. A driver that names none (a typo, a
@@ -1074,9 +1085,9 @@ DisassemblyView::CodeShown DisassemblyView::ShowCodeAtText(const std::string& te
     Beep();
     return CodeShown::Refused;
   }
-  if (ScrollToCodeAddress(reported)) return CodeShown::Shown;
-  Beep();
-  return CodeShown::Refused;
+  // Asked again, the listing is looked at there, not the command run again.
+  asked->address = reported;
+  return ShowCodeLine(reported);
 }
 
 }  // namespace pm2

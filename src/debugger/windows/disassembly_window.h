@@ -211,12 +211,18 @@ class DisassemblyView : public QWidget {
   // driver's "read again") goes there instead of keeping the view's place.
   std::optional<uint32_t> m_sentTo;
   void NoteSentTo(uint32_t address);
-  // The text of a Show Code at Address whose address the driver had not
-  // answered yet: asked again at its "read again", until the user takes
-  // the view elsewhere.
-  std::optional<std::string> m_codeAsked;
+  // A Show Code at Address that gdb had not answered yet: its text, and
+  // the address once the driver has named it (gdb had answered the
+  // listing there only in part). Asked again at the driver's "read again",
+  // until the user takes the view elsewhere.
+  struct CodeAsked {
+    std::string text;
+    std::optional<uint32_t> address;
+  };
+  std::optional<CodeAsked> m_codeAsked;
   enum class CodeShown { Shown, NotYet, Refused };
-  CodeShown ShowCodeAtText(const std::string& text);
+  CodeShown ShowCodeAsked(CodeAsked* asked);
+  CodeShown ShowCodeLine(uint32_t address);
   bool m_registerTied = false;  // the pane highlights the cursor line's item
   DisasmLine m_anchor{}, m_end{};  // the selection; kind 0: not set
   // The glyphs of the printable ASCII characters of a fixed-pitch font

@@ -210,16 +210,26 @@ int64_t GdbConnection::Send(const std::string& command, Continuation then) {
 
 int64_t GdbConnection::SendCommand(const std::string& command, Continuation then, bool mayChange) {
   int64_t token;
+  // The variable objects no kept answer names any more go first: nothing
+  // asks about them after this.
+  std::string line;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_state == SessionState::Dead) return -1;
+    if (mayChange) ForgetReads();
+    for (const std::string& name : m_releasedVariables) line += std::to_string(m_nextToken++) + "-var-delete " + name + "\n";
+    m_releasedVariables.clear();
     token = m_nextToken++;
     if (then) m_pending[token] = std::move(then);
-    if (mayChange) ForgetReads();
   }
-  std::string line = std::to_string(token) + command + "\n";
+  line += std::to_string(token) + command + "\n";
   std::lock_guard<std::mutex> lock(m_writeMutex);
-  if (m_log) Log('>', std::string_view(line).substr(0, line.size() - 1));
+  if (m_log)
+    for (std::size_t at = 0; at < line.size();) {
+      const std::size_t end = line.find('\n', at);
+      Log('>', std::string_view(line).substr(at, end - at));
+      at = end + 1;
+    }
   const char* p = line.data();
   std::size_t left = line.size();
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWriteBoundMs);

@@ -89,6 +89,12 @@ class GdbConnection {
   // is sent. A read unanswered for timeoutMs leaves gdb silent, as a call
   // does. On any other thread, or outside a ShownReads: Call.
   MiRecord Read(const std::string& command, int timeoutMs);
+  // Deletes gdb's variable object `name` (made by "-var-create"): at once,
+  // unless a kept answer names it (rows of one expression, a row read
+  // again, take that answer and ask gdb about the object), then when the
+  // kept answers are dropped (sent ahead of the next command), so that no
+  // kept answer ever names an object gdb no longer has.
+  void DeleteVariable(const std::string& name);
   // Alive while a window reads what it shows, and reads again when told
   // (`handlers.readAgain`): only such a read may be answered "not answered
   // yet". Any other question (a symbol's address, the place a run stops
@@ -206,8 +212,11 @@ class GdbConnection {
   struct ReadSlot;
   void AnswerRead(const std::string& command, const std::shared_ptr<ReadSlot>& slot, const MiRecord& r);
   // Drops every kept answer, and marks the reads on their way stale (the
-  // caller holds m_mutex).
+  // caller holds m_mutex). The variable objects kept answers named are
+  // deleted with the next command sent.
   void ForgetReads();
+  // Whether a kept answer names the variable object (under m_mutex).
+  bool VariableKept(const std::string& name) const;
   void SetState(SessionState s);
 
   Handlers m_handlers;
@@ -258,7 +267,12 @@ class GdbConnection {
   // asks two things in one redraw (its address, then the memory there;
   // a row, then its members) would otherwise send the first again each
   // time the second came, and its redraws would never end.
+  // A "-var-create" answer is kept whether it came late or in time, and
+  // its object lives as long as the answer (DeleteVariable).
   std::map<std::string, MiRecord> m_readAnswers;
+  // Variable objects no kept answer names any more, to be deleted ahead of
+  // the next command sent (under m_mutex).
+  std::vector<std::string> m_releasedVariables;
   std::condition_variable m_readAnswered;
   std::mutex m_writeMutex;
   std::mutex m_logMutex;

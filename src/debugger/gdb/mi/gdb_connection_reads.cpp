@@ -28,6 +28,14 @@ constexpr std::string_view kReadingCommands[] = {
 // How many ShownReads this thread is within.
 thread_local int t_shownReads = 0;
 
+// A variable object gdb made for a window's read: the name its answer
+// gives, or empty.
+std::string MadeVariable(const std::string& command, const MiRecord& r) {
+  static constexpr std::string_view kCreate = "-var-create ";
+  if (command.compare(0, kCreate.size(), kCreate) != 0 || r.cls != "done") return {};
+  return r.results.Str("name");
+}
+
 MiRecord NoAnswer(const std::string& why) {
   MiRecord r;
   r.kind = MiKind::Result;
@@ -128,16 +136,27 @@ void GdbConnection::AnswerRead(const std::string& command, const std::shared_ptr
     slot->record = r;
     slot->done = true;
     auto it = m_readsInFlight.find(command);
+    // A variable object is kept with its answer even when that came in
+    // time: a row's later step (its value in a radix) may still come late,
+    // and the row read again must find the same object, which another row
+    // of the expression may share.
+    const std::string made = MadeVariable(command, r);
     // A read gone stale meanwhile (the target ran, or was written) keeps
     // nothing: what it read may no longer hold. The windows that showed
     // nothing for it read again all the same, once nothing is owed.
     if (it != m_readsInFlight.end() && it->second.slot == slot) {
       const bool owed = it->second.owed, stale = it->second.stale;
       m_readsInFlight.erase(it);
-      if (owed && !stale) m_readAnswers[command] = r;
+      if ((owed || !made.empty()) && !stale)
+        m_readAnswers[command] = r;
+      else if (owed && !made.empty())
+        m_releasedVariables.push_back(made);  // stale, and no read took it
       if (owed)
         allIn = std::none_of(m_readsInFlight.begin(), m_readsInFlight.end(),
                              [](const auto& read) { return read.second.owed; });
+    } else if (!made.empty()) {
+      // Gone stale and asked anew meanwhile: no read takes this object.
+      m_releasedVariables.push_back(made);
     }
   }
   m_readAnswered.notify_all();
@@ -145,8 +164,25 @@ void GdbConnection::AnswerRead(const std::string& command, const std::shared_ptr
 }
 
 void GdbConnection::ForgetReads() {
+  for (const auto& [command, r] : m_readAnswers)
+    if (std::string made = MadeVariable(command, r); !made.empty()) m_releasedVariables.push_back(std::move(made));
   m_readAnswers.clear();
   for (auto& [command, read] : m_readsInFlight) read.stale = true;
+}
+
+bool GdbConnection::VariableKept(const std::string& name) const {
+  return std::any_of(m_readAnswers.begin(), m_readAnswers.end(),
+                     [&](const auto& kept) { return MadeVariable(kept.first, kept.second) == name; }) ||
+         std::find(m_releasedVariables.begin(), m_releasedVariables.end(), name) != m_releasedVariables.end();
+}
+
+void GdbConnection::DeleteVariable(const std::string& name) {
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (VariableKept(name)) return;
+  }
+  // Nothing waits for the delete: gdb does it before the next question.
+  Send("-var-delete " + name);
 }
 
 }  // namespace pm2::gdb

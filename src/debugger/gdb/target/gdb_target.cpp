@@ -1353,8 +1353,7 @@ bool GdbTarget::WatchValue(const std::string& expression, int radix, DbgWatchVal
                              kCommandTimeoutMs);
     if (Ok(v)) value = v.results.Str("value");
   }
-  // Nothing waits for the delete: gdb does it before the next question.
-  m_gdb->Send("-var-delete " + name);
+  m_gdb->DeleteVariable(name);
   out->isArray = 0;
   out->targetCode = 0xFF;
   out->count = 0;
@@ -1409,7 +1408,7 @@ bool GdbTarget::WatchMembers(const std::string& expression, std::vector<std::str
   MiRecord r = m_gdb->Read("-var-list-children " + name, kCommandTimeoutMs);
   if (const MiValue* children = Ok(r) ? r.results.Find("children") : nullptr)
     for (const auto& [key, child] : children->items) out->push_back(child.Str("exp"));
-  m_gdb->Send("-var-delete " + name);
+  m_gdb->DeleteVariable(name);
   return true;
 }
 
