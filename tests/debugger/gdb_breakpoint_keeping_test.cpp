@@ -420,6 +420,31 @@ TEST_F(GdbKeeping, TheDialogsChangesWhileTheProgramRunsAreMade) {
   EXPECT_FALSE(Said("(E)")) << CommandTexts();
 }
 
+// Disable All while the program runs, with a watchpoint among the
+// breakpoints: the driver stops the target for the changes, and each
+// breakpoint's change, made within that stop, lists gdb's breakpoints and
+// asks where the watched place is. Nothing of it may wait for the stop the
+// change itself is made in.
+TEST_F(GdbKeeping, DisableAllWhileTheProgramRunsWithAWatchpointDisablesEach) {
+  ASSERT_NO_FATAL_FAILURE(StopAtMain());
+  DebugInterface* r = session->Record();
+  ASSERT_TRUE(Typed("BK *")) << CommandTexts();
+  // A line that runs only after a key, and a word of RAM nothing writes.
+  ASSERT_EQ(Define("Blinky.c:51", 1), "") << CommandTexts();
+  ASSERT_TRUE(Typed("watch *(unsigned int *)0x40004000")) << CommandTexts();
+  ASSERT_EQ(List().size(), 2u) << CommandTexts();
+  ASSERT_NO_FATAL_FAILURE(GoUntilItWrites());
+  {
+    test::HangGuard guard("Disable All while the program runs");
+    EXPECT_EQ(r->DbgBreakpointList(kDbgBpListDisableAll, 0, 0, nullptr), 0) << CommandTexts();
+  }
+  EXPECT_TRUE(session->TargetExecuting()) << CommandTexts();
+  ASSERT_NO_FATAL_FAILURE(StopAndWait());
+  const std::vector<Listed> listed = List();
+  ASSERT_EQ(listed.size(), 2u) << CommandTexts();
+  for (const Listed& b : listed) EXPECT_FALSE(b.enabled) << CommandTexts();
+}
+
 // The session ends while gdb does not answer (its server stopped while the
 // program ran): the breakpoints are kept as defined all the same, the
 // line breakpoint by the line gdb placed it on.

@@ -64,11 +64,15 @@ bool GdbTarget::StopForTrueCondition(bool* stepped) {
 
 bool GdbTarget::WhileStill(const std::function<bool()>& change) {
   if (Still()) return change();
+  // A change made within a change of this thread's pause. It runs without
+  // the pause's state locked: what it asks gdb looks at that state too
+  // (whether code may be asked about), and the lock is no recursive one.
+  bool withinOwnPause = false;
   {
-    // A change made within a change of this thread's pause.
     std::lock_guard<std::mutex> lock(m_pauseStateMutex);
-    if (m_pauseThread == std::this_thread::get_id()) return change();
+    withinOwnPause = m_pauseThread == std::this_thread::get_id();
   }
+  if (withinOwnPause) return change();
   // A step's own stops go on where the step would: only a run is stopped.
   if (!m_gdb || m_unanswered || !m_executing || !m_freeRun || State() == SessionState::Dead) return false;
   // A held emulator takes no interrupt, and a held or silent gdb reads
