@@ -140,10 +140,7 @@ class FlashGivenUp : public SessionDriverThreadTest, public ::testing::WithParam
 
 TEST_P(FlashGivenUp, SaysSoWithoutTheFailureBox) {
   Script("offgui\nstartwaits\n");
-  OptionBlock* o = project->curTarget->pOpts;
-  o->dbg.str[0] = OptString::Pooled("NOSUCH.DLL", kPoolScratch);
-  o->flash.FLASH2 = OptString::Pooled("TestDrv.dll", kPoolScratch);
-  o->dbg.str[6] = OptString::Pooled(scriptPath, kPoolScratch);
+  FlashThroughTheTestDriver();
   bool projectLocked = false;
   host.onPump = [&] {
     if (host.pumps > 1) return;

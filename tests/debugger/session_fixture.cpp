@@ -49,6 +49,15 @@ void SessionTest::Script(const std::string& text) {
   o->dbg.str[1] = OptString::Pooled(scriptPath, kPoolScratch);
 }
 
+void SessionTest::FlashThroughTheTestDriver() {
+  // The flash options name the driver (the debug side names none that is
+  // there); its parameters are the target side's.
+  OptionBlock* o = project->curTarget->pOpts;
+  o->dbg.str[0] = OptString::Pooled("NOSUCH.DLL", kPoolScratch);
+  o->flash.FLASH2 = OptString::Pooled("TestDrv.dll", kPoolScratch);
+  o->dbg.str[6] = OptString::Pooled(scriptPath, kPoolScratch);
+}
+
 std::string SessionTest::DriverLog() const {
   auto log = reinterpret_cast<const char* (*)()>(dlsym(host.driver, "TestDriverLog"));
   return log();

@@ -105,6 +105,8 @@ class SessionTest : public ShellAppTest {
   void TearDown() override;
   // Writes the driver's script and names it in the target's options.
   void Script(const std::string& text);
+  // Flash Download and Erase go to the test driver with the script.
+  void FlashThroughTheTestDriver();
   // The driver's calls since the last clear.
   std::string DriverLog() const;
   void ClearDriverLog();

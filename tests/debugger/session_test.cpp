@@ -413,11 +413,7 @@ class FlashThroughDriver : public SessionTest, public ::testing::WithParamInterf
 
 TEST_P(FlashThroughDriver, CallsTheFlashCodesAndEndsTheSession) {
   Script(GetParam().script);
-  // The flash options name the driver; its parameters are the target side's.
-  OptionBlock* o = project->curTarget->pOpts;
-  o->dbg.str[0] = OptString::Pooled("NOSUCH.DLL", kPoolScratch);
-  o->flash.FLASH2 = OptString::Pooled("TestDrv.dll", kPoolScratch);
-  o->dbg.str[6] = OptString::Pooled(scriptPath, kPoolScratch);
+  FlashThroughTheTestDriver();
   session->FlashViaDriver(GetParam().command);
   const std::string log = DriverLog();
   const std::string code = GetParam().command == 35405 ? "boot 7" : "boot 6";
@@ -448,10 +444,7 @@ INSTANTIATE_TEST_SUITE_P(
 // session's start or end asked meanwhile waits for no unloaded library.
 TEST_F(SessionTest, AStartOrEndAskedWhileTheFlashDriverEndsIsRefused) {
   Script("endpumps\n");
-  OptionBlock* o = project->curTarget->pOpts;
-  o->dbg.str[0] = OptString::Pooled("NOSUCH.DLL", kPoolScratch);
-  o->flash.FLASH2 = OptString::Pooled("TestDrv.dll", kPoolScratch);
-  o->dbg.str[6] = OptString::Pooled(scriptPath, kPoolScratch);
+  FlashThroughTheTestDriver();
   int pumps = 0;
   bool startedDuringTheEnd = false;
   host.onPump = [&] {
