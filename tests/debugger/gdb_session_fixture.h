@@ -187,21 +187,6 @@ inline bool ReadAgainPosted(const RecordingHost& host, int posted, std::chrono::
   return left.count() > 0 && WaitFor([&] { return host.readsAgainPosted > posted; }, int(left.count()));
 }
 
-// A window's read whose answer may say "not answered yet"
-// (kDbgEvalNotAnsweredYet: gdb did not answer within the read's slice, a
-// busy machine), made as the window makes it: again each time the driver
-// says to read again, until gdb has answered. Gives gdb's answer, or
-// kDbgEvalNotAnsweredYet still when the driver said no more.
-template <class F>
-intptr_t AnsweredRead(const RecordingHost& host, F read) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(test::kHangWaitMs);
-  for (;;) {
-    const int posted = host.readsAgainPosted;
-    const intptr_t answer = read();
-    if (answer != kDbgEvalNotAnsweredYet || !ReadAgainPosted(host, posted, until)) return answer;
-  }
-}
-
 // A window's refresh that keeps what it shows while gdb has not answered
 // (the register page, the watch and locals rows, a string read, the
 // disassembly's lines): `shows` refreshes and says whether it shows what
@@ -216,6 +201,21 @@ bool ReadAgainUntil(const RecordingHost& host, F shows) {
     if (shows()) return true;
     if (!ReadAgainPosted(host, posted, until)) return false;
   }
+}
+
+// A window's read whose answer may say "not answered yet"
+// (kDbgEvalNotAnsweredYet: gdb did not answer within the read's slice, a
+// busy machine), made as the window makes it: again each time the driver
+// says to read again, until gdb has answered. Gives gdb's answer, or
+// kDbgEvalNotAnsweredYet still when the driver said no more.
+template <class F>
+intptr_t AnsweredRead(const RecordingHost& host, F read) {
+  intptr_t answer = kDbgEvalNotAnsweredYet;
+  ReadAgainUntil(host, [&] {
+    answer = read();
+    return answer != kDbgEvalNotAnsweredYet;
+  });
+  return answer;
 }
 
 class GdbSessionTest : public ShellAppTest {
