@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScrollBar>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -159,6 +160,27 @@ TEST_F(DisassemblyPartListing, ShowCodeAtWaitsForAListingGdbHasNotAnsweredWhole)
   listing.lines = 256;
   ReadAgain();
   EXPECT_FALSE(Shows(asked)) << "a refused Show Code at Address was kept";
+}
+
+// The scroll thumb let go at an address gdb has not answered yet: no beep,
+// and the view goes there at the "read again" that brings the rest. Let go
+// past the end of a listing gdb has answered whole, it beeps.
+TEST_F(DisassemblyPartListing, TheThumbLetGoWhereGdbHasNotAnsweredGoesThereOnceItHas) {
+  const uint32_t asked = PartListing::kFirst + 0x300;
+  listing.answeredTo = PartListing::kFirst + 0x40;
+  QScrollBar* bar = view->VerticalBar();
+  bar->setValue(int(asked));
+  emit bar->sliderReleased();
+  EXPECT_EQ(listing.beeps, 0) << "a listing gdb has not answered whole was taken for no code";
+  EXPECT_FALSE(Shows(asked));
+  listing.answeredTo = 0xFFFFFFFFu;
+  ReadAgain();
+  EXPECT_TRUE(Shows(asked)) << "the thumb's place was dropped";
+  EXPECT_EQ(bar->value(), int(asked));
+
+  bar->setValue(int(PartListing::kFirst + 0x1000));
+  emit bar->sliderReleased();
+  EXPECT_EQ(listing.beeps, 1) << "no code where the thumb was let go, and no beep";
 }
 
 }  // namespace

@@ -1050,7 +1050,14 @@ TEST_F(GdbLanguageTest, AWrittenPcIsThePositionAtOnce) {
   ASSERT_EQ(r->DbgFindSource(r->pc), 0);
   EXPECT_EQ(r->srcLine, 10u);
   EXPECT_NE(std::string(static_cast<const char*>(r->srcFile)).find("Timer.c"), std::string::npos);
-  host.registerSet->refresh(nullptr, 0x80000000u);
+  // The page shows the written value, marked as changed since the stop,
+  // once gdb has answered its refresh.
+  const auto pcShown = [&] { return uint32_t(std::strtoul(pcEntry->value, nullptr, 16)); };
+  ReadAgainUntil([&] {
+    host.registerSet->refresh(nullptr, 0x80000000u);
+    return pcShown() == line10;
+  });
+  EXPECT_EQ(pcShown(), line10);
   EXPECT_TRUE(pcEntry->changed);
   StepAndWait(kDbgStepInstruction);
   EXPECT_EQ(r->pc, line10 + 4);

@@ -292,16 +292,18 @@ void DisassemblyView::OnThumbReleased() {
   m_codeAsked.reset();
   m_tip->Hide();
   const int pos = m_vbar->value();
-  bool ok;
   if (m_trace) {
-    ok = m_cache->GotoHistoryIndex(uint32_t(pos));
+    const bool ok = m_cache->GotoHistoryIndex(uint32_t(pos));
     SetThumb();
     UpdateLines();
-  } else {
-    const uint32_t first = m_cache->Size() ? m_cache->Line(0).address : m_start;
-    ok = ScrollToCodeAddress(DisasmThumbAddress(Family(), 0, first, uint32_t(pos)));
+    if (!ok) Beep();
+    return;
   }
-  if (!ok) Beep();
+  // Where gdb has answered the listing only in part, the code there may
+  // come with the rest: the view goes there at the driver's "read again".
+  const uint32_t first = m_cache->Size() ? m_cache->Line(0).address : m_start;
+  const uint32_t address = DisasmThumbAddress(Family(), 0, first, uint32_t(pos));
+  if (ShowCodeLine(address) == CodeShown::NotYet) m_codeAsked = CodeAsked{std::string(), address};
 }
 
 void DisassemblyView::SetRange(int index) {
