@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -46,7 +47,7 @@ inline void PrintStacks() {
 
 class CaseWatch : public ::testing::EmptyTestEventListener {
  public:
-  explicit CaseWatch(int seconds) : m_bound(seconds), m_watcher([this] { Watch(); }) {}
+  explicit CaseWatch(int seconds) : m_base(seconds), m_bound(seconds), m_watcher([this] { Watch(); }) {}
   ~CaseWatch() override {
     {
       std::lock_guard<std::mutex> lock(m_mutex);
@@ -59,7 +60,15 @@ class CaseWatch : public ::testing::EmptyTestEventListener {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_case = std::string(info.test_suite_name()) + "." + info.name();
     m_start = std::chrono::steady_clock::now();
+    m_bound = m_base;
     m_running = true;
+  }
+  // The running case begins a run of its own under the bound `times` over
+  // (a case made of several walks, each as long as a case of its own).
+  void Anew(double times) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_start = std::chrono::steady_clock::now();
+    m_bound = int(m_base * std::max(1.0, times));
   }
   void OnTestEnd(const ::testing::TestInfo&) override {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -81,7 +90,8 @@ class CaseWatch : public ::testing::EmptyTestEventListener {
     }
   }
 
-  const int m_bound;
+  const int m_base;
+  int m_bound;
   std::mutex m_mutex;
   std::condition_variable m_cv;
   std::string m_case;
@@ -90,13 +100,26 @@ class CaseWatch : public ::testing::EmptyTestEventListener {
   std::thread m_watcher;
 };
 
+inline CaseWatch*& TheWatch() {
+  static CaseWatch* watch = nullptr;
+  return watch;
+}
+
 }  // namespace case_watch
 
 // Seconds a case may run: 300, or PM2_CASE_HANG_S (0: no watch).
 inline void WatchCases() {
   const char* set = std::getenv("PM2_CASE_HANG_S");
   const int bound = set && *set ? std::atoi(set) : 300;
-  if (bound > 0) ::testing::UnitTest::GetInstance()->listeners().Append(new case_watch::CaseWatch(bound));
+  if (bound <= 0) return;
+  case_watch::TheWatch() = new case_watch::CaseWatch(bound);
+  ::testing::UnitTest::GetInstance()->listeners().Append(case_watch::TheWatch());
+}
+
+// The running case starts a run of its own: from now it may run `times`
+// the bound of a case (none watched: nothing).
+inline void CaseWatchAnew(double times = 1) {
+  if (case_watch::CaseWatch* watch = case_watch::TheWatch()) watch->Anew(times);
 }
 
 }  // namespace pm2::test

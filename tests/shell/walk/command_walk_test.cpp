@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "case_watch.h"
 #include "command_walk.h"
 #include "held_build.h"
 #include "platform/settings_store.h"
@@ -606,10 +607,14 @@ TEST_P(CommandWalkTest, EveryCommandThenARandomRoad) {
   const WalkState& state = GetParam();
   const int seeds = std::max(1, EnvNumber("PM2_WALK_SEEDS", 1));
   const unsigned first = unsigned(EnvNumber("PM2_WALK_SEED", 1));
-  const int steps = EnvNumber("PM2_WALK_STEPS", 40);
+  constexpr int kSteps = 40;
+  const int steps = EnvNumber("PM2_WALK_STEPS", kSteps);
   test::RanRecord::Offered();
   for (int n = 0; n < seeds; ++n) {
     const unsigned seed = first + unsigned(n);
+    // Each seed's walk is as long as the state's case: the longer walk's
+    // seeds each under the bound, in proportion to their steps.
+    test::CaseWatchAnew(double(steps) / kSteps);
     WalkSession s(state.start);
     if (NeedsDebugTools(state) && !HaveDebugTools(s.root))
       GTEST_SKIP() << "the ARM tools, gdb-multiarch or qemu-system-arm are missing (./pm2.sh installs them)";
