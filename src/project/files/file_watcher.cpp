@@ -51,13 +51,19 @@ bool SameTime(const timespec& a, const timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-// True when the batch of events concerns the watched file (or events were
-// lost, so it might).
+// The events that end a change of the file: its writer closed it, a file
+// was renamed over it, or its times were set. Its creation and each write
+// are a change under way: a program that makes the file and then writes it
+// would otherwise have it reported twice, the first time half written.
+constexpr uint32_t kChangeEnded = IN_CLOSE_WRITE | IN_MOVED_TO | IN_ATTRIB;
+
+// True when the batch of events ends a change of the watched file (or
+// events were lost, so it might).
 bool ConcernsFile(const char* buf, ssize_t n, const std::string& name) {
   for (ssize_t off = 0; off < n;) {
     const inotify_event* ev = reinterpret_cast<const inotify_event*>(buf + off);
     if (ev->mask & IN_Q_OVERFLOW) return true;
-    if (ev->len > 0 && name == ev->name) return true;
+    if ((ev->mask & kChangeEnded) && ev->len > 0 && name == ev->name) return true;
     off += ssize_t(sizeof(inotify_event) + ev->len);
   }
   return false;

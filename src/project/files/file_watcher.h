@@ -5,9 +5,10 @@
 // folder (inotify, not subfolders). When the file's write time differs from
 // the time taken at the start, the worker sends notification code 14
 // (kNotifyProjectFileChanged) synchronously through the hub, with the
-// watched path (const char*, valid during the call) as its argument. Each
-// new write time is reported once; events that leave the time as it was
-// (or concern other files) report nothing.
+// watched path (const char*, valid during the call) as its argument, once
+// the change has ended (the writer closed the file, a file was renamed over
+// it, its times were set). Each new write time is reported once; events
+// that leave the time as it was (or concern other files) report nothing.
 //
 // Start and Stop are called from the GUI thread. Stop returns at once: no
 // notification comes after it, and the worker ends on its own, closing the

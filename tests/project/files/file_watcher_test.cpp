@@ -115,6 +115,28 @@ TEST(FileWatchTest, AnUnchangedWriteTimeIsNotReported) {
   EXPECT_EQ(hub.Count(), 0u);
 }
 
+// Another program makes the project file and writes it in steps: nothing
+// is reported while it writes (the watch sees each step), and the file is
+// reported once, whole, when its writer closes it.
+TEST(FileWatchTest, AFileBeingWrittenIsReportedOnceItsWriterClosesIt) {
+  ScratchDir dir;
+  const std::string path = dir.File("made.pm2");
+  WatchHub hub;
+  FileWatch watch(hub);
+  ASSERT_TRUE(watch.Watch(path));
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(WaitForBatches(watch, 1));
+  EXPECT_EQ(hub.Count(), 0u) << "a file just made, nothing written yet, was reported";
+  ASSERT_EQ(write(fd, "<Project/>", 10), 10);
+  ASSERT_TRUE(WaitForBatches(watch, 2));
+  EXPECT_EQ(hub.Count(), 0u) << "a file its writer still writes was reported";
+  close(fd);
+  ASSERT_TRUE(hub.WaitFor(1, kHang));
+  ASSERT_TRUE(WaitForBatches(watch, 3));
+  EXPECT_EQ(hub.Count(), 1u);
+}
+
 TEST(FileWatchTest, StartAndStopCases) {
   ScratchDir dir;
   WatchHub hub;
@@ -161,7 +183,9 @@ TEST(FileWatchTest, StoppedWatchesLeaveNoDescriptorsOpen) {
   }  // and the last one goes with its watch
   const auto end = std::chrono::steady_clock::now() + kHang;
   while (OpenDescriptors() > before && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(5ms);
-  EXPECT_EQ(OpenDescriptors(), before);
+  // At most as many as before: an earlier case's watch, stopped just
+  // before this one began, may let go of its own meanwhile.
+  EXPECT_LE(OpenDescriptors(), before);
   EXPECT_EQ(hub.Count(), 0u);
 }
 
