@@ -366,7 +366,7 @@ class CommandWalk {
       m_judge.StepBegins(m_frame);
       m_stepProjects = m_projectFiles;
     }
-    m_judge.StepTaken();
+    m_judge.StepTaken(m_frame);
     m_followsAtOnce = m_lastAtOnce;
     m_lastAtOnce = atOnce;
     NoteOpenProject();

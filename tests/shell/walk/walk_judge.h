@@ -83,8 +83,15 @@ class WalkJudge {
   // The walk's own keys changed the text of `doc` (a step "keys:"): from
   // now on it is a changed text until its file holds it.
   void TextTyped(const EditorDocument* doc) { m_typedInto.insert(doc); }
-  // Each step of the chain (a step given at once joins the one before).
-  void StepTaken() { ++m_steps; }
+  // Each step of the chain (a step given at once joins the one before), as
+  // it begins: a text still open holds what an earlier step of the chain
+  // left in it, which is what a close in this step saves.
+  void StepTaken(CMainFrame* frame) {
+    ++m_steps;
+    const std::vector<EditorDocument*> open = frame->Editors().Documents().Documents();
+    for (Held& h : m_held)
+      if (std::find(open.begin(), open.end(), h.doc) != open.end()) h.text = h.doc->Text().GetText();
+  }
   // After the chain and its checks: a text saved is on disk as its editor
   // holds it, judged from what the user asked: Save (of the text in front)
   // or Save All given alone and answered without a message, a question
