@@ -316,7 +316,11 @@ TEST_F(SessionTest, AnEndAskedWhileTheDriverEndsIsTheSameEnd) {
     if (endsAsked++) return;
     session->StopDebugger();
     loadedDuringTheEnd = session->DriverLoaded();
+    // A key typed into the serial window meanwhile goes nowhere.
+    session->SerialInput(1, 'k');
   };
+  session->SerialInput(1, 'a');  // while the session runs, it goes to the driver
+  ASSERT_NE(DriverLog().find("serial 1 97"), std::string::npos) << DriverLog();
   ClearDriverLog();
   session->StopDebugger();
   host.onPump = nullptr;
@@ -324,6 +328,7 @@ TEST_F(SessionTest, AnEndAskedWhileTheDriverEndsIsTheSameEnd) {
   EXPECT_TRUE(loadedDuringTheEnd);
   const std::string log = DriverLog();
   EXPECT_EQ(LinesReading(log, "exit"), 1) << log;
+  EXPECT_EQ(log.find("serial "), std::string::npos) << "a key reached the driver inside its end: " << log;
   EXPECT_FALSE(session->SessionActive());
   EXPECT_FALSE(session->DriverLoaded());
   // The next session starts.

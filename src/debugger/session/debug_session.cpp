@@ -921,6 +921,9 @@ int DebugSession::ExecCommand(const char* text, int length) {
 }
 
 void DebugSession::SerialInput(uint32_t value, uint16_t extra) {
+  // A key typed while the driver starts or ends (it serves the window
+  // meanwhile) has no target to go to.
+  if (m_driverBusy) return;
   if (m_pRecord->DbgSerialInput) m_pRecord->DbgSerialInput(value, extra);
 }
 

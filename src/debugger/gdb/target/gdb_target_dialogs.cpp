@@ -625,7 +625,7 @@ void GdbTarget::ArmKeyLocked() {
 }
 
 void GdbTarget::SerialInput(uint8_t c) {
-  if (m_uartWrite < 0 || !m_gdb) return;
+  if (m_uartWrite < 0 || !m_gdb || m_closing) return;
   {
     std::lock_guard<std::mutex> lock(m_keyMutex);
     const bool first = m_keys.empty();
