@@ -432,6 +432,27 @@ TEST_F(DebugStopFrameTest, ShowCodeAtAddressShowsItsLineOrItsDisassembly) {
   EXPECT_NE(f->Debugger()->Windows().Disassembly(), nullptr);
 }
 
+// A stop in code without a source file here (a library routine) shows the
+// disassembly window, and no editor keeps the arrow of the stop before.
+TEST_F(DebugStopFrameTest, AStopWithoutSourceTakesTheArrowFromTheEditors) {
+  test::ExampleSession s(dir, root);
+  ASSERT_TRUE(s.started);
+  ASSERT_TRUE(StartAt(s, "moves jump 9990\nmoves back 200\n"));
+  Stop();
+  EditorView* v = Blinky();
+  ASSERT_NE(v, nullptr);
+  ASSERT_EQ(v->Margin().PcLine(), 35u);
+  DebugInterface* r = f->Debugger()->Session().Record();
+  ASSERT_EQ(r->DbgExecCommand("jump", 4), 0);
+  Stop();
+  EXPECT_EQ(v->Margin().PcLine(), 0u) << "the arrow stayed on the line of the stop before";
+  EXPECT_NE(f->Debugger()->Windows().Disassembly(), nullptr);
+  // Back in the file: the arrow again.
+  ASSERT_EQ(r->DbgExecCommand("back", 4), 0);
+  Stop();
+  EXPECT_EQ(v->Margin().PcLine(), 35u);
+}
+
 // A double click in the text that selects no word is the breakpoint toggle
 // of its line; one on a word selects the word only.
 TEST_F(DebugStopFrameTest, ADoubleClickThatSelectsNothingTogglesTheLinesBreakpoint) {

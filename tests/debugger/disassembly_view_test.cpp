@@ -138,20 +138,29 @@ class DisassemblyPartListing : public ::testing::Test {
 // again.
 TEST_F(DisassemblyPartListing, ShowCodeAtWaitsForAListingGdbHasNotAnsweredWhole) {
   const uint32_t asked = PartListing::kFirst + 0x300;
-  ASSERT_FALSE(Shows(asked));
-  listing.answeredTo = PartListing::kFirst + 0x40;
-  typed = "0x1300";
-  view->ShowCodeAt();
-  EXPECT_EQ(listing.beeps, 0) << "a listing gdb has not answered whole was taken for no code";
-  EXPECT_FALSE(Shows(asked));
-  // A "read again" while gdb still has not answered it: still asked.
-  ReadAgain();
-  EXPECT_EQ(listing.beeps, 0);
-  listing.answeredTo = 0xFFFFFFFFu;
-  ReadAgain();
-  EXPECT_TRUE(Shows(asked)) << "the Show Code at Address was dropped";
-  EXPECT_EQ(listing.beeps, 0);
-  EXPECT_TRUE(listing.commands.empty()) << listing.commands.front();
+  // gdb's answer ends long before the address, or just before it, inside
+  // the stretch the walk to the address reads.
+  for (const uint32_t answeredTo : {PartListing::kFirst + 0x40, asked - 0x10}) {
+    SCOPED_TRACE(answeredTo);
+    view->GotoAddress(PartListing::kFirst);
+    ASSERT_FALSE(Shows(asked));
+    const uint32_t shown = view->Cache().Line(0).address;
+    listing.answeredTo = answeredTo;
+    typed = "0x1300";
+    view->ShowCodeAt();
+    EXPECT_EQ(listing.beeps, 0) << "a listing gdb has not answered whole was taken for no code";
+    EXPECT_FALSE(Shows(asked));
+    EXPECT_EQ(view->Cache().Line(0).address, shown) << "the last line gdb answered was shown as the address's";
+    // A "read again" while gdb still has not answered it: still asked.
+    ReadAgain();
+    EXPECT_EQ(listing.beeps, 0);
+    listing.answeredTo = 0xFFFFFFFFu;
+    ReadAgain();
+    EXPECT_TRUE(Shows(asked)) << "the Show Code at Address was dropped";
+    EXPECT_EQ(view->Cache().Line(0).address, asked);
+    EXPECT_EQ(listing.beeps, 0);
+    EXPECT_TRUE(listing.commands.empty()) << listing.commands.front();
+  }
 
   view->GotoAddress(PartListing::kFirst);
   listing.lines = 64;

@@ -300,7 +300,12 @@ bool DisasmCache::WalkToCodeAddress(uint32_t address) {
   if (Ends(walk)) return false;
   for (int guard = 0; guard < 1000000; ++guard) {
     DisasmLine next = walk;
+    const uint64_t notAnswered = m_source.LinesNotAnsweredYet();
     m_source.Next(next);
+    // A listing that ends before the address because the driver has not
+    // read the rest yet has not been walked to it: the line below is not
+    // the address's.
+    if (next.kind == kDisasmEnd && code(walk) < low && m_source.LinesNotAnsweredYet() != notAnswered) return false;
     if (next.kind == kDisasmEnd || (next.kind == kDisasmRequest)) break;
     if (next.address < walk.address) return false;
     if (code(next) > low) break;

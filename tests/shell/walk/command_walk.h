@@ -377,13 +377,22 @@ class CommandWalk {
     m_answers.Start(mode, text);
     if (name == "await-stop") {
       DebugSession& s = m_frame->Debugger()->Session();
-      // Still as a user sees it: the arrow shown in an editor.
-      if (!WaitFor([&] { return s.SessionActive() && !s.TargetExecuting() && ArrowShown(); })) {
+      // Still as a user sees it: the arrow shown in an editor, or, where
+      // the stop has no source (a library routine), the disassembly
+      // window's line of the program counter.
+      // The stop is shown once the status bar names its program counter
+      // (the arrow of the stop before stays until then).
+      if (!WaitFor([&] {
+            return s.SessionActive() && !s.TargetExecuting() && StatusPc() == PcText(s.Record()->pc) &&
+                   (ArrowShown() || PcCodeShown());
+          })) {
         const std::string page = m_frame->Debugger()->CommandPage()
                                      ? m_frame->Debugger()->CommandPage()->Text().toStdString()
                                      : std::string("(no command page)");
         return Fail("the debug session did not stand still (active " + std::to_string(s.SessionActive()) +
                     ", running " + std::to_string(s.TargetExecuting()) + ", arrow " + std::to_string(ArrowShown()) +
+                    ", disassembly's PC line " + std::to_string(PcCodeShown()) + ", status '" + StatusPc() +
+                    "' for " + PcText(s.Record()->pc) +
                     "); the command page:\n" + page.substr(page.size() > 2000 ? page.size() - 2000 : 0));
       }
     } else if (name == "await-end") {
@@ -656,8 +665,9 @@ class CommandWalk {
     if (Tracing()) {
       DebugSession& s = m_frame->Debugger()->Session();
       const auto& lines = m_frame->Output()->BuildPane()->Model().Lines();
-      std::fprintf(stderr, "walk: %s -> session %d, running %d, pc %x, asked %s, status '%s', build '%s'\n",
-                   step.c_str(), s.SessionActive(), s.TargetExecuting(), unsigned(s.Record()->pc), ::testing::PrintToString(m_answers.asked).c_str(),
+      std::fprintf(stderr, "walk: %s -> session %d, running %d, pc %x, arrow %s, asked %s, status '%s', build '%s'\n",
+                   step.c_str(), s.SessionActive(), s.TargetExecuting(), unsigned(s.Record()->pc), ArrowPlace().c_str(),
+                   ::testing::PrintToString(m_answers.asked).c_str(),
                    m_frame->Status()->GetWindowText().c_str(), lines.empty() ? "" : lines.back().c_str());
     }
     return ok;
@@ -1548,6 +1558,32 @@ class CommandWalk {
   bool ArrowShown() const {
     for (EditorDocument* doc : m_frame->Editors().Documents().Documents())
       if (EditorView* v = m_frame->Editors().ViewOf(doc); v && v->Margin().PcLine() != 0) return true;
+    return false;
+  }
+  std::string StatusPc() const {
+    SECStatusBar* bar = m_frame->Status();
+    return bar->GetPaneText(bar->CommandToIndex(123));
+  }
+  static std::string PcText(uint32_t pc) {
+    char text[32];
+    std::snprintf(text, sizeof text, "PC: 0x%08X", unsigned(pc));
+    return text;
+  }
+  // Where the editors show the arrow ("" nowhere), for the trace.
+  std::string ArrowPlace() const {
+    std::string place;
+    for (EditorDocument* doc : m_frame->Editors().Documents().Documents())
+      if (EditorView* v = m_frame->Editors().ViewOf(doc); v && v->Margin().PcLine() != 0)
+        place += (place.empty() ? "" : ",") + std::filesystem::path(doc->Path()).filename().string() + ":" +
+                 std::to_string(v->Margin().PcLine());
+    return place;
+  }
+  bool PcCodeShown() const {
+    DisassemblyView* v = m_frame->Debugger()->Windows().Disassembly();
+    if (!v || !v->isVisible()) return false;
+    const DisasmCache& c = v->Cache();
+    for (int i = 0; i < std::min(c.Size(), c.Visible()); ++i)
+      if (c.Line(i).kind == kDisasmCode && (c.Line(i).state & kDisasmPc)) return true;
     return false;
   }
 
