@@ -227,6 +227,36 @@ TEST(GdbTokens, AnAnswerReadAsTheBoundEndsIsTheCallsAnswer) {
   EXPECT_FALSE(c.Silent());
 }
 
+// A call whose answer came otherwise (a run's stop shows that the server
+// took the run) ends without it, long before its bound, and gdb is not
+// taken for silent: held right after, gdb is silent for the next command,
+// not for this one. Its late answer finds nobody, and the next call gets
+// its own.
+TEST(GdbTokens, ACallMadeMootEndsWithoutTakingGdbForSilent) {
+  GdbConnection::Handlers h;
+  GdbConnection c(h);
+  const int64_t token = c.Send("-list-features") + 1;
+  std::atomic<bool> stopSeen{false};
+  std::atomic<int> looks{0};
+  const MiRecord r = c.Call("-gdb-show remotetimeout", 600000, nullptr, [&] {
+    // The stop comes while the call waits.
+    if (++looks == 2) stopSeen = true;
+    return stopSeen.load();
+  });
+  EXPECT_EQ(r.cls, "moot");
+  EXPECT_FALSE(c.Silent());
+  EXPECT_FALSE(c.Owing());
+  c.HandleLine(std::to_string(token) + "^done,value=\"2\"");
+  std::atomic<bool> taken{false};
+  std::thread reader([&] {
+    while (!taken) c.HandleLine(std::to_string(token + 1) + "^done,depth=\"4\"");
+  });
+  const MiRecord depth = c.Call("-stack-info-depth", 600000, [&](MiRecord&) { taken = true; });
+  reader.join();
+  EXPECT_EQ(depth.cls, "done");
+  EXPECT_EQ(depth.results.Str("depth"), "4");
+}
+
 // An answer gdb gave that can't be read ends its caller's wait at once,
 // as an error that says so, and gdb is not taken for silent.
 TEST(GdbTokens, AnUnreadableAnswerEndsItsWaitWithAnError) {

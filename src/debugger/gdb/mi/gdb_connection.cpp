@@ -286,7 +286,8 @@ bool GdbConnection::RefusedAtOnce(MiRecord* failed) {
   return false;
 }
 
-MiRecord GdbConnection::Call(const std::string& command, int timeoutMs, const Continuation& answered) {
+MiRecord GdbConnection::Call(const std::string& command, int timeoutMs, const Continuation& answered,
+                             const std::function<bool()>& moot) {
   struct Slot {
     std::mutex m;
     std::condition_variable cv;
@@ -318,6 +319,17 @@ MiRecord GdbConnection::Call(const std::string& command, int timeoutMs, const Co
     const int rest = m_streamRecords - streamsBefore > kFloodRecords ? wallBound.RestMs() : bound.RestMs();
     if (rest == 0) break;
     slot->cv.wait_for(lock, std::chrono::milliseconds(std::min(rest, kCreditSliceMs)), [&] { return slot->done; });
+    if (!slot->done && moot) {
+      // Looked at without the slot's lock: the answer may come meanwhile.
+      lock.unlock();
+      const bool needless = moot();
+      lock.lock();
+      if (needless && !slot->done) {
+        MiRecord dropped;
+        dropped.cls = "moot";
+        return dropped;
+      }
+    }
   }
   if (!slot->done) {
     bool owed;

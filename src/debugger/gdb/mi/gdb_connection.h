@@ -74,7 +74,12 @@ class GdbConnection {
   // that gdb's answer to it ends the silence when gdb goes on).
   // `answered`, when given, sees the answer first, on the reader thread (in
   // order with gdb's streams, before the caller wakes).
-  MiRecord Call(const std::string& command, int timeoutMs, const Continuation& answered = nullptr);
+  // `moot`, when given, is looked at every kCreditSliceMs at most: once
+  // true, the answer is no longer needed (what it would have shown came
+  // otherwise) and the call returns a record of class "moot" at once; gdb's
+  // answer is dropped when it comes, and gdb is not taken for silent.
+  MiRecord Call(const std::string& command, int timeoutMs, const Continuation& answered = nullptr,
+                const std::function<bool()>& moot = nullptr);
   static constexpr const char* kHeldProbe = "-list-features";
   // A question of the window's that only reads the target (memory,
   // registers, values, frames, code). On the window's thread, within a

@@ -642,9 +642,10 @@ bool GdbTarget::Go(uint32_t stopAddress) {
   // The program counter of the last stop is no answer once the target runs.
   m_pcKnown = false;
   const uint64_t stands = StandsSeen();
+  const uint64_t reported = Reported();
   MiRecord r = m_gdb->Call("-exec-continue", RestMs(until));
   if (r.cls == "timeout") WaitEnded(WaitFor::Run, WaitEnd::NoAnswer);
-  if (Ok(r) && !RunTaken(until)) return false;
+  if (Ok(r) && !RunTaken(until, reported)) return false;
   RunAnswered(r, stands);
   return Ok(r);
 }

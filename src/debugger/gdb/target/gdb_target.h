@@ -461,7 +461,7 @@ class GdbTarget {
   // bound); otherwise the command page says that the target does not
   // answer, and the stops the server's late answer brings are the
   // driver's (UntakenRunEnded): the run goes on, as the user asked.
-  bool RunTaken(const CreditedBound& until);
+  bool RunTaken(const CreditedBound& until, uint64_t reportedBefore);
   // A bound on gdb's answer that lasts longer by what gdb, the emulator
   // and the reader of gdb's output waited for a processor meanwhile.
   CreditedBound ReplyBound(int ms) const;

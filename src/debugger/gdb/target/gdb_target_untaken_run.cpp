@@ -12,7 +12,7 @@
 namespace pm2::gdb {
 
 
-bool GdbTarget::RunTaken(const CreditedBound& until) {
+bool GdbTarget::RunTaken(const CreditedBound& until, uint64_t reportedBefore) {
   // gdb answers "running" before it sends the run to its server, and then
   // reads nothing until the server has acknowledged the packet: a question
   // it answers shows that the server took the run. One held (a stopped
@@ -20,7 +20,13 @@ bool GdbTarget::RunTaken(const CreditedBound& until) {
   // later takes what the server answers then for a stop of the target.
   // The question has a bound of its own: gdb that answered the run late
   // (a busy machine) may have left it little of the run's.
-  if (m_gdb->Call("-gdb-show remotetimeout", std::max(until.RestMs(), kReplyBoundMs)).cls != "timeout") return true;
+  // A stop of the run reported meanwhile shows it as well (a breakpoint
+  // met at once): the answer is no longer waited for, and gdb held right
+  // after that stop is a later command's silence, not the run's.
+  const auto stopped = [this, reportedBefore] { return Reported() > reportedBefore; };
+  if (m_gdb->Call("-gdb-show remotetimeout", std::max(until.RestMs(), kReplyBoundMs), nullptr, stopped).cls !=
+      "timeout")
+    return true;
   m_runUntaken = true;
   m_runLateSaid = false;
   // gdb's words of that stop ("Program received signal SIGINT") are held
