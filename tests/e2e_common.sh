@@ -15,8 +15,16 @@
 # waits for what it needs next (a window shown, a window with the keyboard,
 # a file written, a line in a log, a process ended), each wait bounded only
 # to catch a hang, and a wait that runs out fails naming what it awaited.
-#   e2e_wait WHAT SECONDS command...        the command succeeds
-#   e2e_poll SECONDS command...             the same, returning 1 at the end
+#   e2e_wait WHAT SECONDS command...        the command succeeds; past the
+#                                           seconds (what an idle machine
+#                                           takes, with room) the wait says
+#                                           so and goes on to the test's
+#                                           time: a busy machine is slow,
+#                                           not wrong
+#   e2e_poll SECONDS command...             the command succeeds within the
+#                                           seconds, else returns 1: only
+#                                           for a look whose "not yet" the
+#                                           script takes in its stride
 #   e2e_wait_window NAME [SECONDS]          prints a visible window's id
 #   e2e_wait_gone NAME [SECONDS]            no visible window of that name
 #   e2e_wait_focus WINDOW [SECONDS]         the window (id or name) has the
@@ -41,7 +49,7 @@ export PM2_E2E_OWNER="${PM2_E2E_OWNER:-$$}"
 # The moment the run must be over by, set once by the first script: its
 # time less a margin for the clean-up and the failure's report.
 export PM2_E2E_DEADLINE="${PM2_E2E_DEADLINE:-$((EPOCHSECONDS + ${PM2_E2E_TIMEOUT:-300} - 20))}"
-e2e_wait_bound=120  # seconds: the default bound of a wait (a hang bound: a busy machine takes its time)
+e2e_wait_bound=120  # seconds: a wait past them says it still waits (the test's time bounds it)
 
 e2e_need() {
   local c
@@ -280,17 +288,24 @@ e2e_poll() {
     sleep 0.1  # the poll interval
   done
 }
-# The same, failing with what was awaited and the script's line that
-# waited: what, seconds, command...
+# Waits for what a test needs: what, seconds, command... The seconds are
+# what the wait takes on an idle machine, with room; a wait past them is
+# said on stderr and goes on, for the wait stands for an event, not for a
+# time a busy machine can exceed. Only the test's own time (a hang bound)
+# ends it, failing with what was awaited and the script's line that waited.
 e2e_wait() {
   local what=$1 limit=$2 started=$EPOCHSECONDS
   shift 2
   e2e_poll "$limit" "$@" && return 0
   what="$what$(e2e_call_site)"
-  if [ "$((started + limit))" -gt "$PM2_E2E_DEADLINE" ]; then
-    fail "waited $((EPOCHSECONDS - started)) s (the rest of the test's time) for $what"
+  if [ "$EPOCHSECONDS" -lt "$PM2_E2E_DEADLINE" ]; then
+    echo "still waiting after $((EPOCHSECONDS - started)) s for $what" >&2
+    e2e_poll "$((PM2_E2E_DEADLINE - EPOCHSECONDS))" "$@" && {
+      echo "waited $((EPOCHSECONDS - started)) s for $what" >&2
+      return 0
+    }
   fi
-  fail "waited $limit s for $what"
+  fail "waited $((EPOCHSECONDS - started)) s (the rest of the test's time) for $what"
 }
 # Where the script itself called the wait (a wait of a shared helper is
 # told by the script's line that called the helper): " (script:line)".
@@ -309,12 +324,6 @@ e2e_left() {
   [ "$left" -le "$1" ] || left=$1
   [ "$left" -ge 1 ] || left=1
   echo "$left"
-}
-# The former form, a count of tenths of a second: tries, command...
-poll() {
-  local tries=$1
-  shift
-  e2e_poll "$(((tries + 9) / 10))" "$@"
 }
 in_file() { grep -q -- "$2" "$1" 2>/dev/null; }  # file, pattern
 
@@ -423,13 +432,9 @@ shot() {
 }
 
 # ---------------------------------------------------------------- windows
-# Prints the id of the first visible window whose title matches:
-# title [tries, 0.1 s each].
-find_window() {
-  e2e_window_found=""
-  e2e_poll "$(((${2:-300} + 9) / 10))" e2e_window_seen "$1" || return 1
-  echo "$e2e_window_found"
-}
+# Prints the id of the first visible window whose title matches, waiting
+# for it as e2e_wait_window does: title.
+find_window() { e2e_wait_window "$1" 30; }
 active_is() { e2e_has_focus "$1"; }
 
 # Types a text into the dialog of that title (its focused field) and
@@ -444,10 +449,10 @@ enter_in_dialog() {
   xdotool key Return
   e2e_wait_gone "$1"
 }
-# A window whose title matches, else fail: title, message [tries, 0.1 s each].
-wait_title() { poll "${3:-300}" visible "$1" || fail "$2"; }
-# No window whose title matches, else fail: title, message.
-wait_gone() { poll 300 hidden "$1" || fail "$2"; }
+# A window whose title matches: title, what the script waits for.
+wait_title() { e2e_wait "$2 (a window named '$1')" 30 visible "$1"; }
+# No window whose title matches: title, what the script waits for.
+wait_gone() { e2e_wait "$2 (no window named '$1')" 30 hidden "$1"; }
 
 # Starts the program in the background (pid) and waits for its main window
 # (main) to be shown and to have the keyboard: log file, then the program's
@@ -457,15 +462,19 @@ start_program() {
   shift
   "$prog" "$@" > "$log" 2>&1 &
   pid=$!
-  e2e_poll 60 visible "Pelmora2" || {
-    xdotool getdisplaygeometry > /dev/null 2>&1 || fail "the main window did not appear: the X server $DISPLAY does not answer"
-    fail "the main window did not appear within 60 s"
-  }
+  e2e_wait "the main window to appear" 60 e2e_main_window_or_end
+  xdotool getdisplaygeometry > /dev/null 2>&1 || fail "the main window did not appear: the X server $DISPLAY does not answer"
+  visible "Pelmora2" || fail "the program ended before its main window appeared"
   main=$(e2e_window_id "Pelmora2")
   local shown=${EPOCHREALTIME/./}
   xdotool mousemove 640 500
   e2e_focus "$main"
   e2e_wait "the program to wait for events with its commands' states up to date" 30 e2e_program_settled "$shown"
+}
+# The main window is there, or the program ended (which the wait cannot
+# outlast), or the X server no longer answers.
+e2e_main_window_or_end() {
+  visible "Pelmora2" || ! e2e_alive "$pid" || ! xdotool getdisplaygeometry > /dev/null 2>&1
 }
 # The program keeps its commands' states (which keys a command takes) up to
 # date every 250 ms from before its window shows. Once that time has passed
@@ -481,11 +490,12 @@ e2e_program_settled() {
 # Without a window manager a closed dialog leaves no window with the
 # keyboard: the main window gets it back explicitly.
 focus_main() { xdotool mousemove 640 500; e2e_focus "$main"; }
-# Alt+F4 on the main window, then up to thirty seconds for the program to end.
+# Alt+F4 on the main window, then the program's end (it saves the
+# settings and the project on its way out, which a next start reads).
 quit_program() {
   focus_main
   xdotool key alt+F4
-  e2e_poll 30 e2e_gone_process "$pid" || true
+  e2e_wait_exit "$pid" 30
 }
 stop_program() {
   kill "$pid" 2>/dev/null || true

@@ -22,7 +22,7 @@ start() { start_program "$2" "$1"; }  # project, log
 build_and_wait() {  # plg file, output text
   focus_main
   xdotool key F7
-  e2e_poll 120 in_file "$1" "Error(s)" || true
+  e2e_wait_file_contains "$1" "Error(s)" 120
   grep -q "$2 - 0 Error(s)" "$1" || fail "the build of $2 failed: $(cat "$1" 2>/dev/null)"
 }
 quit() { quit_program; }

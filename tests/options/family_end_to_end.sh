@@ -50,7 +50,7 @@ run_family() {
   if [ "${7:-}" = enter ]; then
     # This misc page leaves Enter to the dialog: it presses OK.
     xdotool key Return
-    e2e_poll 30 sheet_closed || fail "$name: Enter on the misc page did not close the sheet"
+    e2e_wait "$name: Enter on the misc page to close the sheet" 30 sheet_closed
   else
     ok_and_wait "$name: "
   fi
@@ -61,7 +61,7 @@ run_family() {
   e2e_wait_file_contains "$work/$name/$name.Opt" "24000000" 10
   focus_main
   xdotool key F7
-  e2e_poll 60 in_file "$work/$name/Obj/$name.plg" "Error(s)" || true
+  e2e_wait_file_contains "$work/$name/Obj/$name.plg" "Error(s)" 60
   grep -q '0 Error(s)' "$work/$name/Obj/$name.plg" || fail "$name: the build failed"
   shot "$name-6-built"
   grep -q "^$compiler .*DEFINE *(E2EDEF)" "$work/args.txt" || fail "$name: the compiler's line lacks the define"

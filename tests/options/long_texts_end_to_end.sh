@@ -90,7 +90,7 @@ ok_and_wait
 # 4: the build defines both lists' last symbols.
 focus_main
 xdotool key F7
-e2e_poll 120 in_file "$work/blinky/Obj/LongTexts.plg" "Error(s)" || true
+e2e_wait_file_contains "$work/blinky/Obj/LongTexts.plg" "Error(s)" 120
 shot 06-built
 grep -q '"./Obj/LongTexts.elf" - 0 Error(s)' "$work/blinky/Obj/LongTexts.plg" ||
   fail "the build failed: $(sed -n '/Output/,$p' "$work/blinky/Obj/LongTexts.plg" 2>/dev/null)"

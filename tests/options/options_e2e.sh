@@ -12,10 +12,10 @@ sheet_closed() { ! sheet_open; }
 # OK, then the sheet closes (it saves before): the failure's subject.
 ok_and_wait() {
   click_button -1
-  e2e_poll 30 sheet_closed || fail "${1:-}OK did not close the sheet within 30 s"
+  e2e_wait "${1:-}OK to close the sheet" 30 sheet_closed
 }
 # Cancel, then the sheet closes.
 cancel_and_wait() {
   click_button 0
-  e2e_poll 30 sheet_closed || fail "${1:-}Cancel did not close the sheet within 30 s"
+  e2e_wait "${1:-}Cancel to close the sheet" 30 sheet_closed
 }

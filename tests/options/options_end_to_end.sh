@@ -59,7 +59,7 @@ shot 05-saved
 # 6: F7 builds with the new options.
 focus_main
 xdotool key F7
-e2e_poll 120 in_file "$work/blinky/Obj/E2EOut.plg" "0 Error(s), 0 Warning(s)" || true
+e2e_wait_file_contains "$work/blinky/Obj/E2EOut.plg" "Error(s)" 120
 grep -q '"./Obj/E2EOut.elf" - 0 Error(s), 0 Warning(s)' "$work/blinky/Obj/E2EOut.plg" ||
   fail "the build did not create the renamed output"
 [ -f "$work/blinky/Obj/E2EOut.elf" ] || fail "no E2EOut.elf"

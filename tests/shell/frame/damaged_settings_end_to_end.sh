@@ -63,7 +63,7 @@ run_case() {
   e2e_focus "$frame"
   xdotool mousemove 640 500
   xdotool key alt+F4
-  e2e_poll 280 ended_without_message || fail "the program did not close"
+  e2e_wait "the program to close" 280 ended_without_message
   local status=0
   wait "$pid" || status=$?
   [ "$status" = 0 ] || fail "the program ended with status $status"

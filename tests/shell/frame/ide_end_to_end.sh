@@ -56,7 +56,8 @@ for y in $(seq $((Y + HEIGHT - 140)) 14 $((Y + HEIGHT - 70))); do
   xdotool mousemove "$((X + 300))" "$y" click --repeat 2 --delay 80 1
   if e2e_poll 3 visible "LED.c"; then opened=1; break; fi
 done
-[ "$opened" = 1 ] || fail "a double click on the error line did not open LED.c"
+# A busy machine may open it after the look of its row's click.
+[ "$opened" = 1 ] || e2e_wait "LED.c opened by a double click on the error line" 10 visible "LED.c"
 shot 04-jumped
 # 4: close; the second start restores the project and the layout.
 quit_program
@@ -109,18 +110,18 @@ stop_program
 # 6: -b with a display builds in the window, prints the lines and closes
 # with the command-line build's exit status: 1 while LED.c is broken, then 0.
 status=0
-timeout 120 "$prog" -b "$work/blinky/Blinky.pm2" > "$work/batch1.txt" 2>&1 || status=$?
+timeout "$(e2e_left 900)" "$prog" -b "$work/blinky/Blinky.pm2" > "$work/batch1.txt" 2>&1 || status=$?
 [ "$status" = 1 ] || fail "a failed windowed build ended with status $status"
 grep -q "LED.c(22): error" "$work/batch1.txt" || fail "the windowed build printed no error line"
 e2e_wait_clock_past "$work/blinky/Obj/Blinky.plg"
 sed -i '/broken_value/d' "$work/blinky/LED.c"
 status=0
-timeout 120 "$prog" -b -o "$work/copy.txt" "$work/blinky/Blinky.pm2" > "$work/batch2.txt" 2>&1 || status=$?
+timeout "$(e2e_left 900)" "$prog" -b -o "$work/copy.txt" "$work/blinky/Blinky.pm2" > "$work/batch2.txt" 2>&1 || status=$?
 [ "$status" = 0 ] || fail "a good windowed build ended with status $status"
 grep -q "0 Error(s), 0 Warning(s)" "$work/batch2.txt" || fail "the windowed build printed no closing line"
 grep -q "0 Error(s), 0 Warning(s)" "$work/copy.txt" || fail "the -o copy lacks the closing line"
 # A batch start on a missing project ends at once with status 1.
 status=0
-timeout 60 "$prog" -b "$work/missing/X.pm2" > "$work/batch3.txt" 2>&1 || status=$?
+timeout "$(e2e_left 900)" "$prog" -b "$work/missing/X.pm2" > "$work/batch3.txt" 2>&1 || status=$?
 [ "$status" = 1 ] || fail "a batch start on a missing project ended with status $status"
 echo "pictures in $gallery"

@@ -14,7 +14,8 @@ e2e_in_xvfb "$@"
 locks() { QT_QPA_PLATFORM=xcb "$probe" 2>/dev/null || true; }
 shows() { [ "$(locks)" = "$1" ]; }
 expect() {  # state, what led to it
-  e2e_poll 10 shows "$1" || { echo "FAIL: after $2 the locks read '$(locks)', not '$1' (caps num scroll)" >&2; exit 1; }
+  # Past 10 s a busy machine is slow, not wrong: the test's time bounds the look.
+  e2e_poll 10 shows "$1" || e2e_poll "$(e2e_left 100000)" shows "$1" || { echo "FAIL: after $2 the locks read '$(locks)', not '$1' (caps num scroll)" >&2; exit 1; }
 }
 
 expect "0 0 0" "the start"

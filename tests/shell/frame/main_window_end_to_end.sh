@@ -51,7 +51,7 @@ wait_gone "Assign Shortcut" "the key-capture dialog stayed open"
 e2e_focus "$options"
 xdotool key Return
 e2e_wait_gone "^Options$"
-e2e_poll 10 test -f "$XDG_CONFIG_HOME/Vond/Pelmora2/pelmora2.Mac" || fail "OK wrote no shortcut file"
+e2e_wait_file "$XDG_CONFIG_HOME/Vond/Pelmora2/pelmora2.Mac" 10
 # Two texts: Ctrl+N twice.
 focus_main
 xdotool key ctrl+n ctrl+n
@@ -102,7 +102,7 @@ exited_saying_no() {
   fi
   return 1
 }
-e2e_poll 60 exited_saying_no || fail "File > Exit did not end the program"
+e2e_wait "File > Exit to end the program" 60 exited_saying_no
 wait "$pid" 2>/dev/null || true
 [ "$(objects)" = 0 ] || fail "$(objects) objects of the event interface left in /dev/shm after the exit"
 # 4: a restart with the user's shortcut file: the menus show its keys.

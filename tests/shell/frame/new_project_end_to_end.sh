@@ -27,7 +27,8 @@ mkdir -p "$folder"
 children() { pgrep -f "$elf" || true; }
 children_are() { [ "$(children | wc -l)" = "$1" ]; }
 wait_children() {  # count
-  e2e_poll 30 children_are "$1" || fail "expected $1 gdb/qemu processes, found: $(children | tr '\n' ' ')"
+  e2e_poll 30 children_are "$1" ||
+    e2e_wait "$1 gdb/qemu processes (found at 30 s: $(children | tr '\n' ' '))" 1 children_are "$1"
 }
 menu() {  # the keys that open a menu
   xdotool key "$1"
@@ -101,7 +102,7 @@ shot 07-project-with-main
 # 6: F7 builds and links.
 focus_main
 xdotool key F7
-e2e_poll 120 in_file "$folder/Fresh.plg" "Error(s)" || true
+e2e_wait_file_contains "$folder/Fresh.plg" "Error(s)" 120
 fail_also="$work/windows.txt $folder/Fresh.plg"
 grep -q '"Fresh.elf" - 0 Error(s), 0 Warning(s).' "$folder/Fresh.plg" || fail "F7 did not build the new project"
 grep -q "compiling main.c" "$folder/Fresh.plg" || fail "the build did not compile main.c"
@@ -119,7 +120,7 @@ main_at=$(arm-none-eabi-nm "$elf" | awk '$3 == "main" { print toupper($1) }')
 focus_main
 menu alt+v
 xdotool key i
-e2e_poll 30 in_file "$work/windows.txt" "disasm-pc: 0x$main_at " || fail "the session did not stop at main (0x$main_at)"
+e2e_wait_file_contains "$work/windows.txt" "disasm-pc: 0x$main_at " 30
 shot 10-disassembly-at-main
 # 8: Ctrl+F5 ends the session; gdb and qemu are gone.
 focus_main
