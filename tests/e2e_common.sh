@@ -63,11 +63,16 @@ e2e_need_arm_gcc() {
   [ -x "$build/test-root/GNU/Arm-Tools/Bin/arm-uclibc-gcc" ] || { echo "arm-none-eabi-gcc is not installed"; exit 77; }
 }
 
-# A process that is there and not a zombie: pid.
+# A process that is there and not a zombie: pid. Read with the shell's
+# own builtins, as every look of a wait is where it can be: a wait looks
+# ten times a second, and on a loaded machine the processes a look starts
+# cost more than the program under test.
 e2e_alive() {
-  local state
-  state=$(ps -o stat= -p "$1" 2>/dev/null) || return 1
-  [ "${state#Z}" = "$state" ]
+  local stat
+  [ -n "$1" ] || return 1
+  { read -r stat < "/proc/$1/stat"; } 2> /dev/null || return 1
+  stat=${stat##*) }
+  [ "${stat%% *}" != Z ]
 }
 
 # The start of a process in clock ticks since boot (the 22nd field of its
@@ -75,7 +80,7 @@ e2e_alive() {
 # no such process.
 e2e_start_of() {
   local stat
-  stat=$(cat "/proc/$1/stat" 2> /dev/null) || return 1
+  { read -r stat < "/proc/$1/stat"; } 2> /dev/null || return 1
   stat=${stat##*) }
   # shellcheck disable=SC2086  # the fields, split
   set -- $stat
@@ -285,8 +290,14 @@ e2e_poll() {
   [ "$end" -le "$PM2_E2E_DEADLINE" ] || end=$PM2_E2E_DEADLINE
   until "$@"; do
     [ "$EPOCHSECONDS" -lt "$end" ] || return 1
-    sleep 0.1  # the poll interval
+    e2e_nap
   done
+}
+# The poll interval, a tenth of a second, without starting a process: a
+# read that times out on a pipe nobody writes (it holds both ends).
+e2e_nap() {
+  [ -n "${e2e_nap_fd:-}" ] || exec {e2e_nap_fd}<> <(:)
+  read -r -t 0.1 -u "$e2e_nap_fd" || true
 }
 # Waits for what a test needs: what, seconds, command... The seconds are
 # what the wait takes on an idle machine, with room; a wait past them is
@@ -416,19 +427,13 @@ e2e_wait_no_popup() {  # [seconds]
 }
 
 # ------------------------------------------------------------ screenshots
-# A screenshot is taken once the screen has settled: two grabs in a row
-# that are the same (the program has drawn what the keys before asked for),
-# or the last grab after ten seconds of change (a blinking caret). The
-# pictures are for looking at: nothing is asserted on them.
+# A screenshot is taken once the screen has settled (screen_grab
+# --settled): two looks in a row that are the same (the program has drawn
+# what the keys before asked for), or the last look after ten seconds of
+# change (a blinking caret). The pictures are for looking at: nothing is
+# asserted on them.
 shot() {
-  local out="$gallery/${shot_prefix:-}$1.png" prev="$work/.shot.png" end=$((EPOCHSECONDS + 10))
-  "$grab" "$prev" || fail "no screenshot $1"
-  while :; do
-    "$grab" "$out" || fail "no screenshot $1"
-    cmp -s "$out" "$prev" && return 0
-    [ "$EPOCHSECONDS" -lt "$end" ] || return 0
-    cp "$out" "$prev"
-  done
+  "$grab" --settled 10 "$gallery/${shot_prefix:-}$1.png" || fail "no screenshot $1"
 }
 
 # ---------------------------------------------------------------- windows
@@ -482,9 +487,13 @@ e2e_main_window_or_end() {
 # thread sleeps in its event loop has refreshed them: with a refresh due,
 # the loop would not sleep.
 e2e_program_settled() {
+  local stat wchan=""
   [ $((${EPOCHREALTIME/./} - $1)) -ge 300000 ] || return 1
-  [ "$(cut -d' ' -f3 "/proc/$pid/stat" 2>/dev/null)" = S ] || return 1
-  case "$(cat "/proc/$pid/wchan" 2>/dev/null)" in *poll*) return 0 ;; esac
+  { read -r stat < "/proc/$pid/stat"; } 2> /dev/null || return 1
+  stat=${stat##*) }
+  [ "${stat%% *}" = S ] || return 1
+  { read -r wchan < "/proc/$pid/wchan"; } 2> /dev/null || true
+  case "$wchan" in *poll*) return 0 ;; esac
   return 1
 }
 # Without a window manager a closed dialog leaves no window with the
