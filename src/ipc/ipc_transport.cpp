@@ -134,7 +134,9 @@ int bs_InterProcessEventHandler::ClaimFreeSlot(int preferred) {
 
 void bs_InterProcessEventHandler::Rejoin() {
   std::unique_lock<std::shared_mutex> writers(m_objectsMutex);
-  if (m_stop) return;
+  // Objects gone after this program left them at its end by a signal were
+  // removed by their last user: this program ends, and makes none anew.
+  if (m_stop || m_objects.LeftAtSignal()) return;
   const std::string name = m_objects.Namespace().ObjectName(kIpcMappingName);
   const int old = m_nOwnSlot;
   if (m_objects.Attached()) {

@@ -98,12 +98,17 @@ bool IpcObjects::Attach(std::string* err) {
   if (!m_exitCleanup)
     m_exitCleanup = AddTerminationCleanup([this] {
       std::lock_guard<std::mutex> attaching(m_attachMutex);
+      m_leftAtSignal = true;
       if (Attached()) RemoveIfLast();
     });
-  bool ok;
+  bool ok = false;
   {
     std::lock_guard<std::mutex> attaching(m_attachMutex);
-    ok = AttachObjects(err);
+    if (m_leftAtSignal) {
+      if (err) *err = "the program ends by a signal: the event interface is not joined again";
+    } else {
+      ok = AttachObjects(err);
+    }
   }
   if (!ok) {
     RemoveTerminationCleanup(m_exitCleanup);
@@ -605,8 +610,8 @@ void IpcObjects::RenewLockFiles() {
   std::lock_guard<std::mutex> files(m_lockFilesMutex);
   // A process whose objects were removed by hand (and maybe made anew by a
   // later start) is no user of the objects at the names: it joins no lock
-  // file of theirs.
-  if (!Attached() || !m_region.StillNamed()) return;
+  // file of theirs. Nor is one that has left them at its end by a signal.
+  if (m_leftAtSignal || !Attached() || !m_region.StillNamed()) return;
   const auto renew = [this](IpcFileLock& held, const std::string& path, bool exclusive) {
     if (held.StillLinked()) return;
     // Held anew before the old one is given up; a start that holds the new

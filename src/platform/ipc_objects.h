@@ -62,6 +62,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -107,8 +108,15 @@ class IpcObjects {
   IpcObjects& operator=(const IpcObjects&) = delete;
 
   // Opens every object, or re-creates them all when no live process has
-  // them attached. False with *err naming the object that failed.
+  // them attached. False with *err naming the object that failed, and
+  // false once the program ends by a signal (LeftAtSignal).
   bool Attach(std::string* err);
+  // True once the end by a signal has left the objects (the last user
+  // removed them): the program's other threads, which run until the
+  // signal ends it, neither make them again nor renew their lock files.
+  // Otherwise a peer that ended at the same instant and removed them as
+  // their last user would leave behind what this one made anew.
+  bool LeftAtSignal() const { return m_leftAtSignal; }
   // True when Attach made the objects new (the mapping is all zero).
   bool Created() const { return m_created; }
   bool Attached() const { return m_region.Data() != nullptr; }
@@ -286,6 +294,7 @@ class IpcObjects {
   // Held through an attach, and by the termination cleanup, which must not
   // look at the objects half made.
   std::mutex m_attachMutex;
+  std::atomic<bool> m_leftAtSignal{false};
   // Chooses the names (see the header's comment) and attaches under them.
   bool AttachObjects(std::string* err);
   // Attaches under the names of m_ns; a failure leaves nothing this

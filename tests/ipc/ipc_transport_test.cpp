@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 #include <fstream>
 #include <random>
@@ -591,6 +592,29 @@ TEST(IpcObjectsAtASignal, DuringTheAttachTheObjectsStillGo) {
     EXPECT_NE(access(lastKill.c_str(), F_OK), 0) << "round " << round;
     objects.Detach();
   }
+}
+
+// Once the end by a signal has left the objects, the program's threads that
+// still run (its receiver, which finds the objects gone and would join
+// anew) make nothing again: a peer ended at the same instant, last to
+// leave, removed them, and what this one made would stay behind.
+TEST(IpcObjectsAtASignal, AfterItLeftTheObjectsNothingIsMadeAgain) {
+  test::TestNamespace space;
+  const std::string mapping = "/dev/shm/" + space.ns.ObjectName(kIpcMappingName).substr(1);
+  IpcObjects objects(space.ns);
+  std::string err;
+  ASSERT_TRUE(objects.Attach(&err)) << err;
+  ASSERT_EQ(access(mapping.c_str(), F_OK), 0);
+  RunTerminationCleanups();
+  EXPECT_TRUE(objects.LeftAtSignal());
+  EXPECT_NE(access(mapping.c_str(), F_OK), 0) << "the last user left the mapping";
+  objects.RenewLockFiles();
+  EXPECT_FALSE(std::filesystem::exists(space.ns.LockFolder())) << "the lock files were made again";
+  objects.Detach();
+  EXPECT_FALSE(objects.Attach(&err));
+  EXPECT_NE(err.find("ends by a signal"), std::string::npos) << err;
+  EXPECT_NE(access(mapping.c_str(), F_OK), 0) << "the mapping was made again";
+  EXPECT_FALSE(std::filesystem::exists(space.ns.LockFolder()));
 }
 
 }  // namespace
