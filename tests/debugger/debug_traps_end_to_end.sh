@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A debug session of the example with the GDB driver under Xvfb whose qemu
-# is stopped (SIGSTOP): a step then ends within the driver's bound with a
-# message on the command page and the status line, and Ctrl+F5 ends the
-# session with gdb and qemu; in a second session qemu is stopped while the
+# is stopped (SIGSTOP): a step then waits for qemu, said on the command page
+# and the status line, and goes once qemu goes on, to the next line; Esc
+# gives up a step that waits, and Ctrl+F5 ends the session with gdb and qemu; in a second session qemu is stopped while the
 # program runs, Esc's stop request gets no answer, and File > Exit (Alt+F4)
 # ends the session and the program with nothing left running. Pictures
 # traps-*.png in <build>/gallery/debugger.
@@ -45,12 +45,13 @@ answer_after() {  # what was said
 build_example
 open_example
 
-# The driver gives up on a step or a stop request after its own bound and
-# says so; each wait below fails only when the window never comes back
-# (how long the bound is stays the driver tests' and the benches' business).
-# 1: a session at main; qemu stopped; F10 ends at the driver's bound and says
-# so (the step runs on, or gdb gets no answer from qemu); Esc's stop
-# request gets none; Ctrl+F5 then ends the session with gdb and qemu.
+# The driver gives up on a stop request after its own bound and says so;
+# each wait below fails only when the window never comes back (how long
+# the bound is stays the driver tests' and the benches' business).
+# 1: a session at main; qemu stopped; F10 says that the step waits for qemu,
+# and once qemu goes on the step ends on the next line; qemu stopped again,
+# F10 waits again and Esc gives it up; Ctrl+F5 then ends the session with
+# gdb and qemu.
 dbg_start_session
 dbg_command "BS main"
 dbg_run_to_stop "F5's stop at main" key F5
@@ -81,19 +82,31 @@ kill -CONT "$qemu"
 dbg_wait_dump "memory: 0x40000010: [0-9A-F]" "the memory page read again once qemu went on"
 kill -STOP "$qemu"
 focus_main
+stops=$(dbg_heard "execution stopped ")
+at_main=$(dbg_stops_at_main)
 answer_while_standing F10 step
 e2e_wait "the step's message on the command page (qemu stopped)" 60 dbg_more_lines "$lines"
 answer_after "the step's message"
-dbg_shot 01-step-ended-at-its-bound
-# The step and the stop request stand on the driver's own thread: the
-# window answers meanwhile, and a session's end asked for while one stands
-# comes when its bound ends.
+dbg_shot 01-step-waits-for-qemu
+kill -CONT "$qemu"
+e2e_wait "the step's stop once qemu went on" "$e2e_wait_bound" dbg_heard_more "execution stopped " "$stops"
+[ "$(dbg_stops_at_main)" = "$at_main" ] || fail "the step that waited for qemu ended at main, where it began"
+dbg_settle
+dbg_shot 02-step-ended-once-qemu-went-on
+# The step stands on the driver's own thread: the window answers
+# meanwhile, and Esc gives it up.
+kill -STOP "$qemu"
 focus_main
+lines=$(dbg_command_lines)
+xdotool key F10
+e2e_wait "the second step's message on the command page (qemu stopped)" 60 dbg_more_lines "$lines"
+lines=$(dbg_command_lines)
 xdotool key Escape
-dbg_shot 02-stop-request-no-answer
+e2e_wait "Esc's giving up of the step on the command page" 60 dbg_more_lines "$lines"
+dbg_shot 03-step-given-up
 dbg_end_session
 e2e_wait "the stopped qemu to go" 60 e2e_gone_process "$qemu"
-dbg_shot 03-session-ended
+dbg_shot 04-session-ended
 
 # 2: a second session runs freely; qemu stopped; Esc asks for a stop that
 # gets no answer, and the message says so; File > Exit ends it all.
@@ -110,7 +123,7 @@ focus_main
 answer_while_standing Escape "stop request"
 e2e_wait "the stop request's message on the command page (qemu stopped while running)" 60 dbg_more_lines "$lines"
 answer_after "the stop request's message"
-dbg_shot 04-running-stop-request-no-answer
+dbg_shot 05-running-stop-request-no-answer
 dbg_quit
 wait_children 0
 e2e_wait "the stopped qemu to go" 60 e2e_gone_process "$qemu"

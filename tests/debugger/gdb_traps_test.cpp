@@ -39,15 +39,22 @@ struct TrapRow {
   // A window read the target first: gdb was last told to refuse writes,
   // and the run must have them back before it goes.
   bool readFirst = false;
+  // The request waits for the held emulator to go on, and nothing of it
+  // reaches gdb meanwhile.
+  bool waitsForTheEmulator = false;
 };
 
+constexpr const char* kStepWaits = "the emulator is stopped: the step is sent to gdb when it goes on (Esc gives it up)";
+constexpr const char* kRunWaits = "the emulator is stopped: the run is sent to gdb when it goes on (Esc gives it up)";
+
 const TrapRow kTrapRows[] = {
-    {"QemuStoppedBeforeAStep", "qemu-system-arm", Action::Step, "the step got no answer within 3 s",
-     "Step: no answer", "the step did not end within 3 s: the target runs on", "Step: runs on"},
+    {"QemuStoppedBeforeAStep", "qemu-system-arm", Action::Step, kStepWaits, "Emulator: stopped", "", "", false,
+     true},
     {"QemuStoppedWhileTheTargetRuns", "qemu-system-arm", Action::StopRunning,
      "the target does not answer the stop request within 3 s", "Stop: no answer"},
     {"GdbStoppedBeforeAStep", "gdb-multiarch", Action::Step, "the step got no answer within 3 s",
      "Step: no answer"},
+    {"QemuStoppedBeforeARun", "qemu-system-arm", Action::Run, kRunWaits, "Emulator: stopped", "", "", false, true},
     {"GdbStoppedBeforeARun", "gdb-multiarch", Action::Run, "the run command got no answer within 3 s",
      "Run: no answer"},
     // The settings that let the run write go first, and meet the silence.
@@ -55,10 +62,16 @@ const TrapRow kTrapRows[] = {
      "gdb did not answer within 3 s: the command is not done", "gdb: no answer", "", "", true},
     {"GdbStoppedAfterAReadBeforeARun", "gdb-multiarch", Action::Run,
      "gdb did not answer within 3 s: the command is not done", "gdb: no answer", "", "", true},
-    {"QemuStoppedAfterAReadBeforeAStep", "qemu-system-arm", Action::Step,
-     "gdb did not answer within 3 s: the command is not done", "gdb: no answer",
-     "the step got no answer within 3 s", "Step: no answer", true},
+    {"QemuStoppedAfterAReadBeforeAStep", "qemu-system-arm", Action::Step, kStepWaits, "Emulator: stopped", "", "",
+     true, true},
 };
+
+// How many times `part` stands in `text`.
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
 
 class GdbTrapTest : public GdbSessionTest, public ::testing::WithParamInterface<TrapRow> {
  protected:
@@ -166,14 +179,16 @@ TEST_P(GdbTrapTest, EveryWaitEndsWithinItsBoundAndCtrlF5EndsTheSession) {
       << CommandTexts();
   for (const std::string& line : routed.commandLines) EXPECT_EQ(line.find(" within 3 s"), std::string::npos) << line;
   if (session->TargetExecuting()) {
-    // A step that runs on: Esc's stop request gets no answer either.
+    // A step that runs on: Esc's stop request gets no answer either. One
+    // that waits for the emulator is given up.
     {
       test::HangGuard guard("Esc's stop request to a stopped server");
       session->StopRunning();
     }
-    EXPECT_TRUE(WaitFor([&] {
-      return PostedTexts().find("the target does not answer the stop request") != std::string::npos;
-    })) << CommandTexts();
+    const char* answer = !row.waitsForTheEmulator      ? "the target does not answer the stop request"
+                         : row.action == Action::Run ? "the run was given up before it reached gdb"
+                                                     : "the step was given up before it reached gdb";
+    EXPECT_TRUE(WaitFor([&] { return PostedTexts().find(answer) != std::string::npos; })) << CommandTexts();
   }
   EXPECT_TRUE(WaitFor([&] { return !session->TargetExecuting(); }));
 
@@ -190,10 +205,20 @@ TEST_P(GdbTrapTest, EveryWaitEndsWithinItsBoundAndCtrlF5EndsTheSession) {
   }
   EXPECT_GT(before, 0u);
   EXPECT_EQ(SentLines(), before) << "a question was sent to a gdb that does not answer";
-  // The step refused for it says why.
-  EXPECT_TRUE(Said("*** Error: the target did not answer the last command: nothing more is sent to it until it "
-                   "stops or gdb answers again (Ctrl+F5 ends the session)"))
-      << CommandTexts();
+  if (row.waitsForTheEmulator) {
+    // gdb was never left without an answer: the step waits as the first
+    // request did, and Esc gives it up (the session ends only with the
+    // target standing, as with a run).
+    const std::size_t steps = row.action == Action::Step ? 2 : 1;
+    EXPECT_TRUE(WaitFor([&] { return Occurrences(PostedTexts(), kStepWaits) == steps; })) << CommandTexts();
+    session->StopRunning();
+    EXPECT_TRUE(WaitFor([&] { return !session->TargetExecuting(); }));
+  } else {
+    // The step refused for it says why.
+    EXPECT_TRUE(Said("*** Error: the target did not answer the last command: nothing more is sent to it until it "
+                     "stops or gdb answers again (Ctrl+F5 ends the session)"))
+        << CommandTexts();
+  }
 
   // Ctrl+F5 ends the session, with gdb and qemu.
   {
@@ -262,11 +287,13 @@ TEST_P(GdbTrapRecoveryTest, AfterTheHeldProcessGoesOnTheSessionStepsAndRunsAgain
   const std::size_t said = CommandTexts().size();
   ASSERT_EQ(kill(held[0], SIGCONT), 0);
   // gdb goes on with what it holds: the step's or the stop request's stop
-  // comes, the run runs, or gdb says that it answers again.
-  ASSERT_TRUE(WaitFor([&] {
-    return host.stopsPosted > stopsBefore || session->TargetExecuting() ||
-           CommandTexts().find("gdb answers again", said) != std::string::npos;
-  })) << CommandTexts().substr(said) << miTail();
+  // comes, the run runs, or gdb says that it answers again. A step that
+  // waited for the emulator was given up by Esc: gdb holds nothing of it.
+  if (!row.waitsForTheEmulator)
+    ASSERT_TRUE(WaitFor([&] {
+      return host.stopsPosted > stopsBefore || session->TargetExecuting() ||
+             CommandTexts().find("gdb answers again", said) != std::string::npos;
+    })) << CommandTexts().substr(said) << miTail();
   // The run gdb took late goes on once gdb answers again ("goes on (Esc
   // stops it)"), maybe after the words that gdb answers: such a run is
   // stopped as the user stops it, once it runs.
@@ -290,12 +317,7 @@ TEST_P(GdbTrapRecoveryTest, AfterTheHeldProcessGoesOnTheSessionStepsAndRunsAgain
   // An F10 given while gdb's late answer is still on its way is refused
   // with why ("the target did not answer the last command"), as a user
   // meets it: given again then, once gdb answers again.
-  const auto refusals = [&] {
-    const std::string texts = CommandTexts();
-    std::size_t n = 0;
-    for (std::size_t at = texts.find(kRefused); at != std::string::npos; at = texts.find(kRefused, at + 1)) ++n;
-    return n;
-  };
+  const auto refusals = [&] { return Occurrences(CommandTexts(), kRefused); };
   bool stepped = false;
   for (int tries = 0; tries < 4 && !stepped; ++tries) {
     ASSERT_TRUE(WaitFor(standing)) << CommandTexts().substr(said) << miTail();
@@ -399,6 +421,110 @@ TEST_F(GdbTrapTest, AWatchRowReadWhileTheEmulatorIsHeldSaysWhyAndAsksGdbNothing)
   EXPECT_TRUE(WaitFor([&] { return host.readsAgainPosted > readsAgain; }));
   // The first read after it: gdb was never taken for silent.
   ExpectReadAgainAndAnswered(&v);
+}
+
+// F10 while the emulator is held: the step is not sent to gdb (whose
+// packets a held emulator would answer late, each taken for a later one's
+// answer, and the step ended where it began by a stop nobody asked for).
+// It waits, the window told why at once, and goes to gdb once the emulator
+// goes on: it then ends on the next line like any step. Esc gives up a
+// step that waits, and nothing reaches gdb for it.
+class GdbHeldStepTest : public GdbTrapTest {
+ protected:
+  void StepWhileHeld(pid_t* qemu) {
+    ASSERT_NO_FATAL_FAILURE(StopAtMainLogged());
+    at = session->Record()->pc;
+    stops = host.stopsPosted;
+    steps = SentLines("-exec-next");
+    ASSERT_NO_FATAL_FAILURE(HoldChild("qemu-system-arm", qemu));
+    {
+      test::HangGuard guard("F10 while the emulator is held");
+      session->Step(kDbgStepOver);
+    }
+    ASSERT_TRUE(WaitFor([&] { return Said(kStepWaits); })) << CommandTexts();
+    const std::vector<std::string> status = hub.Texts(kNotifyStatusText);
+    EXPECT_NE(std::find(status.begin(), status.end(), "Emulator: stopped"), status.end());
+    EXPECT_TRUE(session->TargetExecuting()) << "the step that waits is under way for the window";
+    EXPECT_EQ(SentLines("-exec-next"), steps) << "the step reached gdb while the emulator was held";
+  }
+  // No stop of anybody's asking on the command page.
+  void ExpectNoStrayStop() {
+    const std::string texts = CommandTexts();
+    EXPECT_EQ(texts.find("SIGINT"), std::string::npos) << texts;
+    EXPECT_EQ(texts.find("the program stopped (signal-received)"), std::string::npos) << texts;
+    EXPECT_EQ(texts.find("the target runs on"), std::string::npos) << texts;
+  }
+  uint32_t at = 0;
+  int stops = 0;
+  std::size_t steps = 0;
+};
+
+TEST_F(GdbHeldStepTest, AStepAskedWhileTheEmulatorIsHeldIsSentWhenItGoesOnAndEndsOnTheNextLine) {
+  pid_t qemu = -1;
+  ASSERT_NO_FATAL_FAILURE(StepWhileHeld(&qemu));
+  EXPECT_EQ(host.stopsPosted, stops);
+  ASSERT_NO_FATAL_FAILURE(LetGo(qemu));
+  ASSERT_TRUE(WaitFor([&] { return !session->TargetExecuting() && host.stopsPosted > stops; }))
+      << CommandTexts();
+  EXPECT_EQ(host.stopsPosted, stops + 1) << CommandTexts();
+  EXPECT_NE(session->Record()->pc, at) << "the step ended where it began\n" << CommandTexts();
+  EXPECT_TRUE(Said("the emulator goes on: the step is sent")) << CommandTexts();
+  EXPECT_EQ(SentLines("-exec-next"), steps + 1);
+  ExpectNoStrayStop();
+  // And F10 steps on from there.
+  const uint32_t second = session->Record()->pc;
+  const int stopsThen = host.stopsPosted;
+  session->Step(kDbgStepOver);
+  ASSERT_TRUE(WaitFor([&] { return !session->TargetExecuting() && host.stopsPosted > stopsThen; }))
+      << CommandTexts();
+  EXPECT_NE(session->Record()->pc, second) << CommandTexts();
+  ExpectNoStrayStop();
+}
+
+// F5 the same: the run goes to gdb once the emulator goes on, and runs
+// until Esc stops it (no stop of nobody's asking cuts it).
+TEST_F(GdbHeldStepTest, ARunAskedWhileTheEmulatorIsHeldRunsOnceItGoesOn) {
+  ASSERT_NO_FATAL_FAILURE(StopAtMainLogged());
+  const int stopsBefore = host.stopsPosted;
+  const std::size_t runs = SentLines("-exec-continue");
+  pid_t qemu = -1;
+  ASSERT_NO_FATAL_FAILURE(HoldChild("qemu-system-arm", &qemu));
+  session->Go();
+  ASSERT_TRUE(WaitFor([&] { return Said(kRunWaits); })) << CommandTexts();
+  EXPECT_EQ(SentLines("-exec-continue"), runs) << "the run reached gdb while the emulator was held";
+  const uint64_t ticks = StatOf(qemu).ticks;
+  ASSERT_NO_FATAL_FAILURE(LetGo(qemu));
+  // The program runs: the emulator spends time on it, with no stop between.
+  ASSERT_TRUE(WaitFor([&] { return StatOf(qemu).ticks >= ticks + 10 || !session->TargetExecuting(); }))
+      << CommandTexts();
+  EXPECT_TRUE(session->TargetExecuting()) << CommandTexts();
+  EXPECT_EQ(host.stopsPosted, stopsBefore) << CommandTexts();
+  // (The UART stand-in's own stops are resumed by runs of the driver's.)
+  EXPECT_GT(SentLines("-exec-continue"), runs);
+  session->StopRunning();
+  ASSERT_TRUE(WaitFor([&] { return !session->TargetExecuting(); })) << CommandTexts();
+  EXPECT_EQ(CommandTexts().find("the run was given up"), std::string::npos) << CommandTexts();
+}
+
+TEST_F(GdbHeldStepTest, EscGivesUpAStepThatWaitsForTheEmulatorAndNothingReachesGdb) {
+  pid_t qemu = -1;
+  ASSERT_NO_FATAL_FAILURE(StepWhileHeld(&qemu));
+  {
+    test::HangGuard guard("Esc of a step that waits for the emulator");
+    session->StopRunning();
+  }
+  ASSERT_TRUE(WaitFor([&] { return !session->TargetExecuting(); })) << CommandTexts();
+  EXPECT_TRUE(WaitFor([&] { return Said("the step was given up before it reached gdb"); })) << CommandTexts();
+  ASSERT_NO_FATAL_FAILURE(LetGo(qemu));
+  // The target stands where it stood, and the next F10 steps from there.
+  EXPECT_EQ(session->Record()->pc, at);
+  const int stopsThen = host.stopsPosted;
+  session->Step(kDbgStepOver);
+  ASSERT_TRUE(WaitFor([&] { return !session->TargetExecuting() && host.stopsPosted > stopsThen; }))
+      << CommandTexts();
+  EXPECT_NE(session->Record()->pc, at) << CommandTexts();
+  EXPECT_EQ(SentLines("-exec-next"), steps + 1);
+  ExpectNoStrayStop();
 }
 
 // A breakpoint toggled while the program runs and the emulator or gdb is
@@ -600,10 +726,7 @@ std::size_t SerialCount(const RecordingHub& hub) {
 // The stop texts on the command page: gdb's of its own stops, the
 // driver's of a stop request that met one of its own (the UART stand-in's).
 int StopTexts(const std::string& text) {
-  int n = 0;
-  for (const char* said : {"Program received signal SIGINT", "Program stopped."})
-    for (std::size_t at = 0; (at = text.find(said, at)) != std::string::npos; ++at) ++n;
-  return n;
+  return int(Occurrences(text, "Program received signal SIGINT") + Occurrences(text, "Program stopped."));
 }
 
 // The example writes its serial output through the UART stand-in: much of

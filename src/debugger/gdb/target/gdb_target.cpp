@@ -21,17 +21,14 @@
 
 namespace pm2::gdb {
 
-namespace {
-
-// The status line's word for gdb's server ("the emulator" is "Emulator",
-// "the GDB server 'x'" is "GDB server").
-std::string StatusWord(const std::string& named) {
+std::string ServerStatusWord(const std::string& named) {
   std::string word = named.rfind("the ", 0) == 0 ? named.substr(4) : named;
   if (const std::size_t quote = word.find(" '"); quote != std::string::npos) word.erase(quote);
   if (!word.empty()) word[0] = char(std::toupper(static_cast<unsigned char>(word[0])));
   return word;
 }
 
+namespace {
 
 constexpr int kCommandTimeoutMs = 3000;
 // gdb's first answer, once it has read the program file.
@@ -400,7 +397,7 @@ bool GdbTarget::SayUnanswered() {
 bool GdbTarget::EmulatorHeld() {
   if (!m_gdb || !m_gdb->ServerHeld()) return false;
   m_gdb->NoteHeldRefusal();
-  if (m_events.status) m_events.status(StatusWord(m_gdb->ServerNamed()) + ": stopped");
+  if (m_events.status) m_events.status(ServerStatusWord(m_gdb->ServerNamed()) + ": stopped");
   return true;
 }
 
@@ -428,7 +425,7 @@ void GdbTarget::Monitor() {
     // The rows and pages that said "the emulator is stopped" promised to
     // be read when it goes on.
     if (m_gdb && m_gdb->ServerWentOnAfterARefusal()) {
-      if (m_events.status) m_events.status(StatusWord(m_gdb->ServerNamed()) + ": goes on");
+      if (m_events.status) m_events.status(ServerStatusWord(m_gdb->ServerNamed()) + ": goes on");
       if (m_events.readAgain) m_events.readAgain();
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -620,6 +617,7 @@ void GdbTarget::ReportStop(const MiRecord& r, bool sayReason) {
 
 bool GdbTarget::Go(uint32_t stopAddress) {
   if (!Halted()) return SayUnanswered();
+  if (!ServerGoesOnBefore("run")) return false;
   if (!MonitorStopTaken()) return false;
   // Whatever a command did to the driver's own watchpoint, the program's
   // output reaches the serial window.
@@ -654,6 +652,7 @@ bool GdbTarget::Step(int mode) {
   if (!Halted()) return SayUnanswered();
   const char* command = StepCommand(mode);
   if (!command) return false;
+  if (!ServerGoesOnBefore("step")) return false;
   if (!MonitorStopTaken()) return false;
   KeepOwnBreakpoints();
   SendPendingCounts();

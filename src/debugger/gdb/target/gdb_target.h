@@ -115,6 +115,10 @@ struct SourceLine {
   int line = 0;
 };
 
+// The status line's word for gdb's server ("the emulator" is "Emulator",
+// "the GDB server 'x'" is "GDB server").
+std::string ServerStatusWord(const std::string& named);
+
 class GdbTarget {
  public:
   explicit GdbTarget(TargetEvents events);
@@ -412,6 +416,9 @@ class GdbTarget {
   // waited for (it could not come before the emulator goes on); the status
   // line says why. False otherwise.
   bool EmulatorHeld();
+  // False when the request (named as the command page names it) was given
+  // up while it waited for a held server to go on.
+  bool ServerGoesOnBefore(const char* request);
   // A stop request whose wait ended without a stop stands until the target
   // stops (gdb_target_standing_stop.cpp): in simulation it also goes to
   // qemu's monitor, and once qemu has read it (it answers again) the

@@ -8,6 +8,7 @@
 #include "debugger/gdb/target/gdb_target.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace pm2::gdb {
 
@@ -67,6 +68,39 @@ bool GdbTarget::UntakenRunEnded(const MiRecord& r) {
     EndOwnStep(r, true);
   else
     ContinueRun();
+  return true;
+}
+
+bool GdbTarget::ServerGoesOnBefore(const char* request) {
+  // A request asked while the server is held by a signal (a stopped qemu)
+  // does not go to gdb yet: gdb would send its packets to a server that
+  // reads nothing, give them up after its own timeout ("Ignoring packet
+  // error"), and once the server goes on take its answers to those packets
+  // for the answers to later ones. A step then ends where it began, by a
+  // stop nobody asked for. The request waits here instead, on the request
+  // thread, until the server goes on; Esc (a stop request) gives it up, and
+  // so does the session's end.
+  if (!m_gdb || !m_gdb->ServerHeld()) return true;
+  const std::string named = m_gdb->ServerNamed();
+  if (m_events.print)
+    m_events.print("GDB driver: " + named + " is stopped: the " + request + " is sent to gdb when it goes on (Esc gives it up)\n");
+  if (m_events.status) m_events.status(ServerStatusWord(named) + ": stopped");
+  const auto givenUp = [this] {
+    return m_closing || m_stopQueued || (m_gdb && m_gdb->State() == SessionState::Dead);
+  };
+  while (!givenUp() && m_gdb->ServerHeld()) {
+    // The held state is the process's own, read every 50 ms; a stop
+    // request or the session's end wakes the wait at once.
+    std::unique_lock<std::mutex> lock(m_reportMutex);
+    m_reportCv.wait_for(lock, std::chrono::milliseconds(50), givenUp);
+  }
+  if (givenUp()) {
+    if (!m_closing && m_events.print)
+      m_events.print(std::string("GDB driver: the ") + request + " was given up before it reached gdb\n");
+    return false;
+  }
+  if (m_events.print) m_events.print("GDB driver: " + named + " goes on: the " + request + " is sent\n");
+  if (m_events.status) m_events.status(ServerStatusWord(named) + ": goes on");
   return true;
 }
 
