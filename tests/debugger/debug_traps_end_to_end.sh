@@ -94,9 +94,12 @@ e2e_wait "the step's stop once qemu went on" "$e2e_wait_bound" dbg_heard_more "e
 dbg_settle
 dbg_shot 02-step-ended-once-qemu-went-on
 # The step stands on the driver's own thread: the window answers
-# meanwhile, and Esc gives it up.
+# meanwhile, and Esc gives it up. A click in the source first: the menus
+# opened above leave the menu bar holding the keyboard (as Escape out of
+# an open menu does), which would take the Escape.
 kill -STOP "$qemu"
 focus_main
+xdotool mousemove 640 500 click 1
 lines=$(dbg_command_lines)
 xdotool key F10
 e2e_wait "the second step's message on the command page (qemu stopped)" 60 dbg_more_lines "$lines"

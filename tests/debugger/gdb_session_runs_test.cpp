@@ -346,13 +346,12 @@ class GdbHeldEmulatorTest : public GdbSessionTest {
 };
 
 // F5 with qemu held (SIGSTOP): the window gets the run back at once, and
-// the run stands on the driver's own thread, whose bound says that the
-// target does not answer. Once qemu goes on it takes the run late, and the
-// copies of the run's packet gdb sent meanwhile come back as stops nobody
-// asked for: the run the user asked for goes on through them, to the
+// the run waits on the driver's own thread for qemu to go on, said at once;
+// gdb is sent nothing of it meanwhile (packets to a held qemu come back late,
+// as stops nobody asked for). Once qemu goes on the run goes to the
 // breakpoint it runs to, and the next runs too (no "SIGINT" of an Esc
 // nobody pressed, at this run or a later one).
-TEST_F(GdbHeldEmulatorTest, ARunTheHeldEmulatorTakesLateGoesOnAndCutsNoLaterRun) {
+TEST_F(GdbHeldEmulatorTest, ARunAskedWhileTheEmulatorIsHeldGoesOnceItGoesOnAndCutsNoLaterRun) {
   ASSERT_NO_FATAL_FAILURE(StopAtMain());
   DebugInterface* r = session->Record();
   ASSERT_EQ(r->DbgExecCommand("BS LED_On", 9), 0) << CommandTexts();
@@ -362,24 +361,23 @@ TEST_F(GdbHeldEmulatorTest, ARunTheHeldEmulatorTakesLateGoesOnAndCutsNoLaterRun)
   ASSERT_EQ(qemu.size(), 1u);
   ASSERT_EQ(kill(qemu[0], SIGSTOP), 0);
   ASSERT_TRUE(WaitFor([&] { return StatOf(qemu[0]).state == 'T'; }));
-  const int stops = host.stopsPosted;
   {
     test::HangGuard guard("F5 on a held emulator");
     session->Go();
   }
-  // The bound's words come from the driver's thread, not from this one.
-  const char* const kNoAnswer = "the run command got no answer within 3 s: the target does not answer";
-  ASSERT_TRUE(WaitFor([&] { return PostedTexts().find(kNoAnswer) != std::string::npos; })) << CommandTexts();
-  for (const std::string& line : routed.commandLines) EXPECT_EQ(line.find(kNoAnswer), std::string::npos) << line;
-  // The run that did not run leaves the target standing where it was, told
-  // as a stop there.
-  ASSERT_TRUE(WaitFor([&] { return !session->TargetExecuting() && host.stopsPosted > stops; })) << CommandTexts();
+  // The words come from the driver's thread, not from this one.
+  const char* const kWaits = "the emulator is stopped: the run is sent to gdb when it goes on (Esc gives it up)";
+  ASSERT_TRUE(WaitFor([&] { return PostedTexts().find(kWaits) != std::string::npos; })) << CommandTexts();
+  for (const std::string& line : routed.commandLines) EXPECT_EQ(line.find(kWaits), std::string::npos) << line;
+  // The run stands for the window until it has run.
+  EXPECT_TRUE(session->TargetExecuting());
   const int standing = host.stopsPosted;
   const std::size_t said = CommandTexts().size();
   ASSERT_EQ(kill(qemu[0], SIGCONT), 0);
   // The run goes on to LED_On's breakpoint.
   ASSERT_TRUE(WaitFor([&] { return !session->TargetExecuting() && host.stopsPosted > standing; }))
       << CommandTexts().substr(said);
+  EXPECT_EQ(host.stopsPosted, standing + 1) << CommandTexts().substr(said);
   const uint32_t atBreakpoint = r->pc;
   EXPECT_TRUE(atBreakpoint > ledOn && atBreakpoint < ledOn + 32) << std::hex << atBreakpoint << " " << ledOn;
   EXPECT_NE(CommandTexts().find(", LED_On (", said), std::string::npos) << CommandTexts().substr(said);

@@ -481,31 +481,6 @@ TEST_F(GdbHeldStepTest, AStepAskedWhileTheEmulatorIsHeldIsSentWhenItGoesOnAndEnd
   ExpectNoStrayStop();
 }
 
-// F5 the same: the run goes to gdb once the emulator goes on, and runs
-// until Esc stops it (no stop of nobody's asking cuts it).
-TEST_F(GdbHeldStepTest, ARunAskedWhileTheEmulatorIsHeldRunsOnceItGoesOn) {
-  ASSERT_NO_FATAL_FAILURE(StopAtMainLogged());
-  const int stopsBefore = host.stopsPosted;
-  const std::size_t runs = SentLines("-exec-continue");
-  pid_t qemu = -1;
-  ASSERT_NO_FATAL_FAILURE(HoldChild("qemu-system-arm", &qemu));
-  session->Go();
-  ASSERT_TRUE(WaitFor([&] { return Said(kRunWaits); })) << CommandTexts();
-  EXPECT_EQ(SentLines("-exec-continue"), runs) << "the run reached gdb while the emulator was held";
-  const uint64_t ticks = StatOf(qemu).ticks;
-  ASSERT_NO_FATAL_FAILURE(LetGo(qemu));
-  // The program runs: the emulator spends time on it, with no stop between.
-  ASSERT_TRUE(WaitFor([&] { return StatOf(qemu).ticks >= ticks + 10 || !session->TargetExecuting(); }))
-      << CommandTexts();
-  EXPECT_TRUE(session->TargetExecuting()) << CommandTexts();
-  EXPECT_EQ(host.stopsPosted, stopsBefore) << CommandTexts();
-  // (The UART stand-in's own stops are resumed by runs of the driver's.)
-  EXPECT_GT(SentLines("-exec-continue"), runs);
-  session->StopRunning();
-  ASSERT_TRUE(WaitFor([&] { return !session->TargetExecuting(); })) << CommandTexts();
-  EXPECT_EQ(CommandTexts().find("the run was given up"), std::string::npos) << CommandTexts();
-}
-
 TEST_F(GdbHeldStepTest, EscGivesUpAStepThatWaitsForTheEmulatorAndNothingReachesGdb) {
   pid_t qemu = -1;
   ASSERT_NO_FATAL_FAILURE(StepWhileHeld(&qemu));
