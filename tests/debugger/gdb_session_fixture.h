@@ -140,8 +140,9 @@ inline ProcessStat StatOf(pid_t pid) {
   if (close == std::string::npos || close + 2 >= line.size()) return out;
   out.state = line[close + 2];
   unsigned long long user = 0, system = 0;
-  // Fields 14 and 15 of the line; the 11 before them follow the state.
-  if (std::sscanf(line.c_str() + close + 2, "%*c %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %llu %llu", &user,
+  // Fields 14 and 15 of the line; the 10 before them follow the state
+  // (field 3).
+  if (std::sscanf(line.c_str() + close + 2, "%*c %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %llu %llu", &user,
                   &system) == 2)
     out.ticks = user + system;
   return out;

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <fstream>
 #include <random>
+#include <thread>
 
 #include "debugger/gdb/mi/gdb_connection.h"
 #include "gdb_session_fixture.h"
@@ -88,6 +90,11 @@ class GdbTrapTest : public GdbSessionTest, public ::testing::WithParamInterface<
   }
   // Every line to and from gdb of the session, in the case's folder.
   std::string MiLog() const { return dir.path() + "/mi.log"; }
+  std::string MiLogText() const {
+    std::string out;
+    for (const MiLine& l : ReadMiLog(MiLog())) out += std::string(1, l.direction) + " " + l.text.substr(0, 300) + "\n";
+    return out;
+  }
   // StopAtMain, with gdb's lines written to MiLog().
   void StopAtMainLogged() {
     setenv(gdb::GdbConnection::kMiLogVariable, MiLog().c_str(), 1);
@@ -289,11 +296,12 @@ TEST_P(GdbTrapRecoveryTest, AfterTheHeldProcessGoesOnTheSessionStepsAndRunsAgain
   // gdb goes on with what it holds: the step's or the stop request's stop
   // comes, the run runs, or gdb says that it answers again. A step that
   // waited for the emulator was given up by Esc: gdb holds nothing of it.
-  if (!row.waitsForTheEmulator)
+  if (!row.waitsForTheEmulator) {
     ASSERT_TRUE(WaitFor([&] {
       return host.stopsPosted > stopsBefore || session->TargetExecuting() ||
              CommandTexts().find("gdb answers again", said) != std::string::npos;
     })) << CommandTexts().substr(said) << miTail();
+  }
   // The run gdb took late goes on once gdb answers again ("goes on (Esc
   // stops it)"), maybe after the words that gdb answers: such a run is
   // stopped as the user stops it, once it runs.
@@ -646,6 +654,149 @@ TEST_F(UsersServerTest, HeldBeforeTheStartItIsSaidAtOnce) {
             std::string::npos)
       << dialogs.boxes[0].text;
   EXPECT_TRUE(Children("gdb-multiarch").empty());
+}
+
+// A GDB server that hangs without being held: a relay between gdb and the
+// user's server that passes nothing on while it hangs, as a board's server
+// that stops answering does. Its process runs on, so nothing on this
+// machine shows the hang: the driver learns it only from gdb's silence.
+class HangingRelay {
+ public:
+  explicit HangingRelay(int serverPort) : m_serverPort(serverPort) {
+    m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && listen(m_listen, 1) == 0 &&
+        getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+      m_port = ntohs(a.sin_port);
+    m_thread = std::thread([this] { Run(); });
+  }
+  ~HangingRelay() {
+    m_end = true;
+    m_thread.join();
+    close(m_listen);
+  }
+  int Port() const { return m_port; }
+  void Hang(bool hung) { m_hung = hung; }
+  // The packets passed on so far, each way.
+  std::string Log() {
+    std::lock_guard<std::mutex> lock(m_logMutex);
+    return m_log;
+  }
+
+ private:
+  void Run() {
+    int gdb = -1, server = -1;
+    while (!m_end) {
+      // The interval only bounds how soon a hang or the end is seen.
+      pollfd p[2] = {{m_listen, POLLIN, 0}, {-1, POLLIN, 0}};
+      nfds_t n = 1;
+      if (gdb >= 0) {
+        p[0].fd = m_hung ? -1 : gdb;
+        p[1].fd = m_hung ? -1 : server;
+        n = 2;
+      }
+      if (poll(p, n, 20) <= 0) continue;
+      if (gdb < 0) {
+        gdb = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+        server = ConnectToServer();
+        continue;
+      }
+      for (int i = 0; i < 2; ++i) {
+        if (!(p[i].revents & (POLLIN | POLLHUP))) continue;
+        char buffer[4096];
+        const ssize_t got = read(p[i].fd, buffer, sizeof buffer);
+        if (got > 0) {
+          // What passed, told when a case fails.
+          std::lock_guard<std::mutex> lock(m_logMutex);
+          m_log += std::string(i == 0 ? "> " : "< ") + std::string(buffer, std::size_t(got)) + "\n";
+        }
+        if (got <= 0 || !WriteAll(i == 0 ? server : gdb, buffer, std::size_t(got))) m_end = true;
+      }
+    }
+    if (gdb >= 0) close(gdb);
+    if (server >= 0) close(server);
+  }
+  int ConnectToServer() const {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(uint16_t(m_serverPort));
+    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+      close(fd);
+      return -1;
+    }
+    return fd;
+  }
+  static bool WriteAll(int fd, const char* p, std::size_t n) {
+    while (n > 0) {
+      const ssize_t put = write(fd, p, n);
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) return false;
+      p += put;
+      n -= std::size_t(put);
+    }
+    return true;
+  }
+  const int m_serverPort;
+  int m_listen = -1;
+  int m_port = 0;
+  std::atomic<bool> m_hung{false};
+  std::atomic<bool> m_end{false};
+  std::mutex m_logMutex;
+  std::string m_log;
+  std::thread m_thread;
+};
+
+// F5 with the user's server hung (not held: nothing shows it but gdb's
+// silence, so the run goes to gdb): the run's bound says that the target
+// does not answer. Once the server answers again it takes the run late,
+// and the copies of the run's packet gdb sent meanwhile come back as stops
+// nobody asked for: the run goes on through them to the breakpoint it runs
+// to, and the next runs run until Esc (no "SIGINT" of an Esc nobody
+// pressed cuts one at once).
+TEST_F(UsersServerTest, ARunTheHungServerTakesLateGoesOnAndCutsNoLaterRun) {
+  ASSERT_NO_FATAL_FAILURE(StartServer());
+  HangingRelay relay(port);
+  ASSERT_NE(relay.Port(), 0);
+  Params("-remote localhost:" + std::to_string(relay.Port()) + " -uart none");
+  ASSERT_NO_FATAL_FAILURE(StopAtMainLogged());
+  DebugInterface* r = session->Record();
+  // Met before the program waits for its UART (which nothing here answers).
+  ASSERT_EQ(r->DbgExecCommand("BS LED_Init", 11), 0) << CommandTexts();
+  const uint32_t ledInit = Evaluate("&LED_Init");
+  relay.Hang(true);
+  const int stops = host.stopsPosted;
+  {
+    test::HangGuard guard("F5 on a hung server");
+    session->Go();
+  }
+  ASSERT_TRUE(WaitFor([&] { return PostedTexts().find("the target does not answer") != std::string::npos; }))
+      << CommandTexts();
+  ASSERT_TRUE(WaitFor([&] { return !session->TargetExecuting() && host.stopsPosted > stops; })) << CommandTexts();
+  const int standing = host.stopsPosted;
+  const std::size_t said = CommandTexts().size();
+  relay.Hang(false);
+  ASSERT_TRUE(WaitFor([&] { return !session->TargetExecuting() && host.stopsPosted > standing; }))
+      << CommandTexts().substr(said) << MiLogText();
+  EXPECT_TRUE(r->pc >= ledInit && r->pc < ledInit + 32) << std::hex << r->pc << " " << ledInit;
+  EXPECT_EQ(CommandTexts().find("SIGINT", said), std::string::npos) << CommandTexts().substr(said);
+  // The next runs run: the server spends time on the program with no stop
+  // between, until Esc stops it.
+  for (int run = 0; run < 2; ++run) {
+    const int before = host.stopsPosted;
+    const uint64_t ticks = StatOf(server).ticks;
+    session->Go();
+    ASSERT_TRUE(WaitFor([&] { return StatOf(server).ticks >= ticks + 10 || !session->TargetExecuting(); }))
+        << CommandTexts().substr(said) << MiLogText() << relay.Log();
+    EXPECT_TRUE(session->TargetExecuting()) << "run " << run << " was cut at once\n" << CommandTexts().substr(said);
+    EXPECT_EQ(host.stopsPosted, before);
+    session->StopRunning();
+    ASSERT_TRUE(WaitFor([&] { return !session->TargetExecuting(); })) << CommandTexts().substr(said);
+  }
 }
 
 // ---------------------------------------------------------------- a typed call that runs on
