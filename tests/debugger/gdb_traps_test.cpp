@@ -489,6 +489,39 @@ TEST_F(GdbHeldStepTest, AStepAskedWhileTheEmulatorIsHeldIsSentWhenItGoesOnAndEnd
   ExpectNoStrayStop();
 }
 
+// The command page's run to a place ("G, LED_Init") the same as F5; a G line
+// of an Include file, which runs on the window's thread, is refused at once
+// instead of waiting there.
+TEST_F(GdbHeldStepTest, ATypedRunWaitsForTheEmulatorAndAnIncludedOneIsRefusedAtOnce) {
+  ASSERT_NO_FATAL_FAILURE(StopAtMainLogged());
+  DebugInterface* r = session->Record();
+  const uint32_t ledInit = Evaluate("&LED_Init");
+  const std::size_t runs = SentLines("-exec-continue");
+  pid_t qemu = -1;
+  ASSERT_NO_FATAL_FAILURE(HoldChild("qemu-system-arm", &qemu));
+  const std::string ini = dir.path() + "/run.ini";
+  std::ofstream(ini) << "G, LED_Init\r\n";
+  {
+    test::HangGuard guard("an Include file's G while the emulator is held");
+    const std::string include = "Include \"" + ini + "\"";
+    r->DbgExecCommand(include.c_str(), int32_t(include.size()));
+  }
+  EXPECT_TRUE(Said("G: the emulator is stopped: gdb is asked nothing until it goes on")) << CommandTexts();
+  EXPECT_FALSE(session->TargetExecuting());
+  const int stops = host.stopsPosted;
+  {
+    test::HangGuard guard("a typed G while the emulator is held");
+    ASSERT_EQ(r->DbgExecCommand("G, LED_Init", 11), 0) << CommandTexts();
+  }
+  ASSERT_TRUE(WaitFor([&] { return Said("the emulator is stopped: the run is sent to gdb when it goes on"); }))
+      << CommandTexts();
+  EXPECT_EQ(SentLines("-exec-continue"), runs) << "the run reached gdb while the emulator was held";
+  ASSERT_NO_FATAL_FAILURE(LetGo(qemu));
+  ASSERT_TRUE(WaitFor([&] { return !session->TargetExecuting() && host.stopsPosted > stops; })) << CommandTexts();
+  EXPECT_TRUE(r->pc >= ledInit && r->pc < ledInit + 32) << std::hex << r->pc << " " << ledInit;
+  ExpectNoStrayStop();
+}
+
 TEST_F(GdbHeldStepTest, EscGivesUpAStepThatWaitsForTheEmulatorAndNothingReachesGdb) {
   pid_t qemu = -1;
   ASSERT_NO_FATAL_FAILURE(StepWhileHeld(&qemu));

@@ -322,7 +322,9 @@ int GdbTarget::TypedRun(const CommandTranslation& t) {
   if (m_events.runStarting) m_events.runStarting();
   const bool until = t.action == CommandAction::RunUntil;
   // A line of an included file runs before the next one: the file's runs
-  // go in turn, and a refusal goes to its line.
+  // go in turn, and a refusal goes to its line. It runs on the window's
+  // thread, which does not wait for a held server to go on.
+  if (m_includeDepth > 0 && EmulatorHeld()) return Refuse("G: " + m_gdb->ServerHeldText());
   if (m_includeDepth > 0) {
     if (until) return RunUntil(t.location);
     // A run the target did not answer has said so already.
@@ -336,6 +338,7 @@ int GdbTarget::TypedRun(const CommandTranslation& t) {
 
 int GdbTarget::RunUntil(const std::string& location) {
   if (!Halted()) return Refuse("G: the target runs already");
+  if (!ServerGoesOnBefore("run")) return 1;
   if (!MonitorStopTaken()) return 1;
   SendPendingCounts();
   std::string err;

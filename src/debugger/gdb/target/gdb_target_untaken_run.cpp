@@ -82,6 +82,12 @@ bool GdbTarget::ServerGoesOnBefore(const char* request) {
   // so does the session's end.
   if (!m_gdb || !m_gdb->ServerHeld()) return true;
   const std::string named = m_gdb->ServerNamed();
+  // The window's own thread (a line of an included command file) waits
+  // for nothing: refused at once.
+  if (m_gdb->OnWindowThread()) {
+    if (m_events.print) m_events.print("*** error: " + m_gdb->ServerHeldText() + "\n");
+    return false;
+  }
   if (m_events.print)
     m_events.print("GDB driver: " + named + " is stopped: the " + request + " is sent to gdb when it goes on (Esc gives it up)\n");
   if (m_events.status) m_events.status(ServerStatusWord(named) + ": stopped");
