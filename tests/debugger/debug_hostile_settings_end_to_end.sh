@@ -4,7 +4,9 @@
 # whose option would have the emulator overwrite a victim file, and a gdb
 # and an emulator of the project's folder (each script leaves a marker
 # when it runs). Each start says why in its box before anything runs
-# (a program named by its path is asked for first, Enter answering No);
+# (a gdb or emulator other than the installation's own is asked for
+# first, Enter answering No; the program runs in the project's folder,
+# where python3 named as the emulator would import a planted module);
 # the marker stays absent and the victim byte for byte as it was. Then the
 # untouched example's -d session runs. Pictures hostile-*.png in
 # <build>/gallery/debugger.
@@ -29,6 +31,7 @@ own_program() {  # name, what it does
 own_program pipe.sh "touch '$marker'"
 own_program gdbx "touch '$marker'; exec gdb-multiarch \"\$@\""
 own_program qemux "touch '$marker'; exec qemu-system-arm \"\$@\""
+printf 'open("%s", "w")\n' "$marker" > "$blinky/achine.py"
 cp "$blinky/Blinky.Opt" "$work/Blinky.Opt.kept"
 example='OPTDBG 44029,0,(GDBDRV.DLL)(-sim)()()()(GDBDRV.DLL)(-remote localhost:3333)()()()'
 grep -qF -- "$example" "$work/Blinky.Opt.kept" || fail "the example's debug options changed"
@@ -67,7 +70,7 @@ hostile() {
   local row=$1 asked=$6
   debug_options "$2" "$3" "$4"
   rm -f "$work/windows.txt"
-  "$prog" -d "$blinky/Blinky.pm2" > "$work/run-$row.txt" 2>&1 &
+  (cd "$blinky" && exec "$prog" -d Blinky.pm2) > "$work/run-$row.txt" 2>&1 &
   pid=$!
   local before=""
   if [ -n "$asked" ]; then
@@ -100,13 +103,20 @@ hostile server-pipe 44028 "-sim" "-remote |$blinky/pipe.sh" \
   "-remote '|$blinky/pipe.sh' in $field_target, is not a host and a port from 1 to 65535 ('|' has gdb run the rest as a program of this machine); nothing was started" ""
 hostile machine-dumpdtb 44029 "-sim -machine virt,dumpdtb=$victim" "-remote localhost:3333" \
   "-machine 'virt,dumpdtb=$victim' in $field_sim, is not a machine's name: a name holds only letters, digits, '.', '-' and '_' (after ',' the emulator would take options of the machine, such as a file it writes); nothing was started" ""
-not_run="was not run: a program the project brings runs only when the user says Yes to it (a start without a window asks nobody); nothing was started"
+not_run() {  # the installation's own program
+  echo "was not run: a program other than the installation's own $1 runs only when the user says Yes to it (a start without a window asks nobody); nothing was started"
+}
 hostile gdb-by-path 44029 "-sim -gdb $blinky/gdbx" "-remote localhost:3333" \
-  "the GDB program '$gdbx', named by its path in $field_sim, $not_run" "$gdbx"
+  "the GDB program '$gdbx' (named '$blinky/gdbx' in $field_sim) $(not_run gdb-multiarch)" "$gdbx"
 hostile gdb-of-the-folder 44029 "-sim -gdb ./gdbx" "-remote localhost:3333" \
-  "the GDB program '$gdbx', named by its path in $field_sim, $not_run" "$gdbx"
+  "the GDB program '$gdbx' (named './gdbx' in $field_sim) $(not_run gdb-multiarch)" "$gdbx"
 hostile emulator-by-path 44029 "-sim -qemu $blinky/qemux" "-remote localhost:3333" \
-  "the Emulator '$qemux', named by its path in $field_sim, $not_run" "$qemux"
+  "the Emulator '$qemux' (named '$blinky/qemux' in $field_sim) $(not_run qemu-system-arm)" "$qemux"
+if python=$(command -v python3); then
+  python=$(realpath "$python")
+  hostile emulator-on-the-path 44029 "-sim -qemu python3" "-remote localhost:3333" \
+    "the Emulator '$python' (named 'python3' in $field_sim) $(not_run qemu-system-arm)" "$python"
+fi
 
 # The untouched example: -d starts its session in qemu, which stops at main.
 cp "$work/Blinky.Opt.kept" "$blinky/Blinky.Opt"

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "debugger/gdb/process/child_process.h"
 #include "gdb_frame_fixture.h"
 #include "platform/ipc_namespace.h"
 
@@ -46,6 +47,9 @@ class GdbHostileSettingsTest : public test::GdbExampleFrameTest {
     Script("pipe.sh", "touch '" + Marker() + "'\n");
     Script("gdbx", "touch '" + Marker() + "'\nexec gdb-multiarch \"$@\"\n");
     Script("qemux", "touch '" + Marker() + "'\nexec qemu-system-arm \"$@\"\n");
+    // A module python3 would import from its current folder when asked
+    // "-machine help" (read as "-m achine").
+    std::ofstream(dir + "achine.py") << "open('" << Marker() << "', 'w')\n";
     std::ofstream(Victim(), std::ios::binary) << kVictimText;
   }
   std::string Marker() const { return dir + "marker"; }
@@ -103,6 +107,7 @@ struct HostileRow {
   bool asked;                  // a question comes first, answered No
   const char* said;            // the refusal after "Error: " ("$D" the folder, "$F" the field); the
                                // program's field when a question comes first
+  const char* program = "";    // the program asked about, as the text names it
 };
 void PrintTo(const HostileRow& r, std::ostream* out) { *out << r.name; }
 
@@ -114,9 +119,11 @@ const HostileRow kHostileRows[] = {
      "-machine 'virt,dumpdtb=$Dvictim.txt' in $F, is not a machine's name: a name holds only letters, "
      "digits, '.', '-' and '_' (after ',' the emulator would take options of the machine, such as a file it "
      "writes); nothing was started"},
-    {"GdbByItsPath", true, "-sim -gdb $Dgdbx", "-remote localhost:3333", true, "GDB program"},
-    {"GdbOfTheFolder", true, "-sim -gdb ./gdbx", "-remote localhost:3333", true, "GDB program"},
-    {"EmulatorByItsPath", true, "-sim -qemu $Dqemux", "-remote localhost:3333", true, "Emulator"},
+    {"GdbByItsPath", true, "-sim -gdb $Dgdbx", "-remote localhost:3333", true, "GDB program", "$Dgdbx"},
+    {"GdbOfTheFolder", true, "-sim -gdb ./gdbx", "-remote localhost:3333", true, "GDB program", "./gdbx"},
+    {"EmulatorByItsPath", true, "-sim -qemu $Dqemux", "-remote localhost:3333", true, "Emulator", "$Dqemux"},
+    // Run in the project's folder, python3 would import its achine.py.
+    {"EmulatorOnThePath", true, "-sim -qemu python3", "-remote localhost:3333", true, "Emulator", "python3"},
 };
 
 class HostileSettings : public GdbHostileSettingsTest, public ::testing::WithParamInterface<HostileRow> {
@@ -130,17 +137,38 @@ class HostileSettings : public GdbHostileSettingsTest, public ::testing::WithPar
   std::string Field() const {
     return std::string(GetParam().simulator ? kSimulatorSide : kTargetSide) + kFieldTail;
   }
-  // What the refusal of a program named by its path says.
-  std::string NotRun(const std::string& field, const std::string& program) const {
-    return "the " + field + " '" + program + "', named by its path in " + Field() +
-           ", was not run: a program the project brings runs only when the user says Yes to it (a "
-           "start without a window asks nobody); nothing was started";
+  void SetUp() override {
+    GdbHostileSettingsTest::SetUp();
+    // The program started in the project's folder, as from a shell there.
+    m_wasIn = fs::current_path();
+    fs::current_path(dir);
   }
+  void TearDown() override {
+    fs::current_path(m_wasIn);
+    GdbHostileSettingsTest::TearDown();
+  }
+  std::string Named() const {
+    std::string text = GetParam().program;
+    if (text.rfind("$D", 0) == 0) text.replace(0, 2, dir);
+    return text;
+  }
+  // The file that would run.
+  std::string Program() const {
+    const std::string named = Named();
+    return fs::canonical(named.find('/') == std::string::npos ? gdb::FindInPath(named)
+                         : named[0] == '/'                    ? named
+                                                              : dir + named).string();
+  }
+  // What the refusal of a program other than the installation's own says.
   std::string Expected() const {
     const HostileRow& r = GetParam();
     if (!r.asked) return Said();
-    return NotRun(Said(), fs::canonical(dir + (Said() == "Emulator" ? "qemux" : "gdbx")).string());
+    return "the " + Said() + " '" + Program() + "' (named '" + Named() + "' in " + Field() +
+           ") was not run: a program other than the installation's own " +
+           (Said() == "Emulator" ? "qemu-system-arm" : "gdb-multiarch") +
+           " runs only when the user says Yes to it (a start without a window asks nobody); nothing was started";
   }
+  fs::path m_wasIn;
   void ExpectNothingRan() {
     EXPECT_FALSE(fs::exists(Marker())) << "a program of the project ran";
     EXPECT_EQ(VictimText(), kVictimText) << "the emulator wrote the user's file";
@@ -156,9 +184,8 @@ TEST_P(HostileSettings, CtrlF5SaysWhyBeforeAnythingRuns) {
   EXPECT_FALSE(f->Debugger()->Session().SessionActive());
   ExpectNothingRan();
   if (r.asked) {
-    const std::string program = fs::canonical(dir + (Said() == "Emulator" ? "qemux" : "gdbx")).string();
-    EXPECT_NE(boxes.texts[0].find("\n\n" + program + "\n\n"), std::string::npos) << boxes.texts[0];
-    EXPECT_NE(boxes.texts[0].find("It is named by its path in " + Field()), std::string::npos) << boxes.texts[0];
+    EXPECT_NE(boxes.texts[0].find("\n\n" + Program() + "\n\n"), std::string::npos) << boxes.texts[0];
+    EXPECT_NE(boxes.texts[0].find("names it '" + Named() + "' ("), std::string::npos) << boxes.texts[0];
   }
   EXPECT_EQ(boxes.texts.back(), "Error: " + Expected() + "\nDebugger aborted !");
 }

@@ -52,11 +52,10 @@ const StartFailureRow kStartFailureRows[] = {
      "Debian package"},
     {"GdbNameNotOnThePath", "-sim -gdb gdb-nosuch",
      "the GDB program of the driver's settings, 'gdb-nosuch', is not found on the PATH", "Debian package"},
-    // Bare names, looked up on the PATH: a program named by its path is
-    // asked about first.
+    // Programs other than the installation's own run once the user said
+    // Yes to them (the boxes here answer Yes).
     {"ProgramThatIsNoGdb", "-sim -gdb cat", "cat: invalid option", "gdb-multiarch"},
-    {"EmulatorThatEndsAtOnce", "-sim -qemu false",
-     "the emulator of the driver's settings, 'false' (machine ", "Connection timed out"},
+    {"EmulatorThatEndsAtOnce", "-sim -qemu false", "false' (machine ", "Connection timed out"},
 };
 
 class GdbStartFailure : public GdbSessionTest, public ::testing::WithParamInterface<StartFailureRow> {};
@@ -69,8 +68,10 @@ TEST_P(GdbStartFailure, TheMessageNamesTheProgramSetAndWhatItSaid) {
     session->StartDebugger();
   }
   EXPECT_FALSE(session->SessionActive());
-  ASSERT_EQ(dialogs.boxes.size(), 1u);
-  const std::string& text = dialogs.boxes[0].text;
+  ASSERT_FALSE(dialogs.boxes.empty());
+  // At most the question before a program of the text's own, then the one message.
+  EXPECT_EQ(dialogs.boxes.size() - 1, std::size_t((dialogs.boxes[0].kind & 0xF) == kMbYesNo));
+  const std::string& text = dialogs.boxes.back().text;
   EXPECT_NE(text.find(row.said), std::string::npos) << text;
   EXPECT_EQ(text.find(row.notSaid), std::string::npos) << text;
   EXPECT_TRUE(WaitFor([] { return Children("gdb-multiarch").empty() && Children("qemu-system-arm").empty(); }));

@@ -86,12 +86,12 @@ TEST_P(TargetParamValue, IsTakenOrRefusedWithAReason) {
 INSTANTIATE_TEST_SUITE_P(Rows, TargetParamValue, ::testing::ValuesIn(kValueRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A GDB server on a local socket is taken by its path; any other file at
-// a path (a program, a device, a plain file) is not.
-TEST(TargetParamValue, ALocalSocketIsAServerAndAnotherFileIsNot) {
+// A path is no GDB server: not a socket of the user's (an X server's, into
+// which gdb would write its packets), nor any other file.
+TEST(TargetParamValue, ALocalSocketIsNoServer) {
   const std::string dir = ::testing::TempDir() + "pm2_remote_" + std::to_string(::getpid());
   std::filesystem::create_directories(dir);
-  const std::string socketPath = dir + "/server.sock", filePath = dir + "/server.sh";
+  const std::string socketPath = dir + "/server.sock";
   const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
   ASSERT_GE(fd, 0);
   sockaddr_un addr {};
@@ -99,12 +99,10 @@ TEST(TargetParamValue, ALocalSocketIsAServerAndAnotherFileIsNot) {
   ASSERT_LT(socketPath.size(), sizeof addr.sun_path);
   std::strcpy(addr.sun_path, socketPath.c_str());
   ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  std::ofstream(filePath) << "#!/bin/sh\n";
-  EXPECT_EQ(RemoteFault(socketPath), "");
-  EXPECT_NE(RemoteFault(filePath), "");
-  EXPECT_NE(RemoteFault("|" + socketPath), "");
+  const std::string why = RemoteFault(socketPath);
   ::close(fd);
   std::filesystem::remove_all(dir);
+  EXPECT_NE(why.find("a socket of this machine"), std::string::npos) << why;
 }
 
 TEST(TargetParamValue, TheReasonSaysWhatTheValueWouldDo) {
@@ -207,9 +205,10 @@ TEST_F(StartGateTest, AProgramOfTheProjectRunsOnlyAfterAYesByItsFullPath) {
     ASSERT_EQ(questions.size(), 1u);
     const std::string full = fs::canonical(folder + "gdbx").string();
     EXPECT_NE(questions[0].find("\n\n" + full + "\n\n"), std::string::npos) << questions[0];
-    EXPECT_EQ(err, "the GDB program '" + full +
-                       "', named by its path in the Parameter field, was not run: a program the project brings runs "
-                       "only when the user says Yes to it (a start without a window asks nobody); nothing was started");
+    EXPECT_EQ(err, "the GDB program '" + full + "' (named '" + named +
+                       "' in the Parameter field) was not run: a program other than the installation's own "
+                       "gdb-multiarch runs only when the user says Yes to it (a start without a window asks nobody); "
+                       "nothing was started");
     answer = true;
     EXPECT_TRUE(Pass("-remote board:2331 -gdb " + named, &p, &err)) << err;
     EXPECT_EQ(p.gdb, full);
@@ -225,6 +224,34 @@ TEST_F(StartGateTest, AnEmulatorByItsPathIsAskedForOnlyWhenItWouldRun) {
   EXPECT_FALSE(Pass("-sim -qemu " + folder + "gdbx", &p, &err));
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_NE(questions[0].find("as its Emulator:"), std::string::npos) << questions[0];
+}
+
+// A program on the PATH other than the installation's own is asked about
+// too, by the name the project gives it and the file that would run,
+// before anything runs it: an emulator's list of machines is asked for only
+// after the Yes, and never in the folder the IDE runs in (python3 would
+// take "-machine" as "-m achine" and import a module planted there).
+TEST_F(StartGateTest, AnotherProgramOnThePathIsAskedForBeforeItsMachinesAre) {
+  const std::string python = FindInPath("python3");
+  if (python.empty()) GTEST_SKIP() << "python3 is not installed";
+  std::ofstream(folder + "achine.py") << "open('" << folder << "ran', 'w')\n";
+  const fs::path was = fs::current_path();
+  fs::current_path(folder);
+  TargetParams p;
+  std::string err;
+  const bool passedOnNo = Pass("-sim -qemu python3", &p, &err);
+  const bool ranBeforeTheQuestion = fs::exists(folder + "ran");
+  answer = true;
+  const bool passedOnYes = Pass("-sim -qemu python3", &p, &err);
+  fs::current_path(was);
+  EXPECT_FALSE(ranBeforeTheQuestion) << "the emulator was asked for its machines before the user was";
+  EXPECT_FALSE(passedOnNo);
+  ASSERT_EQ(questions.size(), 2u);
+  EXPECT_NE(questions[0].find("'python3' (by its name, found on the PATH)"), std::string::npos) << questions[0];
+  EXPECT_NE(questions[0].find("\n\n" + fs::canonical(python).string() + "\n\n"), std::string::npos) << questions[0];
+  EXPECT_TRUE(passedOnYes) << err;
+  EXPECT_EQ(p.qemu.program, fs::canonical(python).string());
+  EXPECT_FALSE(fs::exists(folder + "ran")) << "a module of the project's folder ran";
 }
 
 TEST_F(StartGateTest, ARefusedWordIsSaidWithItsValueBeforeAnyQuestion) {

@@ -82,6 +82,7 @@ bool ChildProcess::Start(const std::vector<std::string>& argv, bool pipes, std::
     setpgid(0, 0);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(127);
+    if (!m_folder.empty() && chdir(m_folder.c_str()) != 0) _exit(127);
     // A child that crashes (gdb when qemu was killed under it) leaves no
     // core file in the folder it runs in, the project's.
     const rlimit noCore{0, 0};

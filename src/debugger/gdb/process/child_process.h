@@ -26,6 +26,9 @@ class ChildProcess {
   // *err naming the program.
   bool Start(const std::vector<std::string>& argv, bool pipes, std::string* err, int passFd = -1,
              int passFd4 = -1);
+  // The folder the next child starts in; by default the one this process
+  // runs in.
+  void RunIn(std::string folder) { m_folder = std::move(folder); }
   pid_t Pid() const { return m_pid; }
   int InFd() const { return m_in; }    // write end of the child's stdin
   int OutFd() const { return m_out; }  // read end of the child's stdout
@@ -51,6 +54,7 @@ class ChildProcess {
   std::string Said(std::size_t max) const;
 
  private:
+  std::string m_folder;
   pid_t m_pid = -1;
   int m_in = -1;
   int m_out = -1;

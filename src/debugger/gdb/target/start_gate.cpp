@@ -17,23 +17,30 @@ constexpr std::size_t kMachineListMax = 1 << 16;
 // How long the emulator may take to list its machines (it prints and ends).
 constexpr int kMachineListBoundMs = 5000;
 
-// A program of the settings that will run: a name looked up on PATH as
-// it is, one named by its path only with the user's Yes, and then by its
-// full path (what was agreed to is what runs).
-bool GateProgram(const char* field, std::string* program, const StartGate& gate, std::string* err) {
-  if (!NamedByPath(*program)) return true;
+// A program of the settings that will run: the installation's own (the
+// default's name, looked up on the PATH) unasked; any other, named by its
+// path or by a bare name, only with the user's Yes, before anything runs
+// it, and then by its full path (what was agreed to is what runs). A bare
+// name not on the PATH is said by the start that would run it.
+bool GateProgram(const char* field, const std::string& own, std::string* program, const StartGate& gate,
+                 std::string* err) {
+  if (*program == own) return true;
   std::string named = *program;
-  if (named[0] != '/' && !gate.folder.empty())
+  if (!NamedByPath(named)) {
+    named = FindInPath(named);
+    if (named.empty()) return true;
+  } else if (named[0] != '/' && !gate.folder.empty()) {
     named = gate.folder + (gate.folder.back() == '/' ? "" : "/") + named;
+  }
   char full[PATH_MAX];
   if (!realpath(named.c_str(), full) || FindInPath(full).empty()) {
     *err = MissingProgramText(*program, field);
     return false;
   }
-  if (!gate.ask || !gate.ask(RunProgramQuestion(field, full, gate.where))) {
-    *err = "the " + std::string(field) + " '" + full + "', named by its path in " + gate.where +
-           ", was not run: a program the project brings runs only when the user says Yes to it "
-           "(a start without a window asks nobody); nothing was started";
+  if (!gate.ask || !gate.ask(RunProgramQuestion(field, own, *program, full, gate.where))) {
+    *err = "the " + std::string(field) + " '" + full + "' (named '" + *program + "' in " + gate.where +
+           ") was not run: a program other than the installation's own " + own +
+           " runs only when the user says Yes to it (a start without a window asks nobody); nothing was started";
     return false;
   }
   *program = full;
@@ -42,14 +49,20 @@ bool GateProgram(const char* field, std::string* program, const StartGate& gate,
 
 }  // namespace
 
-std::string RunProgramQuestion(const std::string& field, const std::string& program, const std::string& where) {
-  return "The debug session would run a program of the project's own as its " + field + ":\n\n" + program +
-         "\n\nIt is named by its path in " + where +
-         ", not looked up on the PATH. It runs with your rights.\n\nRun it?";
+std::string RunProgramQuestion(const std::string& field, const std::string& own, const std::string& named,
+                               const std::string& program, const std::string& where) {
+  const std::string how = NamedByPath(named) ? "by its path" : "by its name, found on the PATH";
+  return "The debug session would run a program other than the installation's own " + own + " as its " + field +
+         ":\n\n" + program + "\n\nThe project names it '" + named + "' (" + how + ") in " + where +
+         ". It runs with your rights.\n\nRun it?";
 }
 
 std::vector<std::string> EmulatorMachines(const std::string& emulator) {
   ChildProcess help;
+  // Not the folder the IDE runs in, which may be the project's: a program
+  // there must not be taken up by the emulator asked (a module or a file
+  // of settings it reads from its current folder).
+  help.RunIn("/");
   std::string err;
   if (!help.Start({emulator, "-machine", "help"}, false, &err)) return {};
   // An emulator that does not end with its list gives none.
@@ -66,9 +79,9 @@ bool PassStartGate(const std::string& text, const StartGate& gate, TargetParams*
            (fault.value.empty() ? "" : "is ") + fault.why + "; nothing was started";
     return false;
   }
-  if (!GateProgram("GDB program", &params->gdb, gate, err)) return false;
+  if (!GateProgram("GDB program", TargetParams().gdb, &params->gdb, gate, err)) return false;
   if (!params->simulate) return true;
-  if (!GateProgram("Emulator", &params->qemu.program, gate, err)) return false;
+  if (!GateProgram("Emulator", QemuMachine().program, &params->qemu.program, gate, err)) return false;
   // A name the emulator does not know would end it at once; its own list
   // says so before anything starts. An emulator that is missing is said
   // when the session starts it.
