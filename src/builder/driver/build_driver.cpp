@@ -186,7 +186,7 @@ bool BuildDriver::Impl::CheckTargetToolset(ProjectRec* project, TargetRec* targe
       std::lock_guard<std::mutex> lock(foldersSaidMutex_);
       said.swap(foldersSaid_);
     }
-    for (const std::string& note : OutputFolderNotes(*project, *target, resolver_.Drives()))
+    for (const std::string& note : FolderNotes(*project, *target))
       if (std::find(said.begin(), said.end(), note) == said.end()) Print("%s\n", note.c_str());
   }
   for (const OptString* f : {&options_->out.OUTDIR, &options_->lst.LSTDIR}) {
@@ -234,6 +234,18 @@ bool BuildDriver::Impl::CheckTargetToolset(ProjectRec* project, TargetRec* targe
   if (target->toolset <= kToolset166 && envInput_.useOwnEnv && toolFolder_ == envInput_.envBin) {
     if (const std::string fault = ProjectToolFolderFault(toolFolder_, folder_, resolver_.Drives()); !fault.empty()) {
       if (!quiet_) Print("*** Error: target '%s': %s\n", target->name.c_str(), fault.c_str());
+      s_.SetFlags(kBuildNotBuilt);
+      return false;
+    }
+    // One outside the installation runs only once the user agreed to it.
+    const OwnToolFolder outside = TargetToolFolderOutside(*project, *target, resolver_.Drives(), InstallationFolders());
+    if (!outside.real.empty() && !owner_.ToolFolderAgreed(outside.real)) {
+      static const int kCompiler[] = {2, 1, 3};  // the family's C compiler in the tool table
+      if (!quiet_)
+        Print("*** Error: target '%s': %s\n", target->name.c_str(),
+              ToolFolderNotAgreed(outside.stored, outside.real,
+                                  outside.real + "/" + ToolProgramName(kCompiler[target->toolset]))
+                  .c_str());
       s_.SetFlags(kBuildNotBuilt);
       return false;
     }
@@ -1168,10 +1180,33 @@ void BuildDriver::SayOutputFolders(ProjectRec* project, TargetRec* target) { imp
 
 void BuildDriver::Impl::SayOutputFolders(ProjectRec* project, TargetRec* target) {
   if (!project || !target) return;
-  std::vector<std::string> notes = OutputFolderNotes(*project, *target, resolver_.Drives());
+  std::vector<std::string> notes = FolderNotes(*project, *target);
   for (const std::string& note : notes) Print("%s\n", note.c_str());
   std::lock_guard<std::mutex> lock(foldersSaidMutex_);
   foldersSaid_ = std::move(notes);
+}
+
+std::vector<std::string> BuildDriver::Impl::FolderNotes(const ProjectRec& project, const TargetRec& target) {
+  std::vector<std::string> notes = OutputFolderNotes(project, target, resolver_.Drives());
+  const OwnToolFolder tools = TargetToolFolderOutside(project, target, resolver_.Drives(), InstallationFolders());
+  if (!tools.real.empty()) notes.push_back(ToolFolderNote(target.name.str(), tools.stored, tools.real));
+  return notes;
+}
+
+bool BuildDriver::AgreeToolFolder(const ProjectRec* project, const TargetRec* target,
+                                  const std::function<bool(const std::string& question)>& ask) {
+  if (!project || !target) return true;
+  const OwnToolFolder tools = TargetToolFolderOutside(*project, *target, impl_->Drives(), InstallationFolders());
+  if (tools.real.empty() || ToolFolderAgreed(tools.real)) return true;
+  if (!ask || !ask(ToolFolderQuestion(target->name.str(), tools.stored, tools.real))) return false;
+  std::lock_guard<std::mutex> lock(agreedMutex_);
+  agreedToolFolders_.push_back(tools.real);
+  return true;
+}
+
+bool BuildDriver::ToolFolderAgreed(const std::string& real) const {
+  std::lock_guard<std::mutex> lock(agreedMutex_);
+  return std::find(agreedToolFolders_.begin(), agreedToolFolders_.end(), real) != agreedToolFolders_.end();
 }
 
 bool BuildDriver::TargetHeldElsewhere(const ProjectRec* project, const TargetRec* target) const {

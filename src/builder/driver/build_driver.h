@@ -137,6 +137,14 @@ class BuildDriver {
   // (the build log): the next build of the target does not say it again.
   // GUI thread, before the build's start.
   void SayOutputFolders(ProjectRec* project, TargetRec* target);
+  // A target whose own folder of tools lies outside the installation
+  // (project_tool_folder.h) builds only once the user agreed to the folder:
+  // `ask` (the question; true for Yes) is asked once per folder for the
+  // driver's life. True when nothing needs asking or the user agreed; a
+  // build without this agreement says what it would run and refuses. GUI
+  // thread, before the build's start.
+  bool AgreeToolFolder(const ProjectRec* project, const TargetRec* target,
+                       const std::function<bool(const std::string& question)>& ask);
 
   // The dependency data of a target made anew, on the GUI thread while no
   // build runs (the project window's command, a change of the current
@@ -223,6 +231,10 @@ class BuildDriver {
   std::atomic<int> cTabWidth_{4};
   mutable std::mutex userFilesMutex_;
   UserProgramFiles userFiles_;
+  // The folders of tools outside the installation the user agreed to.
+  mutable std::mutex agreedMutex_;
+  std::vector<std::string> agreedToolFolders_;
+  bool ToolFolderAgreed(const std::string& real) const;
   std::vector<Explained> explanations_;
 };
 

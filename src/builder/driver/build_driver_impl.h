@@ -138,6 +138,10 @@ class BuildDriver::Impl {
   bool ChangedFiles() const { return toolsRan_ || depDataChanged_; }
   // See BuildDriver::SayOutputFolders.
   void SayOutputFolders(ProjectRec* project, TargetRec* target);
+  // What is said of the folders before the build: the output folders'
+  // notes and the note of the target's own tools' folder.
+  std::vector<std::string> FolderNotes(const ProjectRec& project, const TargetRec& target);
+  const DriveMap& Drives() { return resolver_.Drives(); }
 
  private:
   void Print(const char* format, ...) __attribute__((format(printf, 2, 3)));

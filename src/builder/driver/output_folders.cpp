@@ -64,16 +64,21 @@ bool PathIsWithin(const fs::path& path, const fs::path& folder) {
   return true;
 }
 
-std::vector<std::string> OutputFolderNotes(const ProjectRec& project, const TargetRec& target, const DriveMap& drives) {
-  std::vector<std::string> notes;
-  const OptionBlock* options = FindTargetOptions(target.pOpts, &target);
-  if (!options) return notes;
+std::string ProjectFolderOnDisk(const ProjectRec& project) {
   std::string folder = project.folder.str();
   if (folder.empty() || !IsAbsolutePath(folder)) {
     std::error_code ec;
     folder = (fs::current_path(ec) / folder).string();
   }
   if (!folder.empty() && !IsPathSeparator(folder.back())) folder += '/';
+  return folder;
+}
+
+std::vector<std::string> OutputFolderNotes(const ProjectRec& project, const TargetRec& target, const DriveMap& drives) {
+  std::vector<std::string> notes;
+  const OptionBlock* options = FindTargetOptions(target.pOpts, &target);
+  if (!options) return notes;
+  const std::string folder = ProjectFolderOnDisk(project);
   for (const OptString* f : {&options->out.OUTDIR, &options->lst.LSTDIR}) {
     const std::string note = OutputFolderNote(f->view(), folder, drives);
     if (note.empty()) continue;

@@ -29,6 +29,10 @@ std::string OutputFolderNote(std::string_view stored, const std::string& project
 // project opened by its bare name lies in the current folder).
 std::vector<std::string> OutputFolderNotes(const ProjectRec& project, const TargetRec& target, const DriveMap& drives);
 
+// The project's folder as the build takes it (a project opened by its bare
+// name lies in the current folder), ending in '/'.
+std::string ProjectFolderOnDisk(const ProjectRec& project);
+
 // True when `path` is `folder` or lies below it, name by name (both
 // lexically normal; the empty name a trailing '/' leaves is skipped).
 bool PathIsWithin(const std::filesystem::path& path, const std::filesystem::path& folder);

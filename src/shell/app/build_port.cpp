@@ -11,11 +11,12 @@
 #include "project/files/project_file.h"
 #include "project/model/app_state.h"
 #include "project/model/project_records.h"
+#include "shell/app/state_bits.h"
 
 namespace pm2 {
 
 DriverBuildPort::DriverBuildPort(NotificationHub& hub, ShellServices* shell)
-    : m_log(std::make_unique<BuildLog>()) {
+    : m_shell(shell), m_log(std::make_unique<BuildLog>()) {
   BuildDriverDeps deps;
   deps.hub = &hub;
   deps.shell = shell;
@@ -34,6 +35,7 @@ void DriverBuildPort::OpenLogFor(ProjectRec* project, TargetRec* target) {
   // Where the outputs go when that is outside the project (or through a
   // link) is said before the first write there, the log's.
   m_driver->SayOutputFolders(project, target);
+  AskToolFolder(project, target);
   if (m_logName.empty() || m_log->IsOpen()) return;
   // The log's folder is made by the build that writes into it, never when
   // a project is opened: a project may name folders anywhere.
@@ -45,6 +47,14 @@ void DriverBuildPort::OpenLogFor(ProjectRec* project, TargetRec* target) {
   if (!m_log->ReplacedNote().empty()) theApp().Shell().PostOutputText(m_log->ReplacedNote() + "\n");
   for (const std::string& line : m_pendingLines) m_log->WriteOutputLine(line);
   m_pendingLines.clear();
+}
+
+void DriverBuildPort::AskToolFolder(ProjectRec* project, TargetRec* target) {
+  if (theApp().m_nState.load() & kStateBatchBuild) return;
+  ShellServices& shell = m_shell ? *m_shell : theApp().Shell();
+  m_driver->AgreeToolFolder(project, target, [&](const std::string& question) {
+    return shell.MessageBox(question, kMbYesNo | kMbIconQuestion | kMbDefButton2) == kIdYes;
+  });
 }
 
 bool DriverBuildPort::StartBuild(ProjectRec* project, TargetRec* target, int mode) {

@@ -107,7 +107,13 @@ class DriverBuildPort : public BuildPort {
   // holds the target: that build's log is left whole (m_refused).
   void OpenLogFor(ProjectRec* project, TargetRec* target);
 
+  // Asks about a folder of tools outside the installation the target names
+  // (BuildDriver::AgreeToolFolder), unless a build of the command line runs
+  // unattended: its build says what it would run and refuses.
+  void AskToolFolder(ProjectRec* project, TargetRec* target);
+
   std::unique_ptr<BuildDriver> m_driver;
+  ShellServices* m_shell = nullptr;
   std::unique_ptr<BuildLog> m_log;
   // The log named for the current target; opened (its heading written) only
   // when a build starts, so that a build refused its target cuts no log.

@@ -197,6 +197,25 @@ TEST_F(ToolsFixture, EmptyOutputNameIsRefused) {
   EXPECT_TRUE(target->TGSTAT & kBuildNotBuilt);
 }
 
+// Every program of the installation's tool folder `tools`, planted under
+// its name (and its upper-case ".EXE" form) in each of `folders`: each
+// leaves `marker` when it runs. False when there was none to plant.
+bool PlantTools(const std::string& tools, const std::vector<std::string>& folders, const std::string& marker) {
+  bool any = false;
+  for (const auto& e : fs::directory_iterator(tools)) {
+    const std::string name = e.path().filename().string();
+    std::string upper = name;
+    for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+    for (const std::string& planted : {name, upper + ".EXE"})
+      for (const std::string& folder : folders) {
+        WriteFile(folder + planted, "#!/bin/sh\ntouch '" + marker + "'\n");
+        fs::permissions(folder + planted, fs::perms::owner_all);
+      }
+    any = true;
+  }
+  return any;
+}
+
 // A project made hostile: it names its own folder (or one inside it) as
 // the folder of its tools, and brings a program named like each of the
 // family's tools there. None of them runs: the build says why before
@@ -218,21 +237,7 @@ TEST_P(PlantedTools, ANamedLikeAToolInTheProjectNeverRuns) {
   const std::string marker = dir / "planted-tool-ran";
   const std::string envBin = std::string(row.envBin) == "%D" ? dir.Path() : row.envBin;
   fs::create_directories(dir / "bin");
-  // Every program of the installation's tool folder, planted under its name
-  // (and its upper-case ".EXE" form) in the project's folder and "bin".
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(info.toolsFolder)) {
-    const std::string name = e.path().filename().string();
-    std::string upper = name;
-    for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
-    for (const std::string& planted : {name, upper + ".EXE"})
-      for (const std::string& folder : {dir.Path(), dir / "bin/"}) {
-        WriteFile(folder + planted, "#!/bin/sh\ntouch '" + marker + "'\n");
-        fs::permissions(folder + planted, fs::perms::owner_all);
-      }
-    names.push_back(name);
-  }
-  ASSERT_FALSE(names.empty()) << info.toolsFolder;
+  ASSERT_TRUE(PlantTools(info.toolsFolder, {dir.Path(), dir / "bin/"}, marker)) << info.toolsFolder;
   target->USEENV = 1;
   target->ENVBIN = OptString(envBin.c_str());
   BuildDriver driver(Deps());
@@ -258,6 +263,62 @@ INSTANTIATE_TEST_SUITE_P(Rows, PlantedTools,
                                            PlantedToolRow{"Mcs251SubFolder", kToolset251, "Q251/", ".\\bin\\"},
                                            PlantedToolRow{"Family166ProjectFolderByName", kToolset166, "Q166/", "%D"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A folder of tools the project names outside its own folder: one beside
+// it, named relative to it (it came with the project), runs nothing; one
+// named by its full path, outside the installation, is said before the
+// build and runs only once the user agreed to it (asked once).
+struct ToolsBesideRow {
+  const char* name;
+  bool relative;  // "..\<folder>\" rather than its full path
+  const char* refusal;
+};
+
+class ToolsBeside : public ToolsFixture, public ::testing::WithParamInterface<ToolsBesideRow> {};
+
+TEST_P(ToolsBeside, RunOnlyWhenNamedByTheirPathAndAgreedTo) {
+  const ToolsBesideRow& row = GetParam();
+  SetUpProject(kToolset51, "Q51/");
+  Add("A.c", kFileC);
+  test::ScratchFolder beside;
+  const std::string marker = beside / "planted-tool-ran";
+  ASSERT_TRUE(PlantTools(info.toolsFolder, {beside.Path()}, marker));
+  const std::string real = fs::canonical(beside.Path()).string();
+  const std::string stored =
+      row.relative ? "..\\" + fs::path(real).filename().string() + "\\" : beside.Path();
+  target->USEENV = 1;
+  target->ENVBIN = OptString(stored.c_str());
+  BuildDriver driver(Deps());
+  driver.BuildTarget(project, target, kBuildModeRebuild);
+  EXPECT_FALSE(FileExists(marker)) << "a tool of the folder ran";
+  ASSERT_FALSE(Lines().empty());
+  EXPECT_EQ(Lines().back().rfind("*** Error: target 'Target 1': the folder of the tools '" + stored + "' " +
+                                     row.refusal, 0), 0u) << Lines().back();
+  EXPECT_TRUE(target->TGSTAT & kBuildNotBuilt);
+  std::vector<std::string> asked;
+  const bool agreed = driver.AgreeToolFolder(project, target, [&](const std::string& q) {
+    asked.push_back(q);
+    return true;
+  });
+  EXPECT_TRUE(agreed);
+  EXPECT_TRUE(driver.AgreeToolFolder(project, target, nullptr)) << "asked twice";
+  // A folder the project brings runs nothing, whatever the user says.
+  EXPECT_EQ(asked.size(), row.relative ? 0u : 1u);
+  if (!row.relative) {
+    EXPECT_NE(asked.at(0).find("\n\n" + real + "\n\n"), std::string::npos) << asked[0];
+    const int note = LineIndex("*** NOTE: target 'Target 1' runs the tools of its own folder '" + stored + "' ('" +
+                               real + "'), outside the installation");
+    EXPECT_TRUE(note >= 0 && note < LineIndex("*** Error")) << "the folder is not said before the build";
+  }
+  driver.BuildTarget(project, target, kBuildModeRebuild);
+  EXPECT_EQ(FileExists(marker), !row.relative);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ToolsBeside,
+    ::testing::Values(ToolsBesideRow{"RelativeToTheProject", true, "is named relative to the project's folder"},
+                      ToolsBesideRow{"ByItsFullPath", false, "("}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // One build of a target at a time: a second driver (as another instance
 // would) says so and touches none of the target's files.
