@@ -23,6 +23,9 @@ bool V6Char(char c) { return std::isxdigit(static_cast<unsigned char>(c)) || c =
 // What gdb would make of a target that is no host and port.
 std::string TargetHint(const std::string& value) {
   if (!value.empty() && value[0] == '|') return " ('|' has gdb run the rest as a program of this machine)";
+  struct stat st {};
+  if (!value.empty() && value[0] == '/' && ::stat(value.c_str(), &st) == 0 && S_ISSOCK(st.st_mode))
+    return " (a socket of this machine: gdb would write its packets into whatever listens there)";
   if (value.find('/') != std::string::npos) return " (gdb would open it as a device or a file)";
   return "";
 }
@@ -42,11 +45,10 @@ const ValueWord kValueWords[] = {
 }  // namespace
 
 std::string RemoteFault(const std::string& value) {
-  // A GDB server listening on a local socket (qemu's, one of the user's):
-  // gdb connects to it and can neither run nor write anything through it.
-  // Anything else at an absolute path (a device, a file) is refused.
-  struct stat st {};
-  if (!value.empty() && value[0] == '/' && ::stat(value.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) return "";
+  // A path is no server: gdb would open a device or a file, or connect to
+  // whatever listens on a socket of the user's (an X server's) and write
+  // its packets there. The emulator's socket is the session's own, never
+  // named in the text.
   const std::string refused = "not a host and a port from 1 to 65535" + TargetHint(value);
   std::string host, port;
   if (!SplitRemote(value, &host, &port) || host.empty()) return refused;

@@ -16,7 +16,8 @@ namespace pm2::gdb {
 // Each check answers "" for a value it takes, else why not, in words that
 // follow "is 'value', " ("not a host and a port from 1 to 65535").
 // A GDB server: "host:port" (a name or address, "[v6 address]", an
-// optional "tcp:", "tcp4:" or "tcp6:" before it), port 1 to 65535.
+// optional "tcp:", "tcp4:" or "tcp6:" before it), port 1 to 65535; never
+// a path (a device, a file, a socket of the user's).
 std::string RemoteFault(const std::string& value);
 // A GDB server's text split at its last ':' once an optional "tcp:",
 // "tcp4:" or "tcp6:" is taken off; false without a ':'.
