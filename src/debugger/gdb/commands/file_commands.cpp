@@ -1,6 +1,7 @@
 #include "debugger/gdb/commands/file_commands.h"
 
 #include <cctype>
+#include <vector>
 
 #include "debugger/gdb/commands/gdb_command_words.h"
 
@@ -93,9 +94,24 @@ bool IsDollarNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c
 // What gdb would call or hand on from a "$" word outside quotes: a value
 // of gdb's called ("$f (...)", "$1(...)", "$$(...)", "$_shell(...)":
 // whatever the variable holds, gdb calls it, and it may hold one of gdb's
-// functions), or a "$_" name that is none of gdb's value variables
-// (one of its functions, which an assignment would hand to a variable).
+// functions), however the callee is written: a bracket pair, an index or
+// a member that holds such a word is the callee as much ("($5)(...)",
+// "(*$f)(...)", "($f + 0)(...)", "$t[1](...)", "$s.f(...)"); or a "$_" name
+// that is none of gdb's value variables (one of its functions, which an
+// assignment would hand to a variable).
 std::string OwnFunctionFault(std::string_view line) {
+  // Per open bracket: where it opened, whether a "$" word lies inside, and
+  // (an index) whether the value it indexes held one.
+  struct Open {
+    std::size_t at;
+    bool dollar;
+    bool indexed;
+  };
+  std::vector<Open> open;
+  // The value the last token ended and where it began: a call of it is a
+  // call through gdb's values when it holds a "$" word.
+  bool dollarValue = false;
+  std::size_t valueAt = 0;
   char quote = 0;
   for (std::size_t i = 0; i < line.size(); ++i) {
     const char c = line[i];
@@ -104,26 +120,57 @@ std::string OwnFunctionFault(std::string_view line) {
       else if (c == quote) quote = 0;
       continue;
     }
+    if (c == ' ' || c == '\t') continue;
     if (c == '"' || c == '\'') {
       quote = c;
+      dollarValue = false;
       continue;
     }
-    if (c != '$') continue;
-    std::size_t end = i + 1;
-    while (end < line.size() && IsDollarNameChar(line[end])) ++end;
-    const std::string_view word = line.substr(i, end - i);
-    const std::size_t next = SkipGdbBlanks(line, end);
-    const bool called = next < line.size() && line[next] == '(';
-    const bool named = word.size() > 2 && word[1] == '_' && !IsValueVariable(word);
-    if (called)
-      return "'" + std::string(word) +
+    if (c == '(' && dollarValue)
+      return "'" + std::string(line.substr(valueAt, line.find_last_not_of(" \t", i - 1) + 1 - valueAt)) +
              "(...)' is not sent to gdb: a line read from a file may not call a value of gdb's own (one of its "
              "functions, or a variable that may hold one)";
-    if (named)
-      return "'" + std::string(word) +
-             "' is not sent to gdb: a line read from a file may not name gdb's own functions, nor a variable "
-             "of gdb's that is none of its values ($_exitcode, $_siginfo, ...)";
-    i = end - 1;
+    if (c == '$' || IsDollarNameChar(c)) {
+      std::size_t end = i + 1;
+      while (end < line.size() && IsDollarNameChar(line[end])) ++end;
+      const std::string_view word = line.substr(i, end - i);
+      // A member's name goes on with the value before it.
+      const std::size_t prev = i > 0 ? line.find_last_not_of(" \t", i - 1) : std::string_view::npos;
+      const bool member = prev != std::string_view::npos && (line[prev] == '.' || (line[prev] == '>' && prev > 0 &&
+                                                                                    line[prev - 1] == '-'));
+      if (!member) valueAt = i;
+      if (c == '$') {
+        if (word.size() > 2 && word[1] == '_' && !IsValueVariable(word))
+          return "'" + std::string(word) +
+                 "' is not sent to gdb: a line read from a file may not name gdb's own functions, nor a variable "
+                 "of gdb's that is none of its values ($_exitcode, $_siginfo, ...)";
+        for (Open& o : open) o.dollar = true;
+        dollarValue = true;
+      } else if (!member) {
+        dollarValue = false;
+      }
+      i = end - 1;
+      continue;
+    }
+    if (c == '(' || c == '[') {
+      open.push_back({c == '[' ? valueAt : i, false, c == '[' && dollarValue});
+      dollarValue = false;
+      continue;
+    }
+    if ((c == ')' || c == ']') && !open.empty()) {
+      const Open o = open.back();
+      open.pop_back();
+      dollarValue = o.dollar || o.indexed;
+      valueAt = o.at;
+      continue;
+    }
+    // A member ("." or "->") goes on with the value; any other operator
+    // ends it.
+    if (c == '.' || (c == '-' && i + 1 < line.size() && line[i + 1] == '>')) {
+      if (c == '-') ++i;
+      continue;
+    }
+    dollarValue = false;
   }
   return "";
 }
