@@ -220,6 +220,7 @@ DeviceDbEntry* DeviceDatabase::Find(std::string_view vendor, std::string_view de
 int DeviceDatabase::Parse(std::string_view data) {
   Free();
   m_lastReadError.clear();
+  m_cutShort.clear();
   RecordReader r(data);
   auto fail = [this, &r](int result, const std::string& why) {
     Free();
@@ -240,17 +241,34 @@ int DeviceDatabase::Parse(std::string_view data) {
   if (!r.Byte(check) || !r.SumIsZero()) return fail(kDeviceDbBadData, "(the header) has a wrong checksum");
 
   EntryFields fields;
+  // The data ended before the database's end: what came before is kept,
+  // and the cut is said.
+  auto cut = [this, &data] {
+    m_cutShort = "the data ends at byte " + std::to_string(data.size()) +
+                 " without the database's end record: the file was cut short, and only the " +
+                 std::to_string(Count()) + " devices before the cut were read";
+  };
   for (;;) {
     r.StartRecord();
-    if (!r.Byte(type) || type == kEndOfFileMark) break;
+    if (!r.Byte(type)) {
+      cut();
+      break;
+    }
+    if (type == kEndOfFileMark) break;
     if (type != kRecBegin && type != kRecField && type != kRecEnd && type != kRecDatabaseEnd)
       return fail(kDeviceDbBadRecordType, "has the unknown type " + Hex(type));
-    if (!r.U16(length)) break;  // cut off: keep the complete entries
+    if (!r.U16(length)) {  // cut off: keep the complete entries
+      cut();
+      break;
+    }
     std::uint8_t sub = 0;
     std::string a, b;
     std::uint16_t family = 0;
     if (type == kRecField) {
-      if (!r.Byte(sub)) break;
+      if (!r.Byte(sub)) {
+        cut();
+        break;
+      }
       bool complete = true;
       switch (sub) {
         case kFieldVendor:
@@ -260,9 +278,15 @@ int DeviceDatabase::Parse(std::string_view data) {
         case kFieldOption: complete = r.String(a) && r.String(b); break;
         default: return fail(kDeviceDbBadData, "holds a field of the unknown kind " + Hex(sub));
       }
-      if (!complete) break;
+      if (!complete) {
+        cut();
+        break;
+      }
     }
-    if (!r.Byte(check)) break;
+    if (!r.Byte(check)) {
+      cut();
+      break;
+    }
     if (!r.SumIsZero()) return fail(kDeviceDbBadData, "has a wrong checksum");
 
     // The record is whole and checked: apply it.
@@ -292,6 +316,7 @@ int DeviceDatabase::Parse(std::string_view data) {
 int DeviceDatabase::Read(const std::string& path) {
   Free();
   m_lastReadError.clear();
+  m_cutShort.clear();
   std::string data;
   if (m_pDisk == &RealDisk()) {
     // Only a regular file of a size a database can have: a named pipe or a
@@ -370,6 +395,11 @@ std::string DeviceDatabase::ResultText(int result, const std::string& path) {
     case kDeviceDbWriteFailed: return "Error while writing database file '" + path + "' !";
     default: return "Error while reading database file '" + path + "' !";
   }
+}
+
+std::string DeviceDatabase::CutShortText(const std::string& path) const {
+  if (m_cutShort.empty()) return std::string();
+  return "Database file '" + path + "' is incomplete: " + m_cutShort + ".";
 }
 
 OptString FindDeviceOptionValue(const DeviceDbEntry& entry, std::string_view key) {

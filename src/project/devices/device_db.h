@@ -119,6 +119,13 @@ class DeviceDatabase {
   // What was wrong with the data of the last refused Read or Parse (the
   // record and its byte offset), else empty.
   const std::string& LastReadError() const { return m_lastReadError; }
+  // Where the data of the last Read or Parse ended without the database's
+  // end (a file cut short: the entries before the cut were kept), else
+  // empty.
+  const std::string& CutShort() const { return m_cutShort; }
+  // The message for a database read whole up to a cut (CutShort), naming
+  // the file; empty when it was read whole.
+  std::string CutShortText(const std::string& path) const;
   // Details of the last failed Write (the system's reason), else empty.
   const std::string& LastWriteError() const { return m_lastWriteError; }
 
@@ -129,6 +136,7 @@ class DeviceDatabase {
   DeviceDbEntry* m_pLast = nullptr;
   std::string m_lastWriteError;
   std::string m_lastReadError;
+  std::string m_cutShort;
 };
 
 // The value of an option line (key compared ignoring case); null handle

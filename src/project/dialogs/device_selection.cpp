@@ -95,9 +95,11 @@ DeviceSelector::DeviceSelector(const std::vector<TitledPath>& databases, int arm
   };
   m_dbIndex = ChooseDatabaseFor(int(m_paths.size()), recording, m_db, vendor, device);
   m_databases->setCurrentIndex(m_dbIndex);
-  if (result != kDeviceDbOk)
-    RefuseWithMessage(WithReadError(DeviceDatabase::ResultText(
-        result, lastIndex < int(m_paths.size()) ? m_paths[lastIndex].path : std::string())));
+  const std::string lastPath = lastIndex < int(m_paths.size()) ? m_paths[lastIndex].path : std::string();
+  if (result != kDeviceDbOk) RefuseWithMessage(WithReadError(DeviceDatabase::ResultText(result, lastPath)));
+  // A database cut short lists only the devices before the cut: said, as
+  // the devices after it are missing from the tree.
+  else if (!m_db.CutShort().empty()) RefuseWithMessage(m_db.CutShortText(lastPath));
   FillTree();
   if (m_target) SelectDevice(vendor, device);
 }
@@ -111,9 +113,9 @@ std::string DeviceSelector::WithReadError(const std::string& text) const {
 void DeviceSelector::LoadDatabase(int index) {
   m_dbIndex = index;
   const int result = m_reader(index, m_db);
-  if (result != kDeviceDbOk)
-    RefuseWithMessage(
-        WithReadError(DeviceDatabase::ResultText(result, index < int(m_paths.size()) ? m_paths[index].path : "")));
+  const std::string path = index < int(m_paths.size()) ? m_paths[index].path : "";
+  if (result != kDeviceDbOk) RefuseWithMessage(WithReadError(DeviceDatabase::ResultText(result, path)));
+  else if (!m_db.CutShort().empty()) RefuseWithMessage(m_db.CutShortText(path));
   FillTree();
 }
 

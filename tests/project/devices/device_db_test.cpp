@@ -126,6 +126,15 @@ TEST(DeviceDatabase, CutAtEveryLengthKeepsTheCompleteEntries) {
     } else {
       EXPECT_EQ(result, kDeviceDbOk) << n;
       EXPECT_EQ(in.Count(), expected) << n;
+      // A cut is said, with what it kept: the devices after it are missing.
+      const bool whole = n == 0 || n == full.size();
+      EXPECT_EQ(in.CutShort().empty(), whole) << n;
+      if (!whole)
+        EXPECT_NE(in.CutShortText("x.cdb").find("'x.cdb' is incomplete: the data ends at byte " + std::to_string(n) +
+                                                " without the database's end record: the file was cut short, and "
+                                                "only the " + std::to_string(expected) + " devices"),
+                  std::string::npos)
+            << in.CutShortText("x.cdb");
     }
   }
   in.Free();
