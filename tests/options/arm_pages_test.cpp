@@ -635,6 +635,11 @@ TEST_F(ArmSheet, OutputRefusesAnEmptyNameAndStoresTheFolderRelative) {
   EXPECT_FALSE(LeavePage());
   ASSERT_EQ(m_refusals.size(), 1u);
   EXPECT_EQ(m_refusals[0], "Bad or missing Name of Executable !");
+  // The map file's name goes to the GNU linker inside "-Wl,...".
+  page->Name()->setText("a,b");
+  EXPECT_FALSE(LeavePage());
+  ASSERT_EQ(m_refusals.size(), 2u);
+  EXPECT_NE(m_refusals[1].find("cannot hold ','"), std::string::npos) << m_refusals[1];
   page->Name()->setText("app");
   EXPECT_TRUE(LeavePage());
   EXPECT_EQ(m_session->TargetCopy()->out.OUTDIR.str(), "./out/");

@@ -3,6 +3,7 @@
 // commands and folder lists, and the working copies of a session.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,9 @@
 #include "options/core/page_set.h"
 #include "options/core/tool_command.h"
 #include "options/core/tri_state.h"
+#include "builder/commands/arm_gnu_command.h"
 #include "builder/commands/command_context.h"
+#include "builder/runner/command_line_split.h"
 #include "project/devices/device_db.h"
 #include "project/files/project_file.h"
 #include "project/model/device_strings.h"
@@ -126,6 +129,18 @@ const ListRow kListRows[] = {
     {"SetHexTopKeepsItsForm", ListMode::kSet, "X=0xFFFF", true, "X=0xFFFF"},
     {"SetNotANumber", ListMode::kSet, "X=abc", false, "Syntax error in 'Set'"},
     {"ResetTakesNoValue", ListMode::kReset, "X=1", false, "Syntax error in 'Reset'"},
+    // A quotation is a whole name or value: else the entries read are not
+    // the ones typed, or the rest of the text is lost.
+    {"DefineQuoteInsideAValue", ListMode::kDefine, "V=\"a\\\"b\"", false,
+     "Syntax error in 'Define': the 'b' at column 7 follows the quotation closed at column 6: a quotation must be "
+     "a whole name or value."},
+    {"DefineApostropheInAValue", ListMode::kDefine, "A=it's", false,
+     "Syntax error in 'Define': the \"'\" at column 5 stands inside a name or value: a quotation must be a whole "
+     "name or value."},
+    {"UndefineQuoteNeverClosed", ListMode::kUndefine, "A, \"B", false,
+     "Syntax error in 'Undefine': the '\"' at column 4 opens a quotation that is never closed."},
+    {"DefineBackslashesAndQuotedQuotes", ListMode::kDefine, "DIR=C:\\tmp\\ V='\"a\"'", true,
+     "DIR=\"C:\\tmp\\\",V=\"\"a\"\""},
 };
 INSTANTIATE_TEST_SUITE_P(Rows, ListChecks, ::testing::ValuesIn(kListRows),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -516,6 +531,27 @@ TEST_F(Session, FilePreviewMergesTheGroupsOverrideWithItsOwn) {
   ASSERT_TRUE(target.Begin(m_project, m_target, &error));
   const std::string targetLine(BuildPreview(*ctx, target, PreviewTool::kGnuCc, nullptr));
   EXPECT_EQ(targetLine.find("FROM_GROUP"), std::string::npos) << targetLine;
+}
+
+// A file's compiler and assembler lines name the object the build's line
+// for the file writes (its folder taken from the file's path), not the
+// bare name in the project folder.
+TEST_F(Session, FilePreviewNamesTheObjectTheBuildWrites) {
+  m_target->pOpts->out.OUTDIR = OptString::Pooled("./Obj/", kPoolProject);
+  OptionsSession file;
+  std::string error;
+  ASSERT_TRUE(file.Begin(m_project, m_file, &error)) << error;
+  PreviewContextPtr ctx = NewPreviewContext("");
+  auto object = [](std::string_view line) {
+    const std::vector<std::string> words = SplitCommandLine(line);
+    const auto o = std::find(words.begin(), words.end(), "-o");
+    return o == words.end() || o + 1 == words.end() ? std::string() : *(o + 1);
+  };
+  const std::string preview(object(BuildPreview(*ctx, file, PreviewTool::kGnuCc, nullptr)));
+  CommandContext build;
+  MakeGnuCcCommand(build, m_file, m_target, true);
+  EXPECT_EQ(preview, object(build.Text()));
+  EXPECT_EQ(preview, "./Obj/main.o");
 }
 
 // A group or file given a block by one change (Always Build) holds nothing

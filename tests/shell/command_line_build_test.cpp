@@ -564,6 +564,45 @@ TEST_F(ExampleBuild, ChangedDefineRetranslatesTheCFiles) {
   EXPECT_EQ(out_.find("assembling"), std::string::npos) << out_;
 }
 
+// A field's text reaches its tool whole: a Define ending in a backslash
+// took the arguments after it into its value ("-o" among them), gcc wrote
+// its object into the project folder, the link took the previous build's
+// and the rebuild said "0 Error(s)". A Define that would not be read as
+// typed is refused, and a tool sent to write its output elsewhere fails
+// the build instead of leaving the previous build's file for this one's.
+TEST_F(ExampleBuild, FieldTextsReachTheToolsWholeOrTheBuildFails) {
+  struct Row {
+    const char* name;
+    const char* key;  // the project's field
+    const char* text;
+    const char* said;
+    int status;
+  } rows[] = {
+      {"DefineOfAFolder", "ACDEFN", R"(DIR=C:\tmp\)", "\"./Obj/Blinky.elf\" - 0 Error(s)", 0},
+      {"DefineEndingInABackslash", "ACDEFN", R"(W=a\)", "\"./Obj/Blinky.elf\" - 0 Error(s)", 0},
+      {"DefineWithAQuoteInside", "ACDEFN", R"(V="a\"b")",
+       "Blinky.c: error - a Define text of its options cannot be read as typed: the 'b' at column 7 follows the "
+       "quotation closed at column 6",
+       1},
+      {"ImageWrittenElsewhere", "ALDMISC", "-o Other.elf",
+       "error - './Obj/Blinky.elf' was not written by this build", 1},
+  };
+  ASSERT_EQ(Build(), 0) << out_;
+  const std::string project = ReadText(dir_ + "Blinky.pm2");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string edited = project;
+    const std::string empty = " " + std::string(row.key) + " ()";
+    ASSERT_NE(edited.find(empty), std::string::npos);
+    edited.replace(edited.find(empty), empty.size(), " " + std::string(row.key) + " (" + row.text + ")");
+    std::ofstream(dir_ + "Blinky.pm2", std::ios::binary) << edited;
+    EXPECT_EQ(Run("-r " + dir_ + "Blinky.pm2"), row.status) << out_;
+    EXPECT_NE(out_.find(row.said), std::string::npos) << out_;
+    // gcc told no "-o" writes the object beside the source.
+    EXPECT_FALSE(fs::exists(dir_ + "Blinky.o")) << out_;
+  }
+}
+
 TEST_F(ExampleBuild, ErrorInASourceLeavesTheTargetUnbuilt) {
   std::ofstream(dir_ + "Timer.c", std::ios::app) << "\nint broken = ;\n";
   EXPECT_EQ(Run("-r -o " + dir_ + "copy.txt " + dir_ + "Blinky.pm2"), 1) << out_;

@@ -67,12 +67,7 @@ std::string ArmCompilerDefine(std::string_view name, std::string_view value) {
   return DefineArgument("-D", name, value);
 }
 
-std::string QuotedPath(std::string_view path) {
-  if (!path.empty() && path.find('"') == std::string_view::npos && path.back() != '\\')
-    return "\"" + std::string(path) + "\"";
-  std::string quoted = QuoteCommandLineArg(path);
-  return quoted.front() == '"' ? quoted : "\"" + quoted + "\"";
-}
+std::string QuotedPath(std::string_view path) { return QuotedCommandLinePart(path); }
 
 std::string NotAnOption(std::string_view path) {
   return !path.empty() && path[0] == '-' ? "./" + std::string(path) : std::string(path);

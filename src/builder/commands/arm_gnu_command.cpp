@@ -54,7 +54,7 @@ std::string ListingTarget(const Ctx& c) {
 
 // The object the line names; the build hands the same name to the linker.
 std::string GnuSymbol(std::string_view name, std::string_view value) {
-  return "--defsym " + std::string(name) + "=" + (value.empty() ? std::string("0x01") : std::string(value));
+  return "--defsym " + DefineArgument("", name, value.empty() ? std::string_view("0x01") : value);
 }
 
 void CcBody(Ctx& c) {
@@ -150,13 +150,14 @@ void MakeGnuLdCommand(CommandContext& ctx, const OptionBlock& options, int mode,
   if (b.lst.GLFLAGS & kGlMapFile) {
     std::string map = b.out.OUTNAME.str();
     ChangeFileExt(map, "map");
-    ctx.AppendControl("-Map=\"" + CommandPath(b.lst.LSTDIR.view()) + map + "\",", false);
+    ctx.AppendControl("-Map=" + QuotedPath(CommandPath(b.lst.LSTDIR.view()) + map) + ",", false);
     lineBreak();
   }
-  ctx.AppendControl("-Ttext=" + (ld.ALDTADR.empty() ? std::string("0x00") : ld.ALDTADR.str()), false);
+  // Each field's text stays within the one argument of the group.
+  ctx.AppendControl("-Ttext=" + (ld.ALDTADR.empty() ? std::string("0x00") : QuoteIfBlank(ld.ALDTADR.view())), false);
   lineBreak();
-  if (!ld.ALDDADR.empty()) ctx.AppendControl(",-Tdata=" + ld.ALDDADR.str(), false);
-  if (!ld.ALDBSSR.empty()) ctx.AppendControl(",-Tbss=" + ld.ALDBSSR.str(), false);
+  if (!ld.ALDDADR.empty()) ctx.AppendControl(",-Tdata=" + QuoteIfBlank(ld.ALDDADR.view()), false);
+  if (!ld.ALDBSSR.empty()) ctx.AppendControl(",-Tbss=" + QuoteIfBlank(ld.ALDBSSR.view()), false);
   if (ld.ALDFLAG[0] & kGnuLdGcSections) ctx.AppendControl("--gc-sections");
   std::string_view outDir = b.out.OUTDIR.view();
   ctx.AppendControl("-o " + QuoteIfBlank((IsProjectFolder(outDir) ? std::string() : std::string(outDir)) +
@@ -174,7 +175,7 @@ void MakeGnuLdCommand(CommandContext& ctx, const OptionBlock& options, int mode,
     }
   }
   if (!ld.ALDICLB.empty()) {
-    ctx.AppendControl("-l" + ld.ALDICLB.str());
+    ctx.AppendControl("-l" + QuoteIfBlank(ld.ALDICLB.view()));
     lineBreak();
   }
   if (ld.ALDFLAG[0] & kGnuLdNoStartFiles) ctx.AppendControl("-nostartfiles");

@@ -45,10 +45,13 @@ struct FileRec;
 inline constexpr std::size_t kCmdLineBufSize = 65536;
 
 // The first entry a full Define or Set merge of a line could not take, and
-// the list it belongs to ("Define", "Set"); list empty when none was lost.
+// the list it belongs to ("Define", "Set"); or, with fault set, why one of
+// the list's texts would not be read as typed (ListQuoteFault). List
+// empty when nothing was lost.
 struct DroppedListEntries {
   std::string list;
   std::string firstEntry;
+  std::string fault;
 };
 
 class CommandContext {

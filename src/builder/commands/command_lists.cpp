@@ -3,6 +3,7 @@
 #include <string>
 
 #include "builder/commands/command_context.h"
+#include "builder/runner/command_line_split.h"
 #include "project/model/project_records.h"
 #include "project/text/scanner.h"
 
@@ -35,7 +36,53 @@ int DefineList::Surviving() const {
   return n;
 }
 
+namespace {
+
+// What may stand beside a quotation: the scanner's separators.
+bool SeparatesTokens(char c) {
+  static constexpr std::string_view kSeparators = " \t,;=()[]{}\r\n";
+  return kSeparators.find(c) != std::string_view::npos;
+}
+
+std::string CharacterAt(std::string_view text, std::size_t i) {
+  const unsigned char c = static_cast<unsigned char>(text[i]);
+  const std::string column = "column " + std::to_string(i + 1);
+  if (c < 0x20 || c >= 0x7F) return "the character at " + column;
+  if (c == '\'') return "the \"'\" at " + column;
+  return "the '" + std::string(1, char(c)) + "' at " + column;
+}
+
+void NoteQuoteFault(const char* text, DefineList& list) {
+  if (list.fault.empty() && text) list.fault = ListQuoteFault(text);
+}
+
+}  // namespace
+
+std::string ListQuoteFault(std::string_view text) {
+  constexpr char kWhole[] = ": a quotation must be a whole name or value";
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char quote = text[i];
+    if (quote != '"' && quote != '\'') continue;
+    if (i > 0 && !SeparatesTokens(text[i - 1])) return CharacterAt(text, i) + " stands inside a name or value" + kWhole;
+    std::size_t end = i + 1;
+    for (;; ++end) {
+      if (end >= text.size() || text[end] == '\n') return CharacterAt(text, i) + " opens a quotation that is never closed";
+      if (text[end] != quote) continue;
+      if (end + 1 < text.size() && text[end + 1] == quote) {  // a doubled quote stands for one
+        ++end;
+        continue;
+      }
+      break;
+    }
+    if (end + 1 < text.size() && !SeparatesTokens(text[end + 1]))
+      return CharacterAt(text, end + 1) + " follows the quotation closed at column " + std::to_string(end + 1) + kWhole;
+    i = end;
+  }
+  return std::string();
+}
+
 void ParseDefineList(const char* text, DefineList& list) {
+  NoteQuoteFault(text, list);
   TextScanner scanner;  // our own: the build thread must not touch the shared one
   scanner.SetText(text);
   std::string name, value;
@@ -50,6 +97,7 @@ void ParseDefineList(const char* text, DefineList& list) {
 }
 
 void ApplyUndefineList(const char* text, DefineList& list) {
+  NoteQuoteFault(text, list);
   TextScanner scanner;
   scanner.SetText(text);
   std::string name, value;
@@ -85,14 +133,19 @@ void MergeDefineLevels(const CommandContext& ctx, ListText defines, ListText und
 
 std::string DefineArgument(std::string_view option, std::string_view name, std::string_view value) {
   std::string s = std::string(option) + std::string(name);
+  // A name taken from quotes may hold what the split reads: the whole
+  // argument is quoted then.
+  if (name.find_first_of(" \t\r\n\"") != std::string_view::npos)
+    return QuotedCommandLinePart(value.empty() ? s : s + "=" + std::string(value));
   if (value.empty()) return s;
   if (value.find_first_of(" \t\"'\\") == std::string_view::npos) return s + "=" + std::string(value);
-  return s + "=\"" + std::string(value) + "\"";
+  return s + "=" + QuotedCommandLinePart(value);
 }
 
 void NoteDroppedEntries(CommandContext& ctx, const DefineList& list, const char* listName) {
-  if (!list.full || !ctx.g_droppedListEntries.list.empty()) return;
-  ctx.g_droppedListEntries = {listName, list.firstDropped};
+  if (!ctx.g_droppedListEntries.list.empty()) return;
+  if (list.full) ctx.g_droppedListEntries = {listName, list.firstDropped, std::string()};
+  else if (!list.fault.empty()) ctx.g_droppedListEntries = {listName, std::string(), list.fault};
 }
 
 namespace {

@@ -37,8 +37,9 @@ struct DefineList {
   int poolUsed = 0;
   bool full = false;  // a limit was reached; later entries were dropped
   std::string firstDropped;  // the name of the first entry not taken
+  std::string fault;  // the first ListQuoteFault of a text read into the list
 
-  void Clear() { count = 0; poolUsed = 0; full = false; firstDropped.clear(); }
+  void Clear() { count = 0; poolUsed = 0; full = false; firstDropped.clear(); fault.clear(); }
   // Adds one entry; false (and full set, the first such name kept) when a
   // limit is reached.
   bool Add(std::string_view name, std::string_view value);
@@ -47,11 +48,20 @@ struct DefineList {
   int Surviving() const;
 };
 
+// Why a define, undefine, set or reset text would not be read as typed: a
+// quotation never closed (its entry and the rest of the text would be
+// lost) or one that touches the characters beside it ("A=it's",
+// "V="a\"b""), where the reading ends the entry and begins another. Names
+// the character and its column; "" when every quotation is a whole name or
+// value.
+std::string ListQuoteFault(std::string_view text);
+
 // Scanner tokens of text; a token followed by '=' takes the next token as
-// its value; an empty token ends the list.
+// its value; an empty token ends the list. A text with a ListQuoteFault
+// notes it in the list.
 void ParseDefineList(const char* text, DefineList& list);
 // Every name token of text removes the first entry still in the list whose
-// name is equal byte for byte.
+// name is equal byte for byte; a ListQuoteFault is noted as above.
 void ApplyUndefineList(const char* text, DefineList& list);
 
 // Merges the define/undefine texts of the node's levels: the target level's
@@ -64,13 +74,15 @@ void MergeDefineLevels(const CommandContext& ctx, ListText defines, ListText und
                        DefineList& list);
 
 // Notes in the context that the line lost entries of the named list
-// ("Define", "Set") when the merge was full; nothing otherwise. The first
-// full list of a line is the one noted.
+// ("Define", "Set") when the merge was full, or that one of its texts
+// has a quotation fault; nothing otherwise. The first such list of a line
+// is the one noted.
 void NoteDroppedEntries(CommandContext& ctx, const DefineList& list, const char* listName);
 
 // One define as one argument of a tool's line: option then "NAME" or
 // "NAME=VALUE" ("-DQS", "-dQS=1"); the value is quoted when it holds a
-// blank, a quote or a backslash ("-dQS=\"a b\""), so that it stays one
+// blank, a quote or a backslash ("-dQS=\"a b\"", "-dW=\"a\\\\\"", a quote of
+// its own escaped), so that the line splits back into exactly this one
 // argument and the tool gets the value the compiler gets.
 std::string DefineArgument(std::string_view option, std::string_view name, std::string_view value);
 

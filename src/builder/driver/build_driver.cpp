@@ -284,6 +284,7 @@ void BuildDriver::Impl::Build(ProjectRec* project, TargetRec* target, int mode) 
     return;
   }
   BeginJournal();
+  fresh_.Start(tempFolder_);
   Print("Build target '%s'\n", target->name.c_str());
   const OptionBlock& opts = *options_;
   for (int n = 0; n < 2; ++n) {
@@ -380,6 +381,8 @@ void BuildDriver::Impl::Build(ProjectRec* project, TargetRec* target, int mode) 
       ++s_.errors;
     }
   }
+  if (s_.errors == 0 && !(s_.Flags() & (kBuildStopAfterError | kBuildStopRequested)) && s_.HeadIsLinkItem())
+    RefuseStaleOutputs();
   std::string finalLine;
   if ((s_.Flags() & (kBuildStopAfterError | kBuildStopRequested)) || !s_.HeadIsLinkItem()) {
     Print("Target not created\n");
@@ -397,6 +400,15 @@ void BuildDriver::Impl::Build(ProjectRec* project, TargetRec* target, int mode) 
   Finish();
   RememberBuild(project, target, mode, finalLine);
   target->TGSTAT = s_.Flags();
+}
+
+void BuildDriver::Impl::RefuseStaleOutputs() {
+  for (const std::string& stored : fresh_.Stale([this](const std::string& s) { return Local(s); })) {
+    Print("error - '%s' was not written by this build (its tool ended without an error): the file there is "
+          "not this build's output\n",
+          stored.c_str());
+    ++s_.errors;
+  }
 }
 
 void BuildDriver::Impl::SetToolTempEnvironment() {
@@ -990,7 +1002,9 @@ void BuildDriver::Impl::RunStep(const BuildProperties& props) {
 // characters of names and values. A line that lost entries past those
 // would translate the file without symbols the user defined, and the build
 // would report success for a program other than the one asked for: the
-// file is not translated and the build counts an error.
+// file is not translated and the build counts an error. So is a line one
+// of whose Define or Undefine texts would not be read as typed (a quote
+// never closed, or one inside a name or value).
 bool BuildDriver::Impl::RefuseLineWithDroppedEntries(const FileRec* file) {
   const DroppedListEntries& dropped = ctx_->g_droppedListEntries;
   if (dropped.list.empty()) return false;
@@ -1000,10 +1014,14 @@ bool BuildDriver::Impl::RefuseLineWithDroppedEntries(const FileRec* file) {
     CompleteAll();
     if (s_.Flags() & (kBuildStopAfterError | kBuildStopRequested)) return true;
   }
-  Print("%s: error - the %s list of its command line is full (at most %d entries and %d characters of "
-        "names and values): '%s' and the entries after it were not taken; the file is not translated\n",
-        file->name.c_str(), dropped.list.c_str(), DefineList::kMaxEntries, DefineList::kPoolSize,
-        dropped.firstEntry.c_str());
+  if (!dropped.fault.empty())
+    Print("%s: error - a %s text of its options cannot be read as typed: %s; the file is not translated\n",
+          file->name.c_str(), dropped.list.c_str(), dropped.fault.c_str());
+  else
+    Print("%s: error - the %s list of its command line is full (at most %d entries and %d characters of "
+          "names and values): '%s' and the entries after it were not taken; the file is not translated\n",
+          file->name.c_str(), dropped.list.c_str(), DefineList::kMaxEntries, DefineList::kPoolSize,
+          dropped.firstEntry.c_str());
   ++s_.errors;
   s_.SetFlags(kBuildError);
   return true;

@@ -30,6 +30,7 @@
 #include "builder/commands/yq166_command.h"
 #include "builder/driver/dependency_file.h"
 #include "builder/driver/folder_watch.h"
+#include "builder/driver/fresh_outputs.h"
 #include "builder/driver/link_51_steps.h"
 #include "builder/driver/link_steps.h"
 #include "builder/driver/register_optimization.h"
@@ -68,6 +69,7 @@ constexpr uint32_t kProgressShow = 1, kProgressEnd = 2, kProgressMove = 3;
 enum : uint16_t {
   kToolQ251 = 1, kToolQ51 = 2, kToolQ166 = 3, kToolW51 = 8, kToolW251 = 9, kToolW166 = 10,
   kToolWX51 = 23, kToolQX51 = 25, kToolZZQ51 = 29, kToolYQ166 = 30, kToolGnuCc = 31, kToolGnuAs = 32,
+  kToolGnuLd = 33,  // the link step's (link_steps.cpp)
   kToolAdsCc = 36, kToolAdsAsm = 37, kToolTcc = 42,
 };
 constexpr uint32_t kFlagGnuTool = 0x08;
@@ -167,6 +169,7 @@ class BuildDriver::Impl {
     }
     journal_.StepStarting(outputs);
     ReplaceLinksAtOutputs(r);
+    NoteFreshOutput(r);
     toolsRan_ = true;
     if (deps_.run) deps_.run(r);
     else runner_->RunBuildStep(r);
@@ -174,6 +177,21 @@ class BuildDriver::Impl {
   }
   // Starts the journal of a build or translation, undoing a killed one's.
   void BeginJournal();
+  // The GNU tools write the very output their line names ("-o"): the
+  // compiler's object (unless it was told to write assembler source), the
+  // assembler's object and the linker's image. Each must be new at the
+  // build's end (fresh_outputs.h).
+  void NoteFreshOutput(const ToolRunRequest& r) {
+    if (!target_ || target_->toolset != kToolsetArmGnu) return;
+    const std::string_view controls = r.controlString;
+    const bool source = controls.size() >= 2 && controls.substr(controls.size() - 2) == "-S";
+    using namespace driver_detail;
+    if ((r.toolCode == kToolGnuCc && !source) || r.toolCode == kToolGnuAs || r.toolCode == kToolGnuLd)
+      fresh_.Expect(WithoutQuotes(r.objectFile));
+  }
+  // At the end of a build that would report success: each output noted
+  // above that is missing or older than the build's start is an error.
+  void RefuseStaleOutputs();
   // Removes a link (or a second name of another file) planted at a name the
   // request's tool may write in the output, listing or temporary folder,
   // saying so: the tool would write through it (output_names.h).
@@ -198,7 +216,8 @@ class BuildDriver::Impl {
   void AddFileToLink(GroupRec* group, FileRec* file, const BuildProperties& props, bool library);
   bool WriteCommandInputFile(ToolRunRequest& r, std::string_view language = {});
   // True (the file refused and counted as an error) when the line just made
-  // for the file lost entries of a full Define or Set merge.
+  // for the file lost entries of a full Define or Set merge, or one of its
+  // list texts has a quotation fault.
   bool RefuseLineWithDroppedEntries(const FileRec* file);
   void RunStep(const BuildProperties& props);
   void RunUserCommand(const OptString& command, int number);
@@ -259,6 +278,7 @@ class BuildDriver::Impl {
   BatchFile batch_;
   TraceFile trace_;
   RunJournal journal_;
+  FreshOutputs fresh_;
   ToolTempFolder toolTemp_;
   // Translations side by side (ARM-GNU builds): the pool, and every file
   // decided since the oldest run not yet taken back, oldest first. A file

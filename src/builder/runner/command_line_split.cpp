@@ -59,6 +59,10 @@ std::vector<std::string> SplitCommandLine(std::string_view line) {
 
 std::string QuoteCommandLineArg(std::string_view arg) {
   if (!arg.empty() && arg.find_first_of(" \t\r\n\"") == std::string_view::npos) return std::string(arg);
+  return QuotedCommandLinePart(arg);
+}
+
+std::string QuotedCommandLinePart(std::string_view arg) {
   std::string out = "\"";
   size_t slashes = 0;
   for (char c : arg) {

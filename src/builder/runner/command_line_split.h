@@ -23,4 +23,10 @@ std::vector<std::string> SplitCommandLine(std::string_view line);
 // Quotes one argument so that SplitCommandLine gives it back unchanged.
 std::string QuoteCommandLineArg(std::string_view arg);
 
+// The text always in double quotes, a quote of its own escaped ("\"") and
+// the backslashes before one (and before the closing quote) doubled: a part
+// of an argument ("-DV=" then the value) that splits back into the text
+// whatever it holds.
+std::string QuotedCommandLinePart(std::string_view text);
+
 }  // namespace pm2

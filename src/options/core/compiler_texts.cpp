@@ -1,5 +1,6 @@
 #include "options/core/compiler_texts.h"
 
+#include "builder/commands/command_lists.h"
 #include "options/core/field_text.h"
 #include "options/core/list_check.h"
 #include "options/core/options_session.h"
@@ -31,6 +32,32 @@ std::string Join(const std::vector<std::string>& items, const char* sep) {
   return out;
 }
 
+// Why a peer's define, one entry of the list, would be read as several
+// ("QS=a b", "A,B"), as an include path holding ';' is refused: names the
+// separator outside a quotation where the next entry would begin.
+std::string DefineRowRefusal(const std::string& row) {
+  // A quotation that is not a whole name or value: the syntax check names it.
+  if (!ListQuoteFault(row).empty()) return std::string();
+  DefineList entries;
+  ParseDefineList(row.c_str(), entries);
+  if (entries.count <= 1) return std::string();
+  char quote = 0;
+  char separator = ',';
+  for (char c : row) {
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (std::string_view(" \t,;()[]{}").find(c) != std::string_view::npos) {
+      separator = c;
+      break;
+    }
+  }
+  const std::string named = separator == '\t' ? std::string("a tab") : "'" + std::string(1, separator) + "'";
+  return "The define '" + row + "' cannot be an entry of '" + kDefineField + "': ',' and blanks separate " +
+         "the list's entries, so " + named + " would split it into several.";
+}
+
 }  // namespace
 
 int CompilerTextLimit(uint16_t toolset) {
@@ -44,6 +71,8 @@ std::string CompilerTextsRefusal(uint16_t toolset, const std::vector<std::string
   const int limit = CompilerTextLimit(toolset);
   if (limit == 0) return "The target's toolset has no compiler options.";
   // In the page's order: the Define edit, then the include folder list.
+  for (const std::string& row : symbols)
+    if (std::string why = DefineRowRefusal(row); !why.empty()) return why;
   const std::string defines = Join(symbols, ",");
   if (int(defines.size()) > limit) return TooLongRefusal(kDefineField, limit);
   if (const ListCheckResult r = CheckOptionList(ListMode::kDefine, defines); !r.ok) return r.message;

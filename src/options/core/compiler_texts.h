@@ -26,7 +26,8 @@ int CompilerTextLimit(uint16_t toolset);
 
 // Why the toolset's compiler page would refuse these defines (as one
 // Define text "A,B") and include paths (each one row of the folder list,
-// joined "x;y"), naming the field: a row holding a list separator, a text
+// joined "x;y"), naming the field: a row holding a list separator (a
+// define read as more than one entry, "QS=a b"; a folder holding ';'), a text
 // past its field's limit, a Define list the page's syntax check refuses.
 // "" when the page takes them.
 std::string CompilerTextsRefusal(uint16_t toolset, const std::vector<std::string>& symbols,

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "builder/commands/command_lists.h"
 #include "options/core/number_entry.h"
 #include "project/text/number_parse.h"
 #include "project/text/path_text.h"
@@ -27,6 +28,12 @@ ListCheckResult CheckOptionList(ListMode mode, std::string_view text) {
   // The whole text: a list longer than its edit's limit (set by a peer or
   // in the project file) is checked and kept whole, never cut.
   const std::string trimmed(TrimBlanks(text));
+  // A quotation that is not a whole name or value would be read as other
+  // entries than the ones typed, or lose the rest of the text.
+  if (const std::string fault = ListQuoteFault(trimmed); !fault.empty()) {
+    r.message = ListSyntaxMessage(mode) + ": " + fault + ".";
+    return r;
+  }
   TextScanner scanner;
   scanner.SetText(trimmed.c_str());
   int delimiter = ',';

@@ -24,7 +24,8 @@ struct ListCheckResult {
 // The message of a refused list of that mode ("Syntax error in 'Define'").
 std::string ListSyntaxMessage(ListMode mode);
 
-// Checks the whole text (trimmed of blanks first).
+// Checks the whole text (trimmed of blanks first). A quotation that is not
+// a whole name or value is refused naming its character (ListQuoteFault).
 ListCheckResult CheckOptionList(ListMode mode, std::string_view text);
 
 // What a page stores after a successful check: Define and Undefine keep

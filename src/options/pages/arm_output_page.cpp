@@ -10,6 +10,7 @@
 #include "options/pages/output_fields.h"
 #include "options/pages/page_text.h"
 #include "project/model/option_defaults.h"
+#include "project/model/project_records.h"
 #include "project/text/path_text.h"
 #include "project/text/pool.h"
 
@@ -174,7 +175,17 @@ void ArmOutputPage::Load() {
 
 void ArmOutputPage::UpdateRadioTexts() { ShowOutputKinds(*m_exe, *m_lib, m_folder, *m_name); }
 
-bool ArmOutputPage::CheckName() { return !OutputNameOf(*m_name).empty() || Refuse(m_name, kBadOutputNameMessage); }
+bool ArmOutputPage::CheckName() {
+  const std::string name = OutputNameOf(*m_name);
+  if (name.empty()) return Refuse(m_name, kBadOutputNameMessage);
+  // The GNU linker is handed the map file's name inside "-Wl,...", whose
+  // ',' separate its options: the name would be split there.
+  const TargetRec* target = Session().Target();
+  if (target && target->toolset == kToolsetArmGnu && name.find(',') != std::string::npos)
+    return Refuse(m_name, "The Name of Executable '" + name + "' cannot hold ',': the GNU linker takes its options "
+                          "separated by ',', so the name of its map file would be split there.");
+  return true;
+}
 
 bool ArmOutputPage::Leave() {
   if (!CheckName()) return false;

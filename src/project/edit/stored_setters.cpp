@@ -65,6 +65,10 @@ std::string GroupCompilerTextsRefusal(std::string_view group, const std::vector<
     // A line break is read back whole from the project file, but reaches
     // the compiler's command line as one.
     if (std::string why = ControlCharacterRefusal(whose, *text, "they hold"); !why.empty()) return why;
+    // The options pages show them as UTF-8 text: other bytes would come
+    // back from the page as other characters.
+    if (const std::string byte = FirstNonUtf8Byte(*text); !byte.empty())
+      return "The " + whose + " cannot be stored: they are not UTF-8 text (the byte " + byte + ").";
   }
   return std::string();
 }

@@ -349,6 +349,33 @@ std::string FirstControlCharacter(std::string_view text) {
   return std::string();
 }
 
+std::string FirstNonUtf8Byte(std::string_view text) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned lead = byte(i);
+    // Sequence length, and the range of the byte after the lead (which
+    // excludes overlong forms, surrogates and values past U+10FFFF).
+    std::size_t length = 1;
+    unsigned low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF) length = 3, low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;
+    else if (lead >= 0xF0 && lead <= 0xF4) length = 4, low = lead == 0xF0 ? 0x90 : 0x80, high = lead == 0xF4 ? 0x8F : 0xBF;
+    else if (lead >= 0x80) length = 0;
+    bool whole = length != 0 && i + length <= text.size();
+    for (std::size_t k = 1; whole && k < length; ++k) {
+      const unsigned b = byte(i + k);
+      whole = k == 1 ? (b >= low && b <= high) : (b >= 0x80 && b <= 0xBF);
+    }
+    if (!whole) {
+      char code[8];
+      std::snprintf(code, sizeof code, "0x%02X", lead);
+      return code;
+    }
+    i += length;
+  }
+  return std::string();
+}
+
 std::string StoredFileNameRefusal(std::string_view path, std::string_view name) {
   std::string fault = BracketedTextFault(name, '<', '>');
   if (fault.empty()) fault = BracketedTextFault(path, '<', '>');

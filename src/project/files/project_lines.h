@@ -151,6 +151,10 @@ std::string ParenthesisedTextFault(std::string_view text);
 // The first control character of a text (a line break, a tab, a NUL), as
 // "0x0D"; "" when it holds none.
 std::string FirstControlCharacter(std::string_view text);
+// The first byte of a text that is not part of UTF-8 (a stray continuation
+// byte, a sequence cut short, an overlong or surrogate form; the lead byte
+// of a bad sequence), as "0xFF"; "" when the text is UTF-8 throughout.
+std::string FirstNonUtf8Byte(std::string_view text);
 // Why a file of the project, written as "<path><name>", would not read
 // back as it is: the refusal that names the file, "" when it would. A '\'
 // in the name is read back as a folder separator, so the file built would

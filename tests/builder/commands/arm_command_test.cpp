@@ -277,6 +277,56 @@ TEST(ArmGnuCc, OutputNamesOfAFileNamedWithAQuote) {
   }
 }
 
+// Each field's text comes back from the line's split as its own arguments,
+// whatever quotes and backslashes it holds; the arguments after it stay
+// theirs (a Define ending in '\\' took the "-o" into its value).
+TEST(ArmGnuLines, EachFieldSplitsBackIntoItsOwnArguments) {
+  struct Row {
+    const char* name;
+    ArmBuilder build;
+    std::function<void(OptionBlock&)> set;
+    std::vector<std::string> words;  // the field's arguments and the ones after them
+  };
+  const ArmBuilder ld = [](CmdFixture& f) {
+    MakeGnuLdCommand(f.ctx, f.targetOpts, 2, {});
+    return std::string(f.ctx.Text());
+  };
+  const Row rows[] = {
+      {"define ending in a backslash", GnuCc, [](OptionBlock& b) { b.cGnu.ACDEFN = OptString("W=a\\"); },
+       {"-DW=a\\", "-o", "main.o"}},
+      {"define of a folder", GnuCc, [](OptionBlock& b) { b.cGnu.ACDEFN = OptString("DIR=C:\\tmp\\, N"); },
+       {"-DDIR=C:\\tmp\\", "-DN", "-o", "main.o"}},
+      {"define quoted with a quote inside", GnuCc, [](OptionBlock& b) { b.cGnu.ACDEFN = OptString("V='\"a\\\"b\"'"); },
+       {"-DV=\"a\\\"b\"", "-o", "main.o"}},
+      {"assembler symbol ending in a backslash", GnuAs, [](OptionBlock& b) { b.aGnu.AADEFN = OptString("W=a\\"); },
+       {"--defsym", "W=a\\", "-o", "main.o"}},
+      {"executable named with a quote", ld,
+       [](OptionBlock& b) {
+         b.out.OUTNAME = OptString("q\"x");
+         b.lst.LSTDIR = OptString("lst/");
+         b.lst.GLFLAGS |= kGlMapFile;
+       },
+       {"-Wl,-Map=lst/q\"x.map,-Ttext=0x00", "-o", "q\"x.elf"}},
+      {"library named with a quote", ld,
+       [](OptionBlock& b) {
+         b.lGnu.ALDICLB = OptString("\"q");
+         b.lGnu.ALDFLAG[0] |= kGnuLdNoStartFiles;
+       },
+       {"-l\"q", "-nostartfiles"}},
+      {"text address with a blank", ld, [](OptionBlock& b) { b.lGnu.ALDTADR = OptString("0x0 -o x"); },
+       {"-Wl,-Ttext=0x0 -o x", "-o", "blinky.elf"}},
+  };
+  for (const Row& row : rows) {
+    CmdFixture f(kToolsetArmGnu);
+    Prepare(f);
+    row.set(f.targetOpts);
+    const std::string line = row.build(f);
+    const std::vector<std::string> words = SplitCommandLine(line);
+    EXPECT_NE(std::search(words.begin(), words.end(), row.words.begin(), row.words.end()), words.end())
+        << row.name << ": " << line;
+  }
+}
+
 // Objects named after unusual sources reach the linker as file names: a
 // leading '-' is no option, a quote of the name stays the name's.
 TEST(ArmGnuLd, ObjectsOfUnusualNames) {

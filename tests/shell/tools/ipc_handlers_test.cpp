@@ -366,6 +366,12 @@ TEST_F(IpcFixture, SetOptionsRefusesControlCharacters) {
       {"IncludePathNul", {"B"}, {std::string("/i2\0x", 5)},
        "status 1 The include paths of group 'Source Group 1' cannot be stored: they hold the control character "
        "0x00. @1"},
+      // The page shows them as UTF-8 text.
+      {"SymbolNotUtf8", {"B=\xE9t\xE9"}, {"/i2"},
+       "status 1 The symbols of group 'Source Group 1' cannot be stored: they are not UTF-8 text (the byte 0xE9). @1"},
+      {"IncludePathCutShort", {"B"}, {"/i\xC3"},
+       "status 1 The include paths of group 'Source Group 1' cannot be stored: they are not UTF-8 text (the byte "
+       "0xC3). @1"},
   };
   for (const auto& r : rows) {
     From(1, dtc_Make::SetOptions("Source Group 1", r.symbols, r.paths));
@@ -457,6 +463,17 @@ TEST_F(IpcFixture, SetOptionsRefusesWhatThePageRefuses) {
       {"DefineAtTheArmLimit", kToolsetArmGnu, {d128}, {}, "status 0 Ok."},
       {"DefineAt51Limit", kToolset51, {d256}, {}, "status 0 Ok."},
       {"DefineWithoutAValue", kToolsetArmGnu, {"A="}, {}, group + "Syntax error in 'Define'"},
+      // One entry of the list each, as an include path is one row.
+      {"DefineOfTwoWords", kToolsetArmGnu, {"A", "QS=a b"}, {},
+       group + "The define 'QS=a b' cannot be an entry of 'Define': ',' and blanks separate the list's entries, so "
+               "' ' would split it into several."},
+      {"DefineWithAComma", kToolset51, {"A,B"}, {},
+       group + "The define 'A,B' cannot be an entry of 'Define': ',' and blanks separate the list's entries, so ',' "
+               "would split it into several."},
+      {"DefineOfAQuotedBlank", kToolsetArmGnu, {"QS=\"a b\""}, {}, "status 0 Ok."},
+      {"DefineWithAQuoteInside", kToolsetArmGnu, {"V=\"a\\\"b\""}, {},
+       group + "Syntax error in 'Define': the 'b' at column 7 follows the quotation closed at column 6: a quotation "
+               "must be a whole name or value."},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
