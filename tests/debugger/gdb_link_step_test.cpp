@@ -5,6 +5,7 @@
 // again first, and says so; every read answers its own question.
 #include <signal.h>
 
+#include <array>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -41,15 +42,16 @@ TEST_F(GdbLinkStepTest, ReadsAfterTheEmulatorWasHeldPastGdbsPacketTimeoutAnswerT
   const bool started = driver.Start(gdb::ParseTargetParams("-sim"), ExampleFolder() + "Obj/Blinky.elf", &err);
   unsetenv(gdb::GdbConnection::kMiLogVariable);
   ASSERT_TRUE(started) << err;
-  // Four words of code, each unlike the others, read while the link is in
-  // step; the last is read while the emulator is held.
+  // The code of four functions, each unlike the others, read while the
+  // link is in step; the last is read while the emulator is held.
+  using Code = std::array<uint8_t, 32>;
   uint64_t functions[4] = {};
-  const char* const names[] = {"main", "LED_On", "LED_Off", "LED_Init"};
-  uint32_t words[4] = {};
+  const char* const names[] = {"main", "LED_Init", "LED_On", "LED_Count"};
+  Code code[4] = {};
   for (int i = 0; i < 4; ++i) {
     ASSERT_TRUE(driver.Evaluate(std::string("(unsigned long)&") + names[i], &functions[i])) << names[i];
-    ASSERT_EQ(driver.Read(functions[i], 4, reinterpret_cast<uint8_t*>(&words[i])), 0) << names[i];
-    for (int j = 0; j < i; ++j) ASSERT_NE(words[i], words[j]) << names[i] << " " << names[j];
+    ASSERT_EQ(driver.Read(functions[i], 32, code[i].data()), 0) << names[i];
+    for (int j = 0; j < i; ++j) ASSERT_NE(code[i], code[j]) << names[i] << " " << names[j];
   }
   ASSERT_TRUE(driver.Console("set debug remote 1", &err)) << err;
   const std::vector<pid_t> qemu = Children("qemu-system-arm");
@@ -60,8 +62,8 @@ TEST_F(GdbLinkStepTest, ReadsAfterTheEmulatorWasHeldPastGdbsPacketTimeoutAnswerT
   // A read not of the window's goes to gdb while the emulator is held;
   // gdb waits past its packet timeout and sends the packet again.
   std::thread held([&] {
-    uint32_t word = 0;
-    driver.Read(functions[3], 4, reinterpret_cast<uint8_t*>(&word));
+    Code read{};
+    driver.Read(functions[3], 32, read.data());
   });
   const bool waitedPast = WaitFor([&] {
     return WrittenLines(log, "Sending packet: $m") >= sentBefore + 2 || WrittenLines(log, "Ignoring packet error") > 0;
@@ -70,10 +72,9 @@ TEST_F(GdbLinkStepTest, ReadsAfterTheEmulatorWasHeldPastGdbsPacketTimeoutAnswerT
   held.join();
   ASSERT_TRUE(waitedPast);
   for (int i = 0; i < 3; ++i) {
-    uint32_t word = 0;
-    ASSERT_TRUE(WaitFor([&] { return driver.Read(functions[i], 4, reinterpret_cast<uint8_t*>(&word)) == 0; }))
-        << names[i];
-    EXPECT_EQ(word, words[i]) << names[i] << ": the answer of another read";
+    Code read{};
+    ASSERT_TRUE(WaitFor([&] { return driver.Read(functions[i], 32, read.data()) == 0; })) << names[i];
+    EXPECT_EQ(read, code[i]) << names[i] << ": the answer of another read";
   }
   uint64_t main = 0;
   EXPECT_TRUE(driver.Evaluate("(unsigned long)&main", &main));
