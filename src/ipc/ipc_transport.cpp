@@ -77,7 +77,12 @@ bool bs_InterProcessEventHandler::RecountAttached(bool joining) {
   uint8_t* view = m_objects.View();
   for (;;) {
     const uint32_t seen = LoadShared(view);
-    const int live = m_objects.LiveUserCount();
+    // A count is given up when the program ends: the end never waits for
+    // it.
+    const int live = m_objects.LiveUserCount([this] {
+      if (m_options.countStep) m_options.countStep();
+      return m_stop.load();
+    });
     if (live <= 0) return false;
     if (seen == uint32_t(live) || CompareExchangeShared(view, seen, uint32_t(live))) return true;
     if (!joining) return true;

@@ -37,6 +37,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <shared_mutex>
 #include <string>
@@ -55,6 +56,9 @@ class dtc_EventFactory;
 struct IpcTransportOptions {
   int guardTimeoutMs = 2000;  // longest wait for a slot's access guard
   int idleWakeMs = 200;       // the receiver looks at its ring at least this often
+  // Looked at before each step of the receiver's count of the attached
+  // programs (tests: what a count does once the program ends).
+  std::function<void()> countStep;
 };
 
 class bs_InterProcessEventHandler final : public EventTransport, private RecordReceiver {
@@ -77,6 +81,8 @@ class bs_InterProcessEventHandler final : public EventTransport, private RecordR
   bool SendToEveryPeer(const dtc_EventBase& event) override;
   bool HasSlot() const override { return m_nOwnSlot >= 0; }
   int OwnSlot() const override { return m_nOwnSlot; }
+  // The detach has begun: what the receiver does is given up.
+  bool Ending() const { return m_stop; }
   // Which object of another user's blocks the usual names (IpcObjects::InTheWay).
   std::string AttachNote() const override;
 

@@ -149,13 +149,18 @@ constexpr int kLockCountPasses = 8;
 // The shared locks a process holds on the file: one for each of its open
 // descriptions of the file that holds one (its descriptors' fdinfo names
 // the locks held through them). -1 when its descriptors cannot be read.
-int SharedLocksOfProcess(int pid, const struct stat& own) {
+// -2 when `givenUp` said so before one of the descriptors.
+int SharedLocksOfProcess(int pid, const struct stat& own, const std::function<bool()>& givenUp) {
   const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
   DIR* dir = opendir(fds.c_str());
   if (!dir) return errno == ENOENT ? 0 : -1;
   int count = 0;
   while (const dirent* e = readdir(dir)) {
     if (e->d_name[0] == '.') continue;
+    if (givenUp && givenUp()) {
+      count = -2;
+      break;
+    }
     struct stat st {};
     if (stat((fds + "/" + e->d_name).c_str(), &st) != 0 || st.st_ino != own.st_ino || st.st_dev != own.st_dev)
       continue;
@@ -174,7 +179,7 @@ int SharedLocksOfProcess(int pid, const struct stat& own) {
 
 }  // namespace
 
-int IpcFileLock::SharedHolderCount() const {
+int IpcFileLock::SharedHolderCount(const std::function<bool()>& givenUp) const {
   struct stat own {};
   if (m_fd < 0 || fstat(m_fd, &own) != 0) return -1;
   // A pass over the kernel's list can miss a lock (locks that go move the
@@ -183,15 +188,21 @@ int IpcFileLock::SharedHolderCount() const {
   // of lines is right for sure. The list only names the processes: those
   // of a few passes are gathered, and each one's own descriptors say how
   // many shared locks it holds now (none once it has left).
+  // A count given up (the program ends) ends at its next step: it may
+  // take long on a busy machine, and nothing waits for it.
   std::set<int> pids;
-  for (int pass = 0; pass < kLockCountPasses; ++pass)
+  for (int pass = 0; pass < kLockCountPasses; ++pass) {
+    if (givenUp && givenUp()) return -1;
     LocksOnFile(own, [&pids](const char* access, int pid) {
       if (std::strcmp(access, "READ") == 0) pids.insert(pid);
       return true;
     });
+  }
   int count = 0;
   for (int pid : pids) {
-    const int held = SharedLocksOfProcess(pid, own);
+    if (givenUp && givenUp()) return -1;
+    const int held = SharedLocksOfProcess(pid, own, givenUp);
+    if (held == -2) return -1;
     count += held < 0 ? 1 : held;
   }
   return count;

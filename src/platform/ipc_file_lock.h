@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace pm2 {
@@ -48,8 +49,11 @@ class IpcFileLock {
   int HolderPid() const;
   // How many shared locks are held on this file, this process's among them
   // (the kernel's list of locks); -1 when the file is not open. A process
-  // that died holds none, whatever it left behind.
-  int SharedHolderCount() const;
+  // that died holds none, whatever it left behind. `givenUp`, when given,
+  // is looked at before each step of the count (a pass over the list, a
+  // process, one of its descriptors): once true the count ends there,
+  // and is -1.
+  int SharedHolderCount(const std::function<bool()>& givenUp = nullptr) const;
 
  private:
   int m_fd = -1;

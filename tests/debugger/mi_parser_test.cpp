@@ -202,6 +202,36 @@ TEST(GdbTokens, ACallWithoutAnswerLeavesGdbSilentUntilItAnswersAgain) {
   EXPECT_TRUE(console.empty());
 }
 
+// An answer that made gdb wait past its packet timeout puts the link out of
+// step: the reads under way are refused, gdb connects again at once, and
+// the stop and frame it reports as it connects are no stop of the
+// target's; the next command goes after the connection.
+TEST(GdbTokens, AnAnswerPastThePacketWaitConnectsGdbAgainBeforeTheNextCommand) {
+  int stops = 0;
+  std::vector<std::string> console, relinked;
+  GdbConnection::Handlers h;
+  h.stopped = [&](const MiRecord&) { ++stops; };
+  h.console = [&](const std::string& t) { console.push_back(t); };
+  h.relinked = [&](const std::string& said) { relinked.push_back(said); };
+  GdbConnection c(h);
+  c.HandleLine("*stopped,reason=\"end-stepping-range\"");
+  c.SetRelink("/run/stub", 0);  // every answer comes past a wait of 0
+  MiRecord first, second;
+  const int64_t a = c.Send("-data-read-memory-bytes 0x164 4", [&](MiRecord& r) { first = r; });
+  const int64_t b = c.Send("-data-evaluate-expression U", [&](MiRecord& r) { second = r; });
+  c.HandleLine(std::to_string(a) + "^done,memory=[{begin=\"0x164\",contents=\"00d08be2\"}]");
+  c.HandleLine(std::to_string(b) + "^done,value=\"1390780208\"");
+  EXPECT_TRUE(GdbConnection::OutOfStepAnswer(first)) << first.cls;
+  EXPECT_TRUE(GdbConnection::OutOfStepAnswer(second)) << second.cls;
+  c.HandleLine("~\"_start () at Startup.s:42\\n\"");
+  c.HandleLine("*stopped,frame={addr=\"0x00000000\",func=\"_start\"},thread-id=\"1\"");
+  c.HandleLine(std::to_string(b + 2) + "^connected");
+  EXPECT_EQ(stops, 1) << "the connection's stop was taken for the target's";
+  EXPECT_TRUE(console.empty());
+  ASSERT_EQ(relinked.size(), 1u);
+  EXPECT_EQ(c.Send("-stack-list-frames"), b + 3) << "gdb was not connected again (disconnect, connect) at once";
+}
+
 // An answer the reader took just as the call's bound ended is the call's
 // answer, and gdb is not silent: taken for silent, it would stay so with
 // nothing left in its input whose answer could end that. The answer is

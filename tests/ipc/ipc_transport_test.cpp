@@ -10,6 +10,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -125,6 +127,54 @@ TEST_F(TransportTest, AttachClaimAndExchangeBothWays) {
   Quit(*peer, 1);
   EXPECT_FALSE(Slot(1).InUse());
   EXPECT_TRUE(CountSettlesAt(before));
+}
+
+// The program's end never waits for the receiver's count of the attached
+// programs (a walk of /proc that takes seconds on a busy machine): a count
+// under way is given up at its next step.
+TEST_F(TransportTest, TheEndGivesUpACountOfTheAttachedProgramsUnderWay) {
+  std::mutex m;
+  std::condition_variable cv;
+  bool armed = false, underWay = false, released = false;
+  int stepsAfterTheEnd = 0;
+  IpcTransportOptions counted = options;
+  counted.idleWakeMs = 20;
+  // The receiver's next count stops at its first step until the detach
+  // has begun; every step after that is counted.
+  counted.countStep = [&] {
+    std::unique_lock<std::mutex> lock(m);
+    if (!armed) return;
+    if (released) {
+      ++stepsAfterTheEnd;
+      return;
+    }
+    underWay = true;
+    cv.notify_all();
+    cv.wait(lock, [&] { return released; });
+  };
+  std::string err;
+  auto handler = bs_InterProcessEventHandler::Attach(space.ns, dispatcher, GetEventFactory(), &err, counted);
+  ASSERT_TRUE(handler) << err;
+  ASSERT_GE(handler->OwnSlot(), 0);
+  bool cameUnderWay;
+  {
+    std::unique_lock<std::mutex> lock(m);
+    armed = true;
+    cameUnderWay = cv.wait_for(lock, std::chrono::milliseconds(test::kHangWaitMs), [&] { return underWay; });
+    released = !cameUnderWay;
+  }
+  ASSERT_TRUE(cameUnderWay) << "the receiver counted nothing";
+  bs_InterProcessEventHandler* ending = handler.get();
+  std::thread detach([&] { handler.reset(); });
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(test::kHangWaitMs);
+  while (!ending->Ending() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+  {
+    std::lock_guard<std::mutex> lock(m);
+    released = true;
+  }
+  cv.notify_all();
+  detach.join();
+  EXPECT_EQ(stepsAfterTheEnd, 0) << "the count went on after the detach began";
 }
 
 TEST_F(TransportTest, ManyEventsWrapTheRingAndArriveInOrder) {

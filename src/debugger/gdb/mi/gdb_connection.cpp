@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <chrono>
+#include <iterator>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 namespace pm2::gdb {
@@ -27,6 +29,12 @@ constexpr uint64_t kFloodRecords = 20000;
 // The characters of lines that are no GDB/MI record kept to tell why the
 // program ended.
 constexpr std::size_t kUnreadableKept = 300;
+// Commands whose time tells nothing of gdb's packets: a connection or a
+// download (long by nature), a command of gdb's own interpreter (a typed
+// call runs the target), and those gdb answers without its server.
+constexpr std::string_view kUntimedStarts[] = {"-target-", "-interpreter-exec", "-gdb-", "-list-", "-symbol-",
+                                               "-break-list", "-data-list-register-names"};
+constexpr std::string_view kEvaluate = "-data-evaluate-expression";
 
 }  // namespace
 
@@ -120,8 +128,10 @@ void GdbConnection::ReadLoop() {
 
 void GdbConnection::HandleLine(std::string_view line) {
   MiRecord r = ParseMiLine(line);
+  bool relinking = false;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
+    relinking = m_relinkToken >= 0;
     // gdb that only complains on its log stream (about a server that does
     // not answer) is still silent: the next question would wait again.
     if (r.kind != MiKind::Log) m_silent = false;
@@ -143,11 +153,51 @@ void GdbConnection::HandleLine(std::string_view line) {
     r.cls = "error";
     r.results.items.push_back({"msg", MiValue{MiValue::Kind::String, why, {}}});
   }
+  // gdb says on its console that it gave a packet up: the server's late
+  // answer to it is still to come.
+  if ((r.kind == MiKind::Console || r.kind == MiKind::Log) &&
+      r.stream.find("Ignoring packet error") != std::string::npos) {
+    bool lost;
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      lost = !m_relinkTarget.empty() && LoseStep();
+    }
+    if (lost) RelinkNow();
+  }
   switch (r.kind) {
     case MiKind::Result: {
       Continuation then;
+      bool lost = false;
       {
         std::lock_guard<std::mutex> lock(m_mutex);
+        // What was sent before this answer and is not answered by now
+        // never will be; this answer's own time tells whether gdb waited
+        // past its packet timeout for the server meanwhile.
+        // gdb takes one command at a time: this one's time began when it
+        // was sent or when gdb answered the one before, whichever came last.
+        bool refused = false;
+        const auto now = std::chrono::steady_clock::now();
+        while (!m_sent.empty() && m_sent.front().token <= r.token) {
+          const Sent sent = m_sent.front();
+          m_sent.pop_front();
+          if (sent.token != r.token) continue;
+          refused = sent.refused;
+          // (Answers that come while gdb connects again are refused anyway.)
+          if (sent.timed && m_relinkToken < 0 &&
+              now - std::max(sent.at, m_lastAnswerAt) >= std::chrono::milliseconds(m_packetWaitMs)) {
+            lost = LoseStep();
+            refused = refused || sent.reads;
+          }
+        }
+        if (r.token >= 0) m_lastAnswerAt = now;
+        if (refused) {
+          const int64_t token = r.token;
+          r = MiRecord{};
+          r.kind = MiKind::Result;
+          r.token = token;
+          r.cls = "error";
+          r.results.items.push_back({"msg", MiValue{MiValue::Kind::String, kOutOfStepText, {}}});
+        }
         auto it = m_pending.find(r.token);
         if (it != m_pending.end()) {
           then = std::move(it->second);
@@ -157,6 +207,8 @@ void GdbConnection::HandleLine(std::string_view line) {
           m_state = SessionState::Running;
       }
       m_changed.notify_all();
+      // Connected again before whatever the answer's handler sends.
+      if (lost) RelinkNow();
       if (then) then(r);
       // Any answer, the late one or one to a later command: what gdb
       // wrote before it (its log stream's complaints about its server)
@@ -175,6 +227,9 @@ void GdbConnection::HandleLine(std::string_view line) {
         std::lock_guard<std::mutex> lock(m_mutex);
         ForgetReads();
       }
+      // The stop gdb reports as it connects again is where the target
+      // stood all along.
+      if (relinking) break;
       if (r.cls == "running") {
         SetState(SessionState::Running);
         if (m_handlers.running) m_handlers.running();
@@ -193,6 +248,8 @@ void GdbConnection::HandleLine(std::string_view line) {
     case MiKind::Console:
     case MiKind::Target:
       ++m_streamRecords;
+      // The frame gdb prints as it connects again.
+      if (relinking) break;
       if (m_handlers.console) m_handlers.console(r.stream);
       break;
     case MiKind::Log:
@@ -213,17 +270,33 @@ int64_t GdbConnection::SendCommand(const std::string& command, Continuation then
   // The variable objects no kept answer names any more go first: nothing
   // asks about them after this.
   std::string line;
+  // A link out of step is made again ahead of the command (RelinkLines).
+  const bool serverHeld = m_outOfStep && ServerHeld();
+  // Lines go to gdb in the order of their tokens: gdb answers in that
+  // order, and a connection made again comes before what follows it.
+  std::lock_guard<std::mutex> writing(m_writeMutex);
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_state == SessionState::Dead) return -1;
     if (mayChange) ForgetReads();
+    line = RelinkLines(serverHeld);
     for (const std::string& name : m_releasedVariables) line += std::to_string(m_nextToken++) + "-var-delete " + name + "\n";
     m_releasedVariables.clear();
     token = m_nextToken++;
     if (then) m_pending[token] = std::move(then);
+    if (!m_relinkTarget.empty()) {
+      const bool reads = !mayChange || command.compare(0, kEvaluate.size(), kEvaluate) == 0;
+      const bool timed = std::none_of(std::begin(kUntimedStarts), std::end(kUntimedStarts),
+                                      [&](std::string_view start) { return command.compare(0, start.size(), start) == 0; });
+      m_sent.push_back(Sent{token, std::chrono::steady_clock::now(), reads, timed, reads && m_outOfStep});
+    }
   }
   line += std::to_string(token) + command + "\n";
-  std::lock_guard<std::mutex> lock(m_writeMutex);
+  WriteLines(line);
+  return token;
+}
+
+void GdbConnection::WriteLines(const std::string& line) {
   if (m_log)
     for (std::size_t at = 0; at < line.size();) {
       const std::size_t end = line.find('\n', at);
@@ -247,7 +320,62 @@ int64_t GdbConnection::SendCommand(const std::string& command, Continuation then
     p += n;
     left -= std::size_t(n);
   }
-  return token;
+}
+
+void GdbConnection::SetRelink(std::string target, int packetWaitMs) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_relinkTarget = std::move(target);
+  m_packetWaitMs = packetWaitMs;
+}
+
+bool GdbConnection::LoseStep() {
+  for (Sent& sent : m_sent) sent.refused = sent.refused || sent.reads;
+  return !m_outOfStep.exchange(true);
+}
+
+std::string GdbConnection::RelinkLines(bool serverHeld) {
+  if (!m_outOfStep || serverHeld || m_relinkToken >= 0 || m_state != SessionState::Stopped || m_relinkTarget.empty())
+    return {};
+  m_outOfStep = false;
+  ForgetReads();
+  const int64_t disconnect = m_nextToken++;
+  m_relinkToken = m_nextToken++;
+  m_pending[m_relinkToken] = [this](MiRecord& r) { Relinked(r); };
+  return std::to_string(disconnect) + "-target-disconnect\n" + std::to_string(m_relinkToken) + "-target-select remote " +
+         m_relinkTarget + "\n";
+}
+
+void GdbConnection::RelinkNow() {
+  const bool serverHeld = ServerHeld();
+  std::lock_guard<std::mutex> writing(m_writeMutex);
+  std::string lines;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_state == SessionState::Dead) return;
+    lines = RelinkLines(serverHeld);
+  }
+  if (!lines.empty()) WriteLines(lines);
+}
+
+void GdbConnection::Relinked(const MiRecord& r) {
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_relinkToken = -1;
+    if (m_state == SessionState::Dead) return;
+  }
+  std::string server = ServerNamed();
+  if (server.empty()) server = "the GDB server";
+  if (r.cls != "connected") {
+    const std::string why = r.results.Str("msg");
+    Die("gdb lost step with " + server + " and could not connect to it again" + (why.empty() ? "" : ": " + why));
+    KillProcess();
+    return;
+  }
+  if (m_handlers.relinked)
+    m_handlers.relinked("gdb waited for " + server + " past its packet timeout, and could take late answers for "
+                        "those of later questions: it is connected to " + server + " again, and the windows read "
+                        "the target again");
+  if (m_handlers.readAgain) m_handlers.readAgain();
 }
 
 bool GdbConnection::RefusedAtOnce(MiRecord* failed) {
@@ -413,6 +541,7 @@ void GdbConnection::Die(const std::string& reason) {
     m_state = SessionState::Dead;
     m_deadReason = reason;
     pending.swap(m_pending);
+    m_sent.clear();
   }
   m_changed.notify_all();
   // Waiting callers get an error instead of their answer.

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdint>
+#include <deque>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -51,6 +52,10 @@ class GdbConnection {
     // kept for them (see Read): the windows may read again. On the reader
     // thread.
     std::function<void()> readAgain;
+    // gdb lost step with its server and was connected to it again
+    // (SetRelink): `said` tells the user so. On the reader thread; the
+    // windows are then told to read again.
+    std::function<void(const std::string& said)> relinked;
   };
 
   explicit GdbConnection(Handlers handlers);
@@ -195,6 +200,27 @@ class GdbConnection {
   bool OnWindowThread() const { return std::this_thread::get_id() == m_starter.load(); }
   bool ServerWentOnAfterARefusal() { return m_heldRefusal && !ServerHeld() && m_heldRefusal.exchange(false); }
 
+  // gdb's link to its server. gdb waits for each packet's answer its own
+  // packet timeout (`packetWaitMs`, its remotetimeout), then sends the
+  // packet again or gives it up ("Ignoring packet error, continuing..."):
+  // a held or slow server answers each copy late, and gdb takes those
+  // answers for the answers to its later packets. From an answer that
+  // took gdb that long, or that complaint, on the link is out of step:
+  // the answers of reads then under way are refused (kOutOfStepText, the
+  // UART stand-in and the windows take nothing from them), and before the
+  // next command, once the target stands and the server is not held, gdb
+  // disconnects and connects to `target` again ("-target-select remote"),
+  // which drops every late answer with the old connection; the target
+  // stays where it stood, and its breakpoints are set again. Until
+  // SetRelink is called (the connection is made) nothing is watched.
+  void SetRelink(std::string target, int packetWaitMs);
+  static constexpr const char* kOutOfStepText =
+      "gdb's link to the target was out of step (an answer came after gdb's packet timeout): the answer "
+      "may be another question's, and is not taken";
+  static bool OutOfStepAnswer(const MiRecord& r) {
+    return r.cls == "error" && r.results.Str("msg") == kOutOfStepText;
+  }
+
   // Handles one line as the reader does (also for tests).
   void HandleLine(std::string_view line);
 
@@ -223,6 +249,19 @@ class GdbConnection {
   // Whether a kept answer names the variable object (under m_mutex).
   bool VariableKept(const std::string& name) const;
   void SetState(SessionState s);
+  // The link went out of step (under m_mutex): the reads under way are
+  // refused when they come. True when it was in step before.
+  bool LoseStep();
+  // The lines that disconnect gdb and connect it again, when the link is
+  // out of step and that may be done now (the target stands, the server
+  // is not held); "" otherwise. Under m_mutex; `serverHeld` looked at
+  // before taking it.
+  std::string RelinkLines(bool serverHeld);
+  void Relinked(const MiRecord& r);
+  // Connects again at once when that may be done now (from the reader).
+  void RelinkNow();
+  // Writes lines to gdb's input (the caller holds m_writeMutex).
+  void WriteLines(const std::string& lines);
 
   Handlers m_handlers;
   std::string m_program;     // as the settings name it
@@ -240,6 +279,27 @@ class GdbConnection {
   mutable std::mutex m_mutex;
   std::condition_variable m_changed;
   std::map<int64_t, Continuation> m_pending;
+  // Every command sent and not answered yet, in the order sent (under
+  // m_mutex): when it went, whether its answer is a value read (refused
+  // when the link went out of step before it came) and whether its time
+  // tells of gdb's packets (not so for a connection, a download or a
+  // typed command, which may run the target).
+  struct Sent {
+    int64_t token = 0;
+    std::chrono::steady_clock::time_point at;
+    bool reads = false;
+    bool timed = false;
+    bool refused = false;
+  };
+  std::deque<Sent> m_sent;
+  std::chrono::steady_clock::time_point m_lastAnswerAt;  // under m_mutex
+  std::string m_relinkTarget;  // under m_mutex; "" not watched
+  int m_packetWaitMs = 0;
+  std::atomic<bool> m_outOfStep{false};
+  // The token of the connection made again, its answer not yet in (under
+  // m_mutex; -1 none): the stop and the frame gdb prints on connecting
+  // are no stop of the target's.
+  int64_t m_relinkToken = -1;
   int64_t m_nextToken = 1;
   SessionState m_state = SessionState::Starting;
   std::string m_deadReason;

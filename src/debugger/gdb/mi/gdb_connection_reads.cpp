@@ -114,11 +114,13 @@ MiRecord GdbConnection::Read(const std::string& command, int timeoutMs) {
       return failed;
     }
   }
-  // The slice, like a call's bound, lasts longer by what gdb, its server
-  // and the reader waited for a processor: a busy machine makes gdb's
-  // answer late, not gdb slow.
+  // The slice is the window's wait, and keeps the wall clock's bound
+  // however busy the machine: an answer later than that is kept for the
+  // read asked again. (Only the bound after which gdb counts as silent
+  // lasts longer by what gdb, its server and the reader waited for a
+  // processor.)
   if (!owing)
-    WaitWithin(m_readAnswered, lock, CreditedBound(&m_credit, std::min(timeoutMs, m_readSliceMs)),
+    WaitWithin(m_readAnswered, lock, CreditedBound(nullptr, std::min(timeoutMs, m_readSliceMs)),
                [&] { return slot->done; });
   if (slot->done) return slot->record;
   // Not answered in time: the answer is kept for this question asked again.

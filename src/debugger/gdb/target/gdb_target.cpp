@@ -31,6 +31,9 @@ std::string ServerStatusWord(const std::string& named) {
 namespace {
 
 constexpr int kCommandTimeoutMs = 3000;
+// gdb's own wait for each answer of its server once connected (its
+// remotetimeout): past it gdb sends the packet again or gives it up.
+constexpr int kPacketWaitMs = 2000;
 // gdb's first answer, once it has read the program file.
 constexpr int kFirstAnswerMs = 20000;
 // How long a stop request waits for gdb to read it before gdb is signalled.
@@ -203,6 +206,11 @@ bool GdbTarget::Start(const TargetParams& params, const std::string& program, st
   h.readAgain = [this] {
     if (m_events.readAgain) m_events.readAgain();
   };
+  h.relinked = [this](const std::string& said) {
+    if (m_events.print) m_events.print("GDB driver: " + said + "\n");
+    const std::string named = m_gdb->ServerNamed();
+    if (m_events.status) m_events.status((named.empty() ? "GDB server" : ServerStatusWord(named)) + ": connected again");
+  };
   m_gdb = std::make_unique<GdbConnection>(std::move(h));
   if (m_windowThread != std::thread::id()) m_gdb->SetWindowThread(m_windowThread);
   {
@@ -289,7 +297,11 @@ bool GdbTarget::Start(const TargetParams& params, const std::string& program, st
   }
   // The first stop comes with the connection; its frame is the position.
   m_gdb->WaitStopped(kCommandTimeoutMs);
-  m_gdb->Call("-gdb-set remotetimeout 2", kCommandTimeoutMs);
+  m_gdb->Call("-gdb-set remotetimeout " + std::to_string(kPacketWaitMs / 1000), kCommandTimeoutMs);
+  // From now on an answer that made gdb wait past that for its server
+  // puts the link out of step, and gdb connects again before the next
+  // question (GdbConnection::SetRelink).
+  m_gdb->SetRelink(remote, kPacketWaitMs);
   // qemu keeps its breakpoints and watchpoints off the program's memory:
   // they stay set between stops, rather than each step setting and
   // removing them again (the UART stand-in's watchpoint with every step).

@@ -706,6 +706,12 @@ void GdbTarget::HoldConsole() {
 void GdbTarget::Written(uint8_t c, const MiRecord& r) {
   // With the divisor latch open the register is the divisor, not a character.
   m_gdb->Send("-data-read-memory-bytes " + HexText(m_uartBase + kLcrOffset) + " 1", [this, c, r](MiRecord& lcr) {
+    // An answer that may be another question's writes nothing: the
+    // target goes on as it stands (gdb is connected again first).
+    if (GdbConnection::OutOfStepAnswer(lcr)) {
+      ResumeAfterUart(r);
+      return;
+    }
     uint8_t lcrValue = 0;
     if (const MiValue* mem = lcr.results.Find("memory"))
       if (!mem->items.empty())
@@ -744,6 +750,10 @@ bool GdbTarget::UartStop(const MiRecord& r) {
       if (LeadingNumber(v.results.Str("value"), &cpsr)) *thumb = (cpsr & 0x20) != 0;
     });
     m_gdb->Send("-data-read-memory-bytes " + HexText(pc - 4) + " 4", [this, c, r, ok, cell, armed, thumb](MiRecord& mem) {
+      if (GdbConnection::OutOfStepAnswer(mem)) {
+        ResumeAfterUart(r);
+        return;
+      }
       MemAccess access = MemAccess::Unknown;
       if (ok)
         if (const MiValue* m = mem.results.Find("memory"))
