@@ -295,7 +295,7 @@ void EditView::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 void EditView::wheelEvent(QWheelEvent* e) {
-  int steps = e->angleDelta().y() / 120;
+  const int steps = m_wheel.Take(e->angleDelta().y());
   for (int i = 0; i < std::abs(steps) * kWheelLines; ++i)
     steps > 0 ? m_engine->ScrollLineUp() : m_engine->ScrollLineDown();
   e->accept();
