@@ -111,6 +111,8 @@ class EditView : public QAbstractScrollArea, public EditHost {
 
  private:
   void OnScrollAction(Qt::Orientation o, int action);
+  // Typed characters into the text, as bytes of its encoding.
+  void TypeText(const QString& typed);
   void StartTextDrag();
   // One tick of the scrolling while a drop hovers at an edge.
   void DropScrollTick();
