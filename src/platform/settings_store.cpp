@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -308,7 +309,7 @@ bool SettingsStore::CreateKey(std::string_view key) {
   std::lock_guard<std::mutex> lock(m_mutex);
   const uint64_t before = m_version;
   if (!MakeKey(key)) return false;
-  if (m_version != before) m_changes.push_back(Change {Change::kCreateKey, std::string(key), {}});
+  if (m_version != before) m_changes.push_back(Change {Change::kCreateKey, std::string(key), {}, {}});
   return true;
 }
 
@@ -333,7 +334,7 @@ bool SettingsStore::DeleteKey(std::string_view key) {
       break;
     }
   ++m_version;
-  m_changes.push_back(Change {Change::kDeleteKey, std::string(key), {}});
+  m_changes.push_back(Change {Change::kDeleteKey, std::string(key), {}, {}});
   return true;
 }
 
@@ -380,7 +381,7 @@ bool SettingsStore::WriteValue(std::string_view key, std::string_view name, uint
     v->data = std::string(data);
   }
   ++m_version;
-  m_changes.push_back(Change {Change::kWriteValue, std::string(key), SettingValue {std::string(name), type, std::string(data)}});
+  m_changes.push_back(Change {Change::kWriteValue, std::string(key), SettingValue {std::string(name), type, std::string(data)}, {}});
   return true;
 }
 
@@ -392,7 +393,7 @@ bool SettingsStore::DeleteValue(std::string_view key, std::string_view name) {
   if (it == node->valueIndex.end()) return false;
   node->RemoveValue(it->second);
   ++m_version;
-  m_changes.push_back(Change {Change::kDeleteValue, std::string(key), SettingValue {std::string(name), 0, {}}});
+  m_changes.push_back(Change {Change::kDeleteValue, std::string(key), SettingValue {std::string(name), 0, {}}, {}});
   return true;
 }
 
@@ -719,7 +720,71 @@ void SettingsStore::Replay(const Change& change) {
         if (it != node->valueIndex.end()) node->RemoveValue(it->second);
       }
       break;
+    case Change::kListAdd:
+    case Change::kListRemove: {
+      const SettingsListForm& form = change.list;
+      Node* node = MakeKey(form.key);
+      if (!node) break;
+      std::vector<std::string> items = ListEntries(node, form);
+      const std::string& item = change.value.data;
+      items.erase(std::remove_if(items.begin(), items.end(),
+                                 [&](const std::string& e) { return EqualIgnoringCase(e, item); }),
+                  items.end());
+      if (change.kind == Change::kListAdd) items.insert(items.begin(), item);
+      if (form.max > 0 && items.size() > size_t(form.max)) items.resize(size_t(form.max));
+      const size_t places = form.everyPlace ? std::max(size_t(form.max), items.size()) : items.size();
+      for (size_t i = 0; i < places; ++i) {
+        SettingValue v{ListValueName(form, i), kSettingString, i < items.size() ? items[i] : std::string()};
+        if (SettingValue* old = node->Value(v.name)) *old = std::move(v);
+        else node->AddValue(std::move(v));
+      }
+      // Places past the list's end go (a list of entries alone).
+      for (size_t i = places;; ++i) {
+        const auto it = node->valueIndex.find(ListValueName(form, i));
+        if (it == node->valueIndex.end()) break;
+        node->RemoveValue(it->second);
+      }
+      break;
+    }
   }
+}
+
+std::vector<std::string> SettingsStore::ListEntries(Node* node, const SettingsListForm& form) {
+  std::vector<std::string> items;
+  for (size_t i = 0; node && (form.max <= 0 || i < size_t(form.max)); ++i) {
+    const SettingValue* v = node->Value(ListValueName(form, i));
+    if (!v || (v->data.empty() && form.everyPlace)) break;
+    if (!v->data.empty()) items.push_back(v->data);
+  }
+  return items;
+}
+
+std::string SettingsStore::ListValueName(const SettingsListForm& form, size_t i) {
+  return form.prefix + std::to_string(size_t(form.first) + i);
+}
+
+std::vector<std::string> SettingsStore::ReadList(const SettingsListForm& form) const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return ListEntries(FindKey(form.key), form);
+}
+
+bool SettingsStore::AddToList(const SettingsListForm& form, std::string_view item) {
+  return EditList(Change::kListAdd, form, item);
+}
+
+bool SettingsStore::RemoveFromList(const SettingsListForm& form, std::string_view item) {
+  return EditList(Change::kListRemove, form, item);
+}
+
+bool SettingsStore::EditList(Change::Kind kind, const SettingsListForm& form, std::string_view item) {
+  if (item.empty() || form.prefix.size() + 20 > kMaxNameLength) return false;
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (!KeyParts(form.key).Valid()) return false;
+  Change change{kind, form.key, SettingValue{{}, kSettingString, std::string(item)}, form};
+  Replay(change);
+  ++m_version;
+  m_changes.push_back(std::move(change));
+  return true;
 }
 
 namespace {

@@ -49,6 +49,19 @@ struct SettingValue {
   std::string data;  // the value's bytes (a kSettingInt has exactly 4)
 };
 
+// A list kept in one key as string values "<prefix><n>", n counted from
+// `first` ("Project 1", "Project 2", ...), the most recent entry first. It
+// reads up to the first missing value. With `everyPlace` a write sets each
+// of the `max` places (an unused one to "") and an empty value ends the
+// list; else the key holds the entries alone and an empty value is skipped.
+struct SettingsListForm {
+  std::string key;
+  std::string prefix;
+  int first = 0;
+  int max = 0;  // the most entries kept; 0: no bound
+  bool everyPlace = false;
+};
+
 class SettingsStore {
  public:
   // `filePath` is the store's file; `disk` (null: the real disk) is used for
@@ -115,6 +128,17 @@ class SettingsStore {
   bool WriteValue(std::string_view key, std::string_view name, uint32_t type, std::string_view data);
   bool DeleteValue(std::string_view key, std::string_view name);
 
+  // Lists that programs of one user share (recent files, projects and
+  // workspaces). AddToList puts `item` at the head (an entry equal to it
+  // ignoring case taken out first) and drops what goes past the form's
+  // bound; RemoveFromList takes it out. Either edit is made again on what is
+  // on disk when the store is saved, so that entries another program put
+  // in the list meanwhile stay (a whole list written by SetString would
+  // replace theirs).
+  std::vector<std::string> ReadList(const SettingsListForm& form) const;
+  bool AddToList(const SettingsListForm& form, std::string_view item);
+  bool RemoveFromList(const SettingsListForm& form, std::string_view item);
+
   // Typed access. A getter is false when the value is missing or has
   // another type (GetInt also reads a string value through the profile's
   // integer form).
@@ -148,11 +172,15 @@ class SettingsStore {
   // One change of the tree since the last load or save, replayed on what
   // is on disk when the store is saved.
   struct Change {
-    enum Kind { kCreateKey, kDeleteKey, kWriteValue, kDeleteValue } kind = kCreateKey;
+    enum Kind { kCreateKey, kDeleteKey, kWriteValue, kDeleteValue, kListAdd, kListRemove } kind = kCreateKey;
     std::string key;
-    SettingValue value;  // its name alone for kDeleteValue
+    SettingValue value;     // its name alone for kDeleteValue; the item (data) of a list edit
+    SettingsListForm list;  // of a list edit
   };
+  bool EditList(Change::Kind kind, const SettingsListForm& form, std::string_view item);
   void Replay(const Change& change);  // needs m_mutex
+  static std::vector<std::string> ListEntries(Node* node, const SettingsListForm& form);
+  static std::string ListValueName(const SettingsListForm& form, size_t i);
   // What is on disk now, read into `merged`; false with *err when it can't
   // be read (a missing file reads empty).
   bool ReadDiskInto(SettingsStore& merged, std::string* err) const;

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QElapsedTimer>
 #include <QInputDialog>
+#include <QWheelEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -229,6 +230,21 @@ TEST_F(DebugViewWindowsTest, DisassemblyFollowsThePcKeysAndMouse) {
   QTest::keyClick(v, Qt::Key_PageDown);
   EXPECT_GT(c.Line(0).address, top);
   QTest::keyClick(v, Qt::Key_PageUp);
+  EXPECT_EQ(c.Line(0).address, top);
+  // The wheel: a sideways step scrolls nothing, and a touchpad's quarter
+  // notches scroll once they make a notch.
+  const auto wheel = [v](QPoint delta) {
+    QWheelEvent e(QPointF(50, 50), v->mapToGlobal(QPointF(50, 50)), QPoint(), delta, Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(v, &e);
+  };
+  wheel({120, 0});
+  wheel({-120, 0});
+  for (int i = 0; i < 3; ++i) wheel({0, -30});
+  EXPECT_EQ(c.Line(0).address, top);
+  wheel({0, -30});
+  EXPECT_GT(c.Line(0).address, top);
+  wheel({0, 120});
   EXPECT_EQ(c.Line(0).address, top);
   // A click puts the cursor on the line; a double click sets a breakpoint there.
   const DisassemblyView::Geometry g = v->Layout();

@@ -260,7 +260,8 @@ void PerfAnalyzerView::keyPressEvent(QKeyEvent* e) {
 }
 
 void PerfAnalyzerView::wheelEvent(QWheelEvent* e) {
-  m_vbar->setValue(m_vbar->value() + (e->angleDelta().y() < 0 ? 1 : -1));
+  e->accept();
+  if (const int steps = m_wheel.Take(e->angleDelta().y())) m_vbar->setValue(m_vbar->value() - steps);
 }
 
 void PerfAnalyzerView::contextMenuEvent(QContextMenuEvent* e) {

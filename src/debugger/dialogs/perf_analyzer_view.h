@@ -14,6 +14,7 @@
 #include "debugger/model/perf_analyzer_scroll.h"
 #include "debugger/model/perf_analyzer_stats.h"
 #include "toolkit/core/window_fonts.h"
+#include "toolkit/core/wheel_steps.h"
 
 class QLabel;
 class QScrollBar;
@@ -65,6 +66,7 @@ class PerfAnalyzerView : public QWidget {
   uint64_t m_base = 0;
   PaScroll m_scroll;  // the top row and the selection under it
   QScrollBar* m_vbar;
+  WheelSteps m_wheel;
   // Keeps the top row and the selection inside the rows; sets the bar.
   void ApplyScroll();
   int m_rowHeight = 16, m_charWidth = 8, m_nameWidth = 120, m_scaleHeight = 20, m_statsHeight = 20;

@@ -255,7 +255,10 @@ void SerialWindow::keyPressEvent(QKeyEvent* e) {
   if (chars.isEmpty()) QWidget::keyPressEvent(e);
 }
 
-void SerialWindow::wheelEvent(QWheelEvent* e) { ScrollTo(m_top - e->angleDelta().y() / 40); }
+void SerialWindow::wheelEvent(QWheelEvent* e) {
+  e->accept();
+  if (const int lines = m_wheel.Take(e->angleDelta().y())) ScrollTo(m_top - lines);
+}
 
 void SerialWindow::contextMenuEvent(QContextMenuEvent* e) {
   QMenu menu(this);

@@ -13,6 +13,7 @@
 
 #include "debugger/model/serial_terminal.h"
 #include "toolkit/core/window_fonts.h"
+#include "toolkit/core/wheel_steps.h"
 
 class QScrollBar;
 
@@ -79,6 +80,7 @@ class SerialWindow : public QWidget {
   std::function<void(int, uint16_t)> m_input;
   QScrollBar* m_vbar;
   QScrollBar* m_hbar;  // ASCII mode: lines wider than the window
+  WheelSteps m_wheel{40};  // three lines a notch
   int m_offset = 0;    // horizontal pixel offset
   int m_charWidth = 8, m_lineHeight = 16;
   int m_visibleRows = 1, m_visibleColumns = 1;

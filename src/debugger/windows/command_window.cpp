@@ -12,6 +12,7 @@
 
 #include "toolkit/controls/window_font_qt.h"
 #include "toolkit/controls/qt_bridge.h"
+#include "toolkit/core/wheel_steps.h"
 
 namespace pm2 {
 
@@ -128,13 +129,17 @@ class CommandOutputList : public QWidget {
     m_owner.BuildContextMenu(*menu);
     menu->exec(e->globalPos());
   }
-  void wheelEvent(QWheelEvent* e) override { m_bar->setValue(m_bar->value() - e->angleDelta().y() / 40); }
+  void wheelEvent(QWheelEvent* e) override {
+    e->accept();
+    if (const int lines = m_wheel.Take(e->angleDelta().y())) m_bar->setValue(m_bar->value() - lines);
+  }
 
  private:
   CommandWindow& m_owner;
   CommandOutput& m_out;
   std::function<void()> m_beep;
   QScrollBar* m_bar;
+  WheelSteps m_wheel{40};  // three lines a notch
   QScrollBar* m_hbar;
 };
 

@@ -723,14 +723,19 @@ void DisassemblyView::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 void DisassemblyView::wheelEvent(QWheelEvent* e) {
+  e->accept();
+  const int steps = m_wheel.Take(e->angleDelta().y());
+  if (steps == 0) return;  // a sideways step, or less than a notch so far
   m_sentTo.reset();  // the user takes the view elsewhere
   m_codeAsked.reset();
-  const bool down = e->angleDelta().y() < 1;
-  bool ok;
-  if (e->modifiers() == Qt::ControlModifier)
-    ok = down ? m_cache->PageDown() : m_cache->PageUp();
-  else
-    ok = down ? (m_cache->LineDown() && m_cache->LineDown()) : (m_cache->LineUp() && m_cache->LineUp());
+  const bool down = steps < 0;
+  bool ok = true;
+  for (int i = 0; i < std::abs(steps) && ok; ++i) {
+    if (e->modifiers() == Qt::ControlModifier)
+      ok = down ? m_cache->PageDown() : m_cache->PageUp();
+    else
+      ok = down ? (m_cache->LineDown() && m_cache->LineDown()) : (m_cache->LineUp() && m_cache->LineUp());
+  }
   if (!ok) Beep();
   m_pcFollow = false;
   SetThumb();

@@ -18,6 +18,7 @@
 #include "debugger/model/disasm_cache.h"
 #include "debugger/windows/operation_progress.h"
 #include "toolkit/core/window_fonts.h"
+#include "toolkit/core/wheel_steps.h"
 
 class QIcon;
 class QMenu;
@@ -198,6 +199,7 @@ class DisassemblyView : public QWidget {
   QScrollBar* m_vbar;
   QScrollBar* m_hbar;
   ValueTip* m_tip;
+  WheelSteps m_wheel;
   std::array<QColor, kDisColours> m_colours;
   void SetListingFont(QFont font);
   std::vector<uint32_t> m_ownBookmarks;

@@ -366,7 +366,10 @@ void MemoryPage::keyPressEvent(QKeyEvent* e) {
   }
 }
 
-void MemoryPage::wheelEvent(QWheelEvent* e) { ScrollBy(e->angleDelta().y() > 0 ? -3 : 3); }
+void MemoryPage::wheelEvent(QWheelEvent* e) {
+  e->accept();
+  if (const int steps = m_wheel.Take(e->angleDelta().y())) ScrollBy(-3 * steps);
+}
 
 QMenu* MemoryPage::BuildContextMenu(QPoint at) {
   auto* menu = new QMenu(this);

@@ -14,6 +14,7 @@
 #include "driver_abi/debug_interface.h"
 #include "debugger/model/memory_format.h"
 #include "toolkit/core/window_fonts.h"
+#include "toolkit/core/wheel_steps.h"
 
 class QLineEdit;
 class QLabel;
@@ -114,6 +115,7 @@ class MemoryPage : public QWidget {
   QLabel* m_label;
   QScrollBar* m_bar;
   ValueTip* m_tip;
+  WheelSteps m_wheel;
   MemLook m_look;
   MemGeometry m_geometry;
   bool m_valid = false;

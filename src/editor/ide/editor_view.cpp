@@ -657,7 +657,7 @@ void EditorView::GoToSymbolAtCaret(bool definition) {
 // ---- input ----
 
 void EditorView::wheelEvent(QWheelEvent* e) {
-  int notches = e->angleDelta().y() / 120;
+  const int notches = m_wheel.Take(e->angleDelta().y());
   bool ctrl = e->modifiers() & Qt::ControlModifier;
   for (int i = 0; i < std::abs(notches); ++i) {
     WheelStep step = WheelScroll(ctrl, notches > 0);

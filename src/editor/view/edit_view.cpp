@@ -20,6 +20,7 @@
 
 #include "editor/view/edit_keys_qt.h"
 #include "editor/view/qt_clipboard.h"
+#include "editor/view/typed_text.h"
 #include "editor/view/edit_view_paint.h"
 #include "editor/view/margin_cursor.h"
 
@@ -236,15 +237,26 @@ void EditView::keyPressEvent(QKeyEvent* e) {
   } else if (e->key() == Qt::Key_Escape) {
     m_engine->OnChar(27);
   } else if (!(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && !e->text().isEmpty()) {
-    for (QChar ch : e->text()) {
-      ushort u = ch.unicode();
-      if (u >= 32 && u <= 255) m_engine->OnChar(int(u));
-    }
+    TypeText(e->text());
   } else {
     QAbstractScrollArea::keyPressEvent(e);
     return;
   }
   e->accept();
+}
+
+void EditView::TypeText(const QString& typed) {
+  bool ascii = true;
+  for (QChar ch : typed) ascii &= ch.unicode() < 0x80;
+  // Beyond ASCII the text's own encoding decides the bytes (a UTF-8 file
+  // stays UTF-8); each byte is typed as a character of its own column.
+  int refused = 0;
+  const std::string bytes =
+      TypedBytes(typed, ascii ? TypedTextForm::Ascii : TypedTextFormOf(*m_text), &refused);
+  for (char c : bytes) m_engine->OnChar(int(static_cast<unsigned char>(c)));
+  if (refused > 0)
+    ShowMessage(kEditOk, "A typed character was left out: this text holds bytes that are no UTF-8, so it is "
+                         "Windows-1252 text, and Windows-1252 has no such character.");
 }
 
 void EditView::mousePressEvent(QMouseEvent* e) {
@@ -295,7 +307,7 @@ void EditView::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 void EditView::wheelEvent(QWheelEvent* e) {
-  int steps = e->angleDelta().y() / 120;
+  const int steps = m_wheel.Take(e->angleDelta().y());
   for (int i = 0; i < std::abs(steps) * kWheelLines; ++i)
     steps > 0 ? m_engine->ScrollLineUp() : m_engine->ScrollLineDown();
   e->accept();

@@ -15,6 +15,7 @@
 #include "editor/engine/edit_engine.h"
 #include "editor/view/edit_view_paint.h"
 #include "editor/view/qt_clipboard.h"
+#include "toolkit/core/wheel_steps.h"
 
 namespace pm2 {
 
@@ -105,9 +106,13 @@ class EditView : public QAbstractScrollArea, public EditHost {
  protected:
   // Forgets the shared state before its owner (a derived class) frees it.
   void DetachShared();
+  // The wheel's steps of less than a notch, kept for the next event.
+  WheelSteps m_wheel;
 
  private:
   void OnScrollAction(Qt::Orientation o, int action);
+  // Typed characters into the text, as bytes of its encoding.
+  void TypeText(const QString& typed);
   void StartTextDrag();
   // One tick of the scrolling while a drop hovers at an edge.
   void DropScrollTick();

@@ -9,28 +9,41 @@ namespace pm2 {
 
 void RecentProjects::Add(const std::string& path) {
   if (path.empty()) return;
-  Remove(path);
+  Erase(path);
   m_entries.insert(m_entries.begin(), path);
   if (int(m_entries.size()) > m_max) m_entries.resize(m_max);
+  m_edits.emplace_back(true, path);
 }
 
 void RecentProjects::Remove(const std::string& path) {
+  if (path.empty()) return;
+  Erase(path);
+  m_edits.emplace_back(false, path);
+}
+
+void RecentProjects::Erase(const std::string& path) {
   auto it = std::find_if(m_entries.begin(), m_entries.end(),
                          [&](const std::string& e) { return EqualIgnoringCase(e, path); });
   if (it != m_entries.end()) m_entries.erase(it);
 }
 
-void RecentProjects::Load(const SettingsStore& store) {
-  m_entries.clear();
-  for (int i = 0; i < m_max; ++i) {
-    std::string value = store.GetProfileString(m_section, KeyName(i));
-    if (value.empty()) break;
-    m_entries.push_back(value);
-  }
+SettingsListForm RecentProjects::Form(const SettingsStore& store) const {
+  return {store.ProfileRoot() + "\\" + m_section, m_keyPrefix, 1, m_max, true};
 }
 
-void RecentProjects::Save(SettingsStore& store) const {
-  for (int i = 0; i < m_max; ++i) store.WriteProfileString(m_section.c_str(), KeyName(i).c_str(), At(i).c_str());
+void RecentProjects::Load(const SettingsStore& store) {
+  m_entries = store.ReadList(Form(store));
+  m_edits.clear();
+}
+
+void RecentProjects::Save(SettingsStore& store) {
+  const SettingsListForm form = Form(store);
+  for (const auto& [opened, path] : m_edits) {
+    if (opened) store.AddToList(form, path);
+    else store.RemoveFromList(form, path);
+  }
+  m_edits.clear();
+  m_entries = store.ReadList(form);
 }
 
 const std::string& RecentProjects::At(int i) const {

@@ -5,6 +5,12 @@
 // "Project 10"; reading stops at the first missing or empty value, and a
 // save writes every place, an empty one as an empty text.
 //
+// Two programs of one user share the lists: a save puts on the stored list
+// only what this program did since it last loaded or saved (each path
+// opened or taken out, in turn), so the entries the other program stored
+// meanwhile stay, in either order of their saves; the list then reads what
+// the store holds.
+//
 // The same list, in its own section with its own key names and length,
 // keeps the recent documents: six places, "File1" to "File6" of the
 // section "Recent File List".
@@ -17,6 +23,7 @@
 namespace pm2 {
 
 class SettingsStore;
+struct SettingsListForm;
 
 inline constexpr int kRecentProjectMax = 10;
 inline constexpr int kRecentFileMax = 6;
@@ -36,7 +43,7 @@ class RecentProjects {
   // Removes the first entry equal to the path ignoring case.
   void Remove(const std::string& path);
   void Load(const SettingsStore& store);
-  void Save(SettingsStore& store) const;
+  void Save(SettingsStore& store);
 
   int Count() const { return static_cast<int>(m_entries.size()); }
   // "" for a place beyond the end.
@@ -44,12 +51,16 @@ class RecentProjects {
   const std::vector<std::string>& Entries() const { return m_entries; }
 
  private:
-  std::string KeyName(int i) const { return m_keyPrefix + std::to_string(i + 1); }
+  void Erase(const std::string& path);
+  SettingsListForm Form(const SettingsStore& store) const;
 
   std::string m_section;
   std::string m_keyPrefix;
   int m_max;
   std::vector<std::string> m_entries;
+  // What was done since the last load or save: a path opened (true) or
+  // taken out (false), in order.
+  std::vector<std::pair<bool, std::string>> m_edits;
 };
 
 }  // namespace pm2

@@ -62,6 +62,7 @@
 #include "toolkit/menus/menu_builder.h"
 #include "builder/commands/compiler_includes.h"
 #include "builder/driver/toolset_folders.h"
+#include "toolkit/core/menu_literal.h"
 #include "toolkit/toolbars/bmp_mgr.h"
 #include "toolkit/toolbars/custom_toolbar.h"
 #include "toolkit/toolbars/qt_resource_module.h"
@@ -1014,7 +1015,7 @@ void CMainFrame::UpdateRecentMenu(QMenu* menu) {
   for (int i = 0; i < kMaxRecent; ++i) {
     std::string path = m_app.m_recent.At(i);
     if (path.empty()) break;
-    QAction* a = menu->addAction(QString("&%1 %2").arg(i + 1).arg(ToQString(path)));
+    QAction* a = menu->addAction(QString("&%1 %2").arg(i + 1).arg(ToQString(MenuLiteral(path))));
     a->setData(uint(cmd::kRecentFirst + i));
     a->setEnabled(!greyed);
     if (i == 0 && m_app.Project()) {
@@ -1042,7 +1043,7 @@ void CMainFrame::UpdateRecentFilesMenu(QMenu* menu) {
   for (int i = 0; i <= int(cmd::kRecentFileLast - cmd::kRecentFileFirst); ++i) {
     const std::string path = m_app.m_recentFiles.At(i);
     if (path.empty()) break;
-    auto* a = new QAction(QString("&%1 %2").arg(i + 1).arg(ToQString(path)), menu);
+    auto* a = new QAction(QString("&%1 %2").arg(i + 1).arg(ToQString(MenuLiteral(path))), menu);
     a->setData(uint(cmd::kRecentFileFirst + i));
     added.push_back(a);
   }

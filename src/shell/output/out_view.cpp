@@ -261,7 +261,7 @@ void COutView::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 void COutView::wheelEvent(QWheelEvent* e) {
-  const int notches = e->angleDelta().y() / 120;
+  const int notches = wheel_.Take(e->angleDelta().y());
   if (notches == 0) return;
   const int step = (e->modifiers() & Qt::ControlModifier) ? model_.VisibleLines() : 1;
   model_.SetTopIndex(model_.TopIndex() - notches * step);

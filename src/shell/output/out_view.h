@@ -14,6 +14,7 @@
 #include "builder/runner/output_lines.h"
 #include "shell/output/output_list_model.h"
 #include "toolkit/controls/tab_windows.h"
+#include "toolkit/core/wheel_steps.h"
 
 namespace pm2 {
 
@@ -102,6 +103,7 @@ class COutView : public QWidget, public OutputLineSink, public TabPaneScrollClie
   bool syncing_ = false;   // the bars are being set from the model
   bool barsPending_ = false;  // a sync is queued for the next event-loop turn
   bool dragging_ = false;
+  WheelSteps wheel_;  // steps of less than a notch, kept for the next event
 };
 
 }  // namespace pm2

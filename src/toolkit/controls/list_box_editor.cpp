@@ -493,7 +493,8 @@ void SECListBoxEditor::keyPressEvent(QKeyEvent* e) {
 }
 
 void SECListBoxEditor::wheelEvent(QWheelEvent* e) {
-  m_vbar->setValue(m_vbar->value() - e->angleDelta().y() / 120);
+  e->accept();
+  if (const int steps = m_wheel.Take(e->angleDelta().y())) m_vbar->setValue(m_vbar->value() - steps);
 }
 
 void SECListBoxEditor::AcceptAndForward(QKeyEvent* e) {

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include "toolkit/models/list_box_editor_model.h"
+#include "toolkit/core/wheel_steps.h"
 
 namespace pm2 {
 
@@ -94,6 +95,7 @@ class SECListBoxEditor : public QWidget, public ListBoxEditorModel, public ListB
   QPointer<SECListBoxEdit> m_edit;
   QPointer<QPushButton> m_browse;
   QScrollBar* m_vbar = nullptr;
+  WheelSteps m_wheel;
   int m_top = 0;
   int m_pressed = -1;       // strip button held down
   bool m_pressedInside = false;

@@ -56,7 +56,8 @@ void SECCheckListBox::resizeEvent(QResizeEvent*) {
 }
 
 void SECCheckListBox::wheelEvent(QWheelEvent* e) {
-  m_scroll->setValue(m_scroll->value() - e->angleDelta().y() / 40);
+  e->accept();
+  if (const int lines = m_wheel.Take(e->angleDelta().y())) m_scroll->setValue(m_scroll->value() - lines);
 }
 
 void SECCheckListBox::SetSelected(int row) {

@@ -11,6 +11,8 @@ class QScrollBar;
 #include <string>
 #include <vector>
 
+#include "toolkit/core/wheel_steps.h"
+
 namespace pm2 {
 
 class SECCheckListBox : public QWidget {
@@ -51,6 +53,7 @@ class SECCheckListBox : public QWidget {
   void EnsureVisible(int row);
   bool m_checks;
   QScrollBar* m_scroll;
+  WheelSteps m_wheel{40};  // three rows a notch
   std::vector<Item> m_items;
   int m_selected = -1;
 };

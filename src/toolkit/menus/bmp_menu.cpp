@@ -245,12 +245,18 @@ void SECBmpMenuPlugIn::OnInitMenuPopup(QMenu* menu) {
     facts.ownerDrawnByOther = qobject_cast<QWidgetAction*>(a) != nullptr;
     facts.previousIsSysCommand = IsSysCommand(previousId);
     previousId = id;
-    if (info.items.count(a)) continue;  // converted when it first opened
+    const std::string text = facts.separator ? std::string() : FromQString(a->text());
+    // Converted when it first opened; an item whose text changed since (or
+    // a new action made where a deleted one lived) is taken afresh.
+    if (const auto it = info.items.find(a); it != info.items.end()) {
+      if (it->second.strText == text && it->second.nID == (facts.separator ? -1 : id)) continue;
+      info.items.erase(it);
+    }
     if (!ConvertsItem(facts, xp, m_foreign.count(id) != 0)) continue;
     SECBmpMenuItemInfo item;
     item.nID = facts.separator ? -1 : id;
     if (!facts.separator) {
-      item.strText = FromQString(a->text());
+      item.strText = text;
       item.mnemonic = MenuMnemonic(item.strText);
     }
     info.items.emplace(a, std::move(item));
@@ -296,6 +302,9 @@ bool SECBmpMenuPlugIn::OnPlugInEvent(QEvent* event, std::intptr_t*) {
 
 bool SECBmpMenuPlugIn::eventFilter(QObject* watched, QEvent* event) {
   if (auto* menu = qobject_cast<QMenu*>(watched); menu && m_menus.count(menu)) {
+    // The owner's own handlers of the opening ran after ours and may have
+    // rebuilt a list (windows, recent files): what it holds now is shown.
+    if (event->type() == QEvent::Show) OnInitMenuPopup(menu);
     if (event->type() == QEvent::KeyPress && HandleMenuChar(menu, event)) return true;
     return false;
   }
@@ -313,7 +322,8 @@ bool SECBmpMenuPlugIn::HandleMenuChar(QMenu* menu, QEvent* event) {
   for (int i = 0; i < actions.size(); ++i) {
     const SECBmpMenuItemInfo* info = ItemInfo(menu, actions[i]);
     const bool usable = info && actions[i]->isVisible() && actions[i]->isEnabled();
-    mnemonics.push_back(usable ? info->mnemonic : 0);
+    // The key of the text the item has now, whatever it had when converted.
+    mnemonics.push_back(usable ? MenuMnemonic(FromQString(actions[i]->text())) : 0);
     if (actions[i] == menu->activeAction()) highlighted = i;
   }
   const MenuCharResult r = MatchMenuChar(mnemonics, highlighted, text[0].toLatin1());

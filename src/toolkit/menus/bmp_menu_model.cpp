@@ -24,9 +24,9 @@ std::string MenuShownText(const std::string& text) {
 }
 
 char MenuMnemonic(const std::string& text) {
-  const auto at = text.find('&');
-  if (at == std::string::npos || at + 1 >= text.size()) return 0;
-  return char(std::toupper(static_cast<unsigned char>(text[at + 1])));
+  for (std::size_t at = text.find('&'); at != std::string::npos && at + 1 < text.size(); at = text.find('&', at + 2))
+    if (text[at + 1] != '&') return char(std::toupper(static_cast<unsigned char>(text[at + 1])));
+  return 0;
 }
 
 bool ConvertsItem(const MenuItemFacts& item, bool xpLook, bool excluded) {

@@ -21,7 +21,8 @@ struct SECBmpMenuItemInfo {
   char mnemonic = 0;
 };
 
-// The character after the first "&", upper-cased; 0 when none.
+// The character after the first single "&" ("&&" shows an ampersand),
+// upper-cased; 0 when none.
 char MenuMnemonic(const std::string& text);
 // The text as the menu draws it: "&&" shows one '&', a single '&' marks the
 // mnemonic and is not drawn ("&Watch && Call Stack" -> "Watch & Call Stack").

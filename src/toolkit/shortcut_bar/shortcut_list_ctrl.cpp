@@ -122,7 +122,9 @@ void SECShortcutListCtrl::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void SECShortcutListCtrl::wheelEvent(QWheelEvent* e) {
-  BarWheel(e->angleDelta().y(), rect().contains(e->position().toPoint()));
+  const int steps = m_wheel.Take(e->angleDelta().y());
+  const bool inside = rect().contains(e->position().toPoint());
+  for (int i = 0; i < std::abs(steps); ++i) BarWheel(steps > 0 ? WheelSteps::kNotch : -WheelSteps::kNotch, inside);
   e->accept();
 }
 

@@ -12,6 +12,7 @@
 
 #include "toolkit/controls/list_window.h"
 #include "toolkit/shortcut_bar/shortcut_drag.h"
+#include "toolkit/core/wheel_steps.h"
 #include "toolkit/shortcut_bar/shortcut_list_model.h"
 
 class QMenu;
@@ -64,6 +65,7 @@ class SECShortcutListCtrl : public ListWindow<SECShortcutListBase> {
 
   Rect m_marker;
   int m_markerCode = 0;
+  WheelSteps m_wheel;
   ShortcutProcessId m_dragSource{};
 };
 

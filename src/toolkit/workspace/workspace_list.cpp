@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/settings_store.h"
+#include "toolkit/core/menu_literal.h"
 
 namespace pm2 {
 
@@ -37,6 +38,10 @@ bool WriteWorkspaceList(SettingsStore& store, const WorkspaceListPlace& place, c
   return ok;
 }
 
+SettingsListForm WorkspaceListForm(const SettingsStore& store, const WorkspaceListPlace& place, int size) {
+  return {WorkspaceListKey(store, place), "Workspace", 0, size, false};
+}
+
 void AddToWorkspaceList(const std::string& name, std::vector<std::string>* list, int size) {
   list->erase(std::remove(list->begin(), list->end(), name), list->end());
   list->insert(list->begin(), name);
@@ -52,7 +57,7 @@ std::vector<RecentMenuItem> BuildRecentWorkspaceMenu(const std::vector<std::stri
     return items;
   }
   for (int i = 0; i < int(list.size()) && i < size; ++i)
-    items.push_back({kIdWorkspaceRecentFirst + unsigned(i), "&" + std::to_string(i + 1) + " " + list[std::size_t(i)],
+    items.push_back({kIdWorkspaceRecentFirst + unsigned(i), "&" + std::to_string(i + 1) + " " + MenuLiteral(list[std::size_t(i)]),
                      true, list[std::size_t(i)] == current});
   // The whole list is reached through the open command.
   if (int(list.size()) > size) items.push_back({kIdWorkspaceOpen, moreText, true, false});

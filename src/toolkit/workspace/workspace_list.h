@@ -15,6 +15,7 @@
 namespace pm2 {
 
 class SettingsStore;
+struct SettingsListForm;
 
 constexpr unsigned kIdWorkspaceNew = 43007, kIdWorkspaceOpen = 43008, kIdWorkspaceSave = 43009,
                    kIdWorkspaceClose = 43012, kIdWorkspaceSaveAs = 43013, kIdWorkspaceDelete = 43014,
@@ -35,6 +36,10 @@ std::string WorkspaceListKey(const SettingsStore& store, const WorkspaceListPlac
 // False when the key does not exist (an unreadable list).
 bool ReadWorkspaceList(const SettingsStore& store, const WorkspaceListPlace& place, std::vector<std::string>* list);
 bool WriteWorkspaceList(SettingsStore& store, const WorkspaceListPlace& place, const std::vector<std::string>& list);
+// The list's form for the store's list edits (SettingsStore::AddToList),
+// bounded to `size` names.
+SettingsListForm WorkspaceListForm(const SettingsStore& store, const WorkspaceListPlace& place,
+                                   int size = kWorkspaceListSize);
 
 // Moves `name` to the head (an equal entry is removed first) and drops
 // entries beyond `size`.

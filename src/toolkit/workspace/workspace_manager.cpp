@@ -49,6 +49,19 @@ std::vector<TemplateFrame*> DocumentFrames(const TemplateApp* app) {
 
 const std::string& Text(unsigned id) { return ToolkitResources().String(id); }
 
+// The workspace tree the strategy reads, of either version; null when none.
+SECPersistentTreeNode* LoadWorkspaceTree(SECPTNFactory& factory, SECPTNStrategy* from, bool* v11 = nullptr) {
+  for (const char* rootName : {kWorkspaceRoot, kWorkspaceRootV11}) {
+    SECPersistentTreeNode* root = factory.CreateNode(rootName);
+    if (root && root->LoadTree(from)) {
+      if (v11) *v11 = rootName == std::string(kWorkspaceRootV11);
+      return root;
+    }
+    factory.DestroyNode(root);
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 bool ApplyWorkspaceListChanges(SettingsStore& store, const std::string& baseKey,
@@ -157,10 +170,25 @@ bool SECWorkspaceManagerEx::WriteWorkspaceList(const std::vector<std::string>& l
 bool SECWorkspaceManagerEx::RemoveFromWorkspaceList(const std::string& name) {
   std::vector<std::string> list;
   if (!ReadWorkspaceList(&list)) return false;
-  auto it = std::find(list.begin(), list.end(), name);
-  if (it == list.end()) return false;
-  list.erase(it);
-  return WriteWorkspaceList(list);
+  if (std::find(list.begin(), list.end(), name) == list.end()) return false;
+  return m_store.RemoveFromList(WorkspaceListForm(m_store, m_place), name) && m_store.SaveIfDirty(&m_error);
+}
+
+void SECWorkspaceManagerEx::MakeRecent(const std::string& name) {
+  // Put on the stored list as an edit: names another program of this user
+  // listed meanwhile stay.
+  m_store.AddToList(WorkspaceListForm(m_store, m_place), name);
+  m_store.SaveIfDirty(&m_error);
+}
+
+void SECWorkspaceManagerEx::AddUnlistedWorkspaces(std::vector<std::string>* names) const {
+  for (const std::string& name : m_store.SubKeys(m_place.baseKey)) {
+    if (WorkspaceNameRefusal(name) != 0) continue;  // the recent lists' own keys
+    const std::string key = m_place.baseKey + name + "\\";
+    if (!m_store.KeyExists(key + kWorkspaceRoot) && !m_store.KeyExists(key + kWorkspaceRootV11)) continue;
+    if (std::none_of(names->begin(), names->end(), [&](const std::string& n) { return SameWorkspaceName(n, name); }))
+      names->push_back(name);
+  }
 }
 
 std::vector<RecentMenuItem> SECWorkspaceManagerEx::RecentMenu() const {
@@ -180,11 +208,18 @@ bool SECWorkspaceManagerEx::WriteTree(const std::string& name, SECPersistentTree
   m_error.clear();
   if (m_place.registryMode) {
     auto strategy = CreateStrategy(name, nullptr);
-    if (!root->SaveTree(strategy.get())) {
-      m_error = "Cannot store the workspace '" + name + "'";
-      return false;
-    }
-    return m_store.SaveIfDirty(&m_error);
+    // What the store held under the name goes back when the save fails: a
+    // save the user was told failed is not written later with the other
+    // settings (at the program's end, once the disk has room again).
+    const std::string key = m_place.baseKey + name;
+    SECPTNFactory before;
+    SECPersistentTreeNode* old = m_store.KeyExists(key) ? LoadWorkspaceTree(before, strategy.get()) : nullptr;
+    const bool stored = root->SaveTree(strategy.get());
+    if (stored && m_store.SaveIfDirty(&m_error)) return true;
+    if (!stored) m_error = "Cannot store the workspace '" + name + "'";
+    if (m_store.KeyExists(key)) m_store.DeleteKey(key);
+    if (old) old->SaveTree(strategy.get());
+    return false;
   }
   // The file is written whole and atomically: a failed save leaves the
   // old workspace file as it was.
@@ -220,10 +255,7 @@ bool SECWorkspaceManagerEx::SaveWorkspace(std::string name) {
   if (!WriteTree(name, root)) return false;
   if (name != m_current) {
     m_current = name;
-    std::vector<std::string> list;
-    ReadWorkspaceList(&list);
-    AddToWorkspaceList(name, &list);
-    WriteWorkspaceList(list);
+    MakeRecent(name);
   }
   m_open = true;
   return true;
@@ -348,17 +380,8 @@ bool SECWorkspaceManagerEx::OpenWorkspace(std::string name, bool silent) {
   }
   SECPTNFactory factory;
   auto strategy = CreateStrategy(name, nullptr);
-  SECPersistentTreeNode* root = nullptr;
   bool v11 = false;
-  for (const char* rootName : {kWorkspaceRoot, kWorkspaceRootV11}) {
-    SECPersistentTreeNode* r = factory.CreateNode(rootName);
-    if (r && r->LoadTree(strategy.get())) {
-      root = r;
-      v11 = rootName == std::string(kWorkspaceRootV11);
-      break;
-    }
-    factory.DestroyNode(r);
-  }
+  SECPersistentTreeNode* root = LoadWorkspaceTree(factory, strategy.get(), &v11);
   if (!root) {
     if (!silent) m_prompts.ShowError(kIdsWsInvalid, name, UnreadReason(name, *strategy));
     RemoveFromWorkspaceList(name);
@@ -383,10 +406,7 @@ bool SECWorkspaceManagerEx::OpenWorkspace(std::string name, bool silent) {
   LoadCustomData(root, name);
   m_open = true;
   m_current = name;
-  std::vector<std::string> list;
-  ReadWorkspaceList(&list);
-  AddToWorkspaceList(name, &list);
-  WriteWorkspaceList(list);
+  MakeRecent(name);
   if (m_host.IsMdiFrame()) ShowMainWindow();
   return true;
 }
@@ -513,6 +533,8 @@ bool SECWorkspaceManagerEx::PromptForRegistryName(std::string* name, bool forOpe
   // Workspaces another program of this user saved meanwhile are listed too.
   m_store.Refresh(nullptr);
   ReadWorkspaceList(&lists.stored);
+  // The recent list keeps the most recent few; every stored one is listed.
+  AddUnlistedWorkspaces(&lists.stored);
   lists.newNames = lists.stored;
   std::string chosen = m_current;
   if (!m_prompts.RunWorkspaceDialog(&lists, &chosen, forOpen, forSave)) return false;

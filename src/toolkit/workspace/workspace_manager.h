@@ -170,6 +170,11 @@ class SECWorkspaceManagerEx : public CommandTarget {
   bool RestoreViewFrame(const SECPersistentTreeNode* node, bool v11, TemplateDocument** doc, TemplateFrame** frame,
                         TemplateFrame** active);
   bool PromptForRegistryName(std::string* name, bool forOpen, bool forSave);
+  // Puts the name at the head of the recent list and saves the settings.
+  void MakeRecent(const std::string& name);
+  // Appends every workspace stored in the settings that `names` lacks, in
+  // the order they were stored.
+  void AddUnlistedWorkspaces(std::vector<std::string>* names) const;
   void ShowMainWindow();
   bool WriteTree(const std::string& name, SECPersistentTreeNode* root);
 

@@ -223,6 +223,11 @@ TEST_F(IdeTest, WheelScrollsTwoLinesOrAPage) {
       {"two notches down", Qt::NoModifier, -240, 7},
       {"one notch up", Qt::NoModifier, 120, 5},
       {"ctrl pages down", Qt::ControlModifier, -120, 5 + rows},
+      // A touchpad's steps of a quarter notch: the fourth makes the notch.
+      {"a quarter notch", Qt::NoModifier, -30, 5 + rows},
+      {"two quarters", Qt::NoModifier, -30, 5 + rows},
+      {"three quarters", Qt::NoModifier, -30, 5 + rows},
+      {"the fourth quarter scrolls", Qt::NoModifier, -30, 7 + rows},
   };
   for (const Row& r : rows_) {
     SCOPED_TRACE(r.name);

@@ -74,6 +74,31 @@ TEST_F(ViewTest, TypingEnterAndBackspace) {
   EXPECT_TRUE(m_edit->IsModified());
 }
 
+// A typed character reaches the text in the text's own encoding: a UTF-8
+// file stays UTF-8, byte for byte.
+TEST_F(ViewTest, TypedCharactersTakeTheTextsEncoding) {
+  struct Row {
+    const char* name;
+    const char* text;
+    const char* typed;  // UTF-8
+    const char* after;
+  };
+  const Row rows[] = {
+      {"omega into UTF-8", "\xC3\xA9;\r\n", "\xCE\xA9", "\xCE\xA9\xC3\xA9;\r\n"},
+      {"e acute into UTF-8", "\xC3\xA9;\r\n", "\xC3\xA9", "\xC3\xA9\xC3\xA9;\r\n"},
+      {"e acute into ASCII keeps the code page", "x;\r\n", "\xC3\xA9", "\xE9x;\r\n"},
+      {"omega into ASCII makes it UTF-8", "x;\r\n", "\xCE\xA9", "\xCE\xA9x;\r\n"},
+      {"euro into Windows-1252", "\xE9;\r\n", "\xE2\x82\xAC", "\x80\xE9;\r\n"},
+      {"omega refused by Windows-1252", "\xE9;\r\n", "\xCE\xA9", "\xE9;\r\n"},
+  };
+  for (const Row& r : rows) {
+    Load(r.text);
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8(r.typed));
+    QApplication::sendEvent(m_edit.get(), &key);
+    EXPECT_EQ(Text(), r.after) << r.name;
+  }
+}
+
 TEST_F(ViewTest, ShiftArrowsHomeEndSelect) {
   Load("alpha beta\r\ngamma\r\n");
   Key(Qt::Key_End);

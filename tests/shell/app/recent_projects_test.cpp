@@ -72,6 +72,49 @@ TEST(RecentProjectsTest, SaveWritesEveryPlaceAndSurvivesTheFile) {
   EXPECT_EQ(back.Entries(), r.Entries());
 }
 
+// Two programs of one user share the settings file: A opens LED.c, B
+// opens Timer.c and its own project, and the one that saves last keeps the
+// other's entries, in either order.
+TEST(RecentProjectsTest, TwoProgramsKeepEachOthersEntries) {
+  for (const bool aLast : {true, false}) {
+    TempDir dir;
+    SettingsStore first(dir / "s.ini");
+    first.WriteProfileString("Recent Projects", "Project 1", "old.pm2");
+    ASSERT_TRUE(first.Save());
+    SettingsStore a(dir / "s.ini"), b(dir / "s.ini");
+    ASSERT_TRUE(a.Load());
+    ASSERT_TRUE(b.Load());
+    RecentProjects aProjects, aFiles = RecentProjects::Files(), bProjects, bFiles = RecentProjects::Files();
+    aProjects.Load(a);
+    aFiles.Load(a);
+    bProjects.Load(b);
+    bFiles.Load(b);
+    aProjects.Add("a.pm2");
+    aFiles.Add("LED.c");
+    bProjects.Add("b.pm2");
+    bFiles.Add("Timer.c");
+    auto save = [](SettingsStore& s, RecentProjects& projects, RecentProjects& files) {
+      projects.Save(s);
+      files.Save(s);
+      ASSERT_TRUE(s.Save());
+    };
+    if (aLast) save(b, bProjects, bFiles);
+    save(a, aProjects, aFiles);
+    if (!aLast) save(b, bProjects, bFiles);
+    SettingsStore after(dir / "s.ini");
+    ASSERT_TRUE(after.Load());
+    RecentProjects projects, files = RecentProjects::Files();
+    projects.Load(after);
+    files.Load(after);
+    const char* last = aLast ? "a.pm2" : "b.pm2";
+    const char* before = aLast ? "b.pm2" : "a.pm2";
+    EXPECT_EQ(projects.Entries(), (std::vector<std::string>{last, before, "old.pm2"})) << aLast;
+    EXPECT_EQ(files.Count(), 2) << aLast;
+    EXPECT_EQ(files.At(aLast ? 0 : 1), "LED.c") << aLast;
+    EXPECT_EQ(files.At(aLast ? 1 : 0), "Timer.c") << aLast;
+  }
+}
+
 TEST(FileTypeProfileTest, WritesTextsAndNumbersUnderTheirKeysInOrder) {
   TempDir dir;
   SettingsStore store(dir / "s.ini");

@@ -381,6 +381,14 @@ TEST_F(OutWinTest, WheelScrollsALineOrAPageWithCtrl) {
   QApplication::sendEvent(Build(), &page);
   EXPECT_EQ(Build()->Model().TopIndex(), top - 1 - Build()->Model().VisibleLines());
   EXPECT_EQ(VBar()->value(), Build()->Model().TopIndex());
+  // A touchpad's quarter notches scroll a line once they make a notch.
+  const int paged = Build()->Model().TopIndex();
+  for (int i = 1; i <= 4; ++i) {
+    QWheelEvent quarter(QPointF(20, 20), QPointF(20, 20), QPoint(), QPoint(0, -30), Qt::NoButton, Qt::NoModifier,
+                        Qt::NoScrollPhase, false);
+    QApplication::sendEvent(Build(), &quarter);
+    EXPECT_EQ(Build()->Model().TopIndex(), paged + (i == 4 ? 1 : 0)) << i;
+  }
 }
 
 TEST_F(OutWinTest, FindSelectsTheNextHitAndAsksBeforeWrapping) {

@@ -16,6 +16,9 @@ TEST(BmpMenuText, MnemonicAndSplit) {
   EXPECT_EQ(MenuShownText("Save A&ll"), "Save All");
   EXPECT_EQ(MenuShownText("R&&D"), "R&D");
   EXPECT_EQ(MenuMnemonic("Trailing&"), 0);
+  // A doubled '&' is no key: "&1 R&&D" is chosen by 1, "R&&D" by none.
+  EXPECT_EQ(MenuMnemonic("R&&D &Notes"), 'N');
+  EXPECT_EQ(MenuMnemonic("R&&D"), 0);
 }
 
 struct ConvertRow {

@@ -102,6 +102,38 @@ TEST_F(BmpMenuTest, EqualMnemonicsCycleOneMnemonicRuns) {
   EXPECT_FALSE(menu.isVisible());
 }
 
+// The owner fills a list at each opening after the plug-in took the menu
+// (the Window menu's workspaces and windows): an item renamed since and an
+// item added meanwhile answer the digit their text shows now.
+TEST_F(BmpMenuTest, DigitsFollowAListRebuiltAfterTheOpeningBegan) {
+  QMenu menu;
+  Add(menu, "&Cascade", 57650);
+  plugIn.Track(&menu);
+  QAction* debug = Add(menu, "&1 Debug", 43031);
+  QAction* timer = nullptr;
+  int opening = 0;
+  QObject::connect(&menu, &QMenu::aboutToShow, [&] {
+    if (++opening < 2) return;
+    debug->setText("&2 Debug");
+    timer = new QAction("&1 Timer.c", &menu);
+    timer->setData(65280);
+    menu.insertAction(debug, timer);
+  });
+  Open(menu);
+  menu.hide();
+  Open(menu);
+  ASSERT_NE(timer, nullptr);
+  ASSERT_NE(plugIn.ItemInfo(&menu, timer), nullptr) << "added by the owner at this opening";
+  EXPECT_EQ(plugIn.ItemInfo(&menu, debug)->strText, "&2 Debug");
+  int timers = 0, debugs = 0;
+  QObject::connect(timer, &QAction::triggered, [&] { ++timers; });
+  QObject::connect(debug, &QAction::triggered, [&] { ++debugs; });
+  QTest::keyClick(&menu, Qt::Key_1, Qt::NoModifier);
+  EXPECT_EQ(timers, 1);
+  EXPECT_EQ(debugs, 0);
+  EXPECT_FALSE(menu.isVisible());
+}
+
 TEST_F(BmpMenuTest, DestroyedMenusArePurged) {
   auto* menu = new QMenu;
   Add(*menu, "&New", 57600);

@@ -47,6 +47,8 @@ TEST(WorkspaceList, RecentMenuTextsAndIds) {
       {"empty list", {}, true, "", {"none"}, {43031}, -1, false},
       {"two names, second is open", {"Debug", "Edit"}, true, "Edit", {"&1 Debug", "&2 Edit"}, {43031, 43032}, 1, true},
       {"current compares exactly", {"Debug"}, true, "debug", {"&1 Debug"}, {43031}, -1, true},
+      {"an ampersand of the name is shown, not taken for a key", {"R&D"}, true, "R&D", {"&1 R&&D"}, {43031}, 0,
+       true},
       {"longer list ends with more",
        nine,
        true,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <functional>
 
 #include <filesystem>
@@ -488,6 +489,12 @@ TEST_F(WorkspaceManager, ASaveThatFailsIsSaid) {
   EXPECT_EQ(prompts.errors[0].rfind("20694:", 0), 0u) << prompts.errors[0];
   EXPECT_NE(prompts.errors[0].find(storeDir.string()), std::string::npos) << prompts.errors[0];
   std::filesystem::remove(storeDir);
+  // The save said to have failed is not made later, with the other
+  // settings, once the folder takes files again.
+  ASSERT_TRUE(store.Save());
+  SettingsStore later(store.FilePath());
+  ASSERT_TRUE(later.Load());
+  EXPECT_FALSE(later.KeyExists("Software\\Ruzorezu\\DefWorkspace\\Debug"));
 
   prompts.errors.clear();
   for (const std::string& name : {std::string(300, 'n'), std::string("__MRURegList")}) {
@@ -497,6 +504,62 @@ TEST_F(WorkspaceManager, ASaveThatFailsIsSaid) {
   }
   EXPECT_EQ(prompts.errors, (std::vector<std::string>{"20692:" + std::string(300, 'n'), "20693:__MRURegList"}));
   EXPECT_FALSE(store.KeyExists("Software\\Ruzorezu\\DefWorkspace\\" + std::string(300, 'n')));
+}
+
+// The names the Open Workspace dialog lists.
+std::vector<std::string> DialogNames(SECWorkspaceManagerEx& mgr, FakePrompts& prompts) {
+  std::vector<std::string> listed;
+  prompts.edit = [&](WorkspaceNameLists* lists, std::string*) {
+    listed = lists->stored;
+    return false;  // Cancel
+  };
+  mgr.OpenWorkspace("", false);
+  prompts.edit = nullptr;
+  return listed;
+}
+
+// Every stored workspace stays reachable: nine saved by one program, and
+// ten saved in turn by two programs of one user sharing the settings file
+// (each save merges with what the other stored meanwhile). The menu keeps
+// the eight most recent of both.
+TEST_F(WorkspaceManager, EveryStoredWorkspaceIsListed) {
+  FakeHost host;
+  BuildLayout(host);
+  const std::string base = "Software\\Ruzorezu\\DefWorkspace\\";
+  SECWorkspaceManagerEx one(store, host, prompts);
+  one.Init(base, true);
+  std::vector<std::string> nine;
+  for (int i = 1; i <= 9; ++i) {
+    nine.push_back("Layout " + std::to_string(i));
+    ASSERT_TRUE(one.SaveWorkspace(nine.back()));
+  }
+  std::vector<std::string> listed = DialogNames(one, prompts);
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, nine);
+
+  std::filesystem::remove_all(storeDir);
+  SettingsStore a(store.FilePath()), b(store.FilePath());
+  SECWorkspaceManagerEx ma(a, host, prompts), mb(b, host, prompts);
+  ma.Init(base, true);
+  mb.Init(base, true);
+  std::vector<std::string> all;
+  for (int i = 0; i < 5; ++i)
+    for (auto* m : {&ma, &mb}) {
+      all.push_back((m == &ma ? "A" : "B") + std::to_string(i));
+      ASSERT_TRUE(m->SaveWorkspace(all.back()));
+    }
+  for (auto* m : {&ma, &mb}) {
+    listed = DialogNames(*m, prompts);
+    std::sort(listed.begin(), listed.end());
+    std::vector<std::string> want = all;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(listed, want);
+  }
+  SettingsStore after(store.FilePath());
+  ASSERT_TRUE(after.Load());
+  std::vector<std::string> recent;
+  ASSERT_TRUE(ReadWorkspaceList(after, {base, true, false}, &recent));
+  EXPECT_EQ(recent, std::vector<std::string>(all.rbegin(), all.rbegin() + 8));
 }
 
 // Done after the open workspace's row was deleted opens nothing: the

@@ -114,11 +114,11 @@ TEST(WorkspaceNames, EditsKeepStoredAndNewNamesPaired) {
       {"a backslash in a new name is refused", {"P"}, "add P\\dbg", {"P"}, {"P"}, {}, {"20691:P\\dbg"}},
       {"a backslash in a changed name is refused", {"Base", "x"}, "rename 1 Base\\WorkState_v1_2", {"Base", "x"},
        {"Base", "x"}, {}, {"20691:Base\\WorkState_v1_2"}},
-      // The store keeps names of at most 255 characters; the recent list
+      // The store keeps names of at most 255 bytes; the recent list
       // lives beside the workspaces under its own name.
       {"a name the store can't hold is refused, new", {"P"}, kLongAdd, {"P"}, {"P"}, {}, {"20692:" + kLong}},
       {"a name the store can't hold is refused, changed", {"P"}, kLongRename, {"P"}, {"P"}, {}, {"20692:" + kLong}},
-      {"a name of exactly 255 characters is offered", {"P"}, kFullAdd, {"P"}, {"P"}, {}, {"20670:" + kFull}},
+      {"a name of exactly 255 bytes is offered", {"P"}, kFullAdd, {"P"}, {"P"}, {}, {"20670:" + kFull}},
       {"the recent list's name is refused", {"P"}, "add __mruRegList", {"P"}, {"P"}, {}, {"20693:__mruRegList"}},
       {"the file list's name is refused as a change", {"P"}, "rename 0 __MRUFileList", {"P"}, {"P"}, {},
        {"20693:__MRUFileList"}},
