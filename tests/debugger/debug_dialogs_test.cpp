@@ -643,7 +643,7 @@ TEST(FunctionEditorTest, CompileOfAnUnnamedTextUsesTheTemporaryFile) {
   ASSERT_TRUE(ed.Editor()->IsModified());
   QTest::mouseClick(ed.CompileButton(), Qt::LeftButton);
   EXPECT_TRUE(d.Logged("command " + FuncEditorIncludeCommand(temp).substr(0, FuncEditorIncludeCommand(temp).size() - 1)));
-  EXPECT_TRUE(std::filesystem::exists(temp));
+  EXPECT_FALSE(std::filesystem::exists(temp)) << "the temporary file is left behind";
   EXPECT_TRUE(ed.Editor()->IsModified());
   ASSERT_EQ(ed.Errors()->count(), 1);
   EXPECT_EQ(ed.Errors()->currentText(), "Compilation complete, no errors.");

@@ -92,8 +92,8 @@ TEST_F(GdbWriteWindowsFrameTest, AWrittenLinkRegisterShowsInTheCallStack) {
       << callers() << "\n" << Commands();
 }
 
-// The watch row's radix chosen: its name shows the choice's suffix at
-// once, at every choice.
+// The watch row's radix chosen: its name stays the expression at every
+// choice, and the choice's suffix is kept with the expression saved.
 TEST_F(GdbWriteWindowsFrameTest, AWatchRowsNameTakesTheRadixChosen) {
   ASSERT_TRUE(StartAtMain());
   WatchWindow* watch = Bar(1)->Watch(1);
@@ -104,14 +104,15 @@ TEST_F(GdbWriteWindowsFrameTest, AWatchRowsNameTakesTheRadixChosen) {
   ASSERT_NE(item, nullptr);
   struct Choice {
     CommandId command;
-    const char* name;
+    const char* kept;
   } choices[] = {{DebugBarCommands::kCmdRadixHex, "pattern_step,0x10"},
                  {DebugBarCommands::kCmdRadixDecimal, "pattern_step,0x0A"},
                  {DebugBarCommands::kCmdRadixHex, "pattern_step,0x10"}};
   for (const Choice& c : choices) {
     watch->Model().SetContextRow(row);
     ASSERT_TRUE(f->ExecuteCommand(c.command));
-    EXPECT_EQ(watch->GetItemText(watch->GetRootItem(), 0), c.name);
+    EXPECT_EQ(watch->GetItemText(watch->GetRootItem(), 0), "pattern_step");
+    EXPECT_EQ(watch->Model().Expressions(), std::vector<std::string>{c.kept});
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "builder/driver/build_state.h"
 #include "project/files/debug_lists.h"
 #include "project/model/key_values.h"
 #include "project/text/pool.h"
@@ -88,6 +89,18 @@ INSTANTIATE_TEST_SUITE_P(
                       GoMainRow{"WithoutLoadingTheProgram", "sym main 1 2A8 0\n", 0x8, "", false},
                       GoMainRow{"MainIsNoAddress", "sym main 10 3 0\n", 0xC, "", true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// After a failed build the program loaded is an earlier build's: said.
+TEST_F(SessionTest, AProgramLeftByAnEarlierBuildIsSaidToBeOlder) {
+  project->curTarget->TGSTAT |= kBuildNotBuilt;
+  project->curTarget->pOpts->dbg.flags |= 0x4;  // the program is loaded
+  Start();
+  ASSERT_TRUE(session->SessionActive());
+  const std::string said = "*** warning: the last build of '" + project->curTarget->name.str() +
+                           "' failed: the program '" + session->Settings().programFile +
+                           "' is older than its sources\n";
+  EXPECT_NE(std::find(routed.commandLines.begin(), routed.commandLines.end(), said), routed.commandLines.end());
+}
 
 // Breakpoints that outlast a session ("Breakpoints" of the debug options):
 // the stored ones are set in the driver at the start, the driver's go back

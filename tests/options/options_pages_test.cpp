@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
@@ -23,6 +24,7 @@
 #include "options/bank_stream.h"
 #include "project/file_test_util.h"
 #include "options/sheet_fixture.h"
+#include "options/core/field_text.h"
 #include "options/core/options_session.h"
 #include "options/core/tri_state.h"
 #include "options/pages/arm_compiler_page.h"
@@ -142,6 +144,27 @@ TEST_F(SheetTest, ArmGnuTargetOpensOnItsTargetPage) {
   EXPECT_EQ(sheet.Tabs()->currentIndex(), 1);
   EXPECT_TRUE(sheet.SelectInitialPage());
   EXPECT_EQ(sheet.CurrentPage()->Id(), PageId::kFlash);
+}
+
+// A key refused at the Define field's limit is said under the pages, and
+// stays said after the key's release, until the field is edited again.
+TEST_F(SheetTest, AKeyPastTheDefineLimitIsSaid) {
+  UseToolset(kToolsetArmGnu);
+  m_sheetsOwnNotice = true;
+  OptionsSheet& sheet = Open(m_target);
+  auto* page = Go<ArmToolPage>(PageId::kArmGnuCompiler);
+  ASSERT_NE(page, nullptr);
+  QLineEdit* define = page->Text(kArmDefine);
+  define->setFocus();
+  QTest::keyClicks(define, QString(define->maxLength(), QChar('D')));
+  QTest::keyClick(define, Qt::Key_E);
+  QCoreApplication::processEvents();
+  auto* line = sheet.findChild<QLabel*>("SheetNotice");
+  ASSERT_NE(line, nullptr);
+  EXPECT_TRUE(line->isVisible());
+  EXPECT_EQ(line->text().toStdString(), TooLongRefusal("Define", 128));
+  QTest::keyClick(define, Qt::Key_Backspace);
+  EXPECT_FALSE(line->isVisible());
 }
 
 TEST_F(SheetTest, PreviewFollowsEveryKeyPress) {

@@ -76,10 +76,11 @@ class SheetFixture : public ::testing::Test {
       // The page in sight behind the message.
       m_refusalPages.push_back(m_sheet && m_sheet->Tabs() ? m_sheet->Tabs()->currentWidget() : nullptr);
     };
-    services.notice = [this](QWidget* field, const std::string& text) {
-      m_notices.push_back(text);
-      m_noticeFields.push_back(field);
-    };
+    if (!m_sheetsOwnNotice)
+      services.notice = [this](QWidget* field, const std::string& text) {
+        m_notices.push_back(text);
+        m_noticeFields.push_back(field);
+      };
     services.message = [this](const std::string& title, const std::string& text) {
       m_messages.push_back(title + "|" + text);
     };
@@ -113,6 +114,7 @@ class SheetFixture : public ::testing::Test {
   EnvironmentInfo m_env;
   DriverCaps* m_drivers = nullptr;     // the driver libraries' calls, if any
   int m_cTabWidth = 4;                 // the editor's tab size of C files
+  bool m_sheetsOwnNotice = false;      // the sheet tells refused keys as the program does
   std::vector<std::string> m_refusals;
   std::vector<QWidget*> m_refusalPages;  // the current page at each refusal
   std::vector<std::string> m_notices;    // what the fields said at a refused key or paste

@@ -1,6 +1,7 @@
 #include "debugger/dialogs/func_editor_dialog.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -204,6 +205,9 @@ void FunctionEditor::Compile() {
     answer = r->DbgExecCommand(command.c_str(), int(command.size()));
     r->flags &= ~uint32_t(kDbgFlagFunctionCompile);
   }
+  // The driver has read the unnamed text: its temporary file leaves the
+  // project folder as it was.
+  if (path == m_tempPath) ::unlink(m_tempPath.c_str());
   if (answer != 0 && m_errors->count() == 0) {
     // The driver refused the file without naming a line: its own text for
     // the answer (IDE service 35) is the one error.

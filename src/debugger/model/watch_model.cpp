@@ -101,6 +101,8 @@ std::vector<std::string> WatchModel::Expressions() const {
     const std::size_t b = text.find_first_not_of(' ');
     text = b == std::string::npos ? std::string() : text.substr(b);
     if (!text.empty() && text[0] == '`') text.erase(0, 1);
+    // The radix chosen for the row is kept with its expression.
+    if (!text.empty() && (r->radix == 10 || r->radix == 16)) text = WithRadixSuffix(text, r->radix);
     if (!text.empty()) out.push_back(text);
   }
   return out;
@@ -120,8 +122,9 @@ bool WatchModel::AddExpression(const std::string& expression) {
   WatchItem* row = PlaceholderRow();
   row->placeholder = false;
   row->children.clear();
-  row->name = expression;
-  row->expression = StripRadixSuffix(expression);
+  // The name shows the expression; its radix suffix is the row's radix.
+  row->name = StripRadixSuffix(expression);
+  row->expression = row->name;
   const int radix = RadixOfSuffix(expression);
   row->radix = uint8_t(radix < 0 ? 0 : radix);
   row->flags = kWatchTopLevel;
@@ -398,13 +401,17 @@ bool WatchModel::EndNameEdit(WatchItem* row, const std::string& text) {
     return true;
   }
   if (!Keepable(text)) return false;
+  // A text without a radix suffix keeps the radix chosen for the row.
+  const int radix = RadixOfSuffix(text);
+  if (radix > 0)
+    row->radix = uint8_t(radix);
+  else if (row->placeholder || (row->radix != 10 && row->radix != 16))
+    row->radix = 0;
   row->placeholder = false;
   row->children.clear();
   row->expanded = false;
-  row->name = text;
-  row->expression = StripRadixSuffix(text);
-  const int radix = RadixOfSuffix(text);
-  row->radix = uint8_t(radix < 0 ? 0 : radix);
+  row->name = StripRadixSuffix(text);
+  row->expression = row->name;
   row->value.clear();
   row->type = DbgWatchValue{};
   row->flags = kWatchTopLevel;
@@ -481,13 +488,17 @@ void WatchModel::SetContextRow(WatchItem* row) {
   m_windowRadix = m_context->radix == 255 ? (r ? r->watchRadix : 0) : m_context->radix;
 }
 
+uint8_t WatchModel::WindowRadix() const {
+  if (m_windowRadix == 10 || m_windowRadix == 16) return m_windowRadix;
+  const DebugInterface* r = Record();
+  if (r && (r->watchRadix == 10 || r->watchRadix == 16)) return r->watchRadix;
+  return 10;  // the drivers show numbers in decimal by default
+}
+
 void WatchModel::SetRadix(int radix) {
   if (!m_context || (radix != 10 && radix != 16)) return;
   m_windowRadix = uint8_t(radix);
-  if (!m_locals && !m_context->placeholder) {
-    m_context->name = WithRadixSuffix(m_context->name, radix);
-    m_context->radix = uint8_t(radix);
-  }
+  if (!m_locals && !m_context->placeholder) m_context->radix = uint8_t(radix);
   Refresh();
   m_context = nullptr;
 }

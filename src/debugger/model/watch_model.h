@@ -63,7 +63,9 @@ class WatchModel {
   std::vector<WatchItem*> VisibleRows() const;
   // Bumped whenever rows are added or removed (the window rebuilds then).
   uint64_t Structure() const { return m_structure; }
-  uint8_t WindowRadix() const { return m_windowRadix; }
+  // The radix the window shows: the context row's choice, else the
+  // record's default for watch windows, else decimal (10 or 16 always).
+  uint8_t WindowRadix() const;
 
   // The service calls.
   void Attach();            // made current: placeholder, refresh

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "builder/driver/build_state.h"
 #include "driver_abi/debug_records.h"
 #include "debugger/model/command_output.h"
 #include "debugger/model/tool_box_buttons.h"
@@ -477,6 +478,13 @@ void DebugSession::StartDebugger() {
 }
 
 void DebugSession::AfterStart() {
+  // The last build of the target failed, so the program the driver loaded
+  // is the one an earlier build left: the user is told it is stale.
+  const TargetRec* t = CurrentTarget();
+  if (t && (t->TGSTAT & kBuildNotBuilt) && (m_settings.flags & kDbgSettingsLoadApp) && m_settings.programFile[0])
+    m_app.PrintToCommandWindow(("*** warning: the last build of '" + t->name.str() + "' failed: the program '" +
+                                m_settings.programFile + "' is older than its sources\n")
+                                   .c_str());
   m_appliedBreakpoints.clear();
   m_coveredBreakpoints.clear();
   if (m_settings.flags & kDbgSettingsKeepBreakpoints) {

@@ -359,6 +359,9 @@ class EditEngine {
   // a replacement is pending, so finding nothing more (or wrapping past
   // the starting point) finishes the pass.
   FindOutcome SearchNext(bool replacing);
+  // The place one character after (or before) `at`, across line ends;
+  // no line past either end of the text.
+  EditPos StepOnePlace(EditPos at, bool forward) const;
   // Says that a regular-expression search text does not compile, and why
   // and where; true when it said so (nothing is searched then).
   bool ReportInvalidExpression(const EditFindOptions& opt);
@@ -396,6 +399,11 @@ class EditEngine {
   int m_nPassIndex = 0;
   bool m_bPassWrapped = false;
   std::string m_passText;  // the search text of that pass
+  // Where Find Next last found an empty match (`$`, `^`): the next search
+  // from that very place, in the same text, steps past it. Line 0: none.
+  int m_nEmptyMatchLine = 0;
+  int m_nEmptyMatchIndex = 0;
+  uint64_t m_nEmptyMatchSerial = 0;
 };
 
 }  // namespace pm2

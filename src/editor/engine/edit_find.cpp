@@ -90,9 +90,15 @@ EditEngine::FindOutcome EditEngine::SearchNext(bool replacing) {
     m_passText = opt.text;
   }
   EditPos pos = start;
+  // An empty match has no far end to go on from: the search that found
+  // it last starts one character further on, or it finds it again.
+  const bool onEmptyMatch = m_nEmptyMatchLine == m_s.nCaretLine && m_nEmptyMatchIndex == start.nIndex &&
+                            m_nEmptyMatchSerial == m_pText->EditSerial();
+  m_nEmptyMatchLine = 0;
+  if (onEmptyMatch) pos = StepOnePlace(start, opt.forward);
   int length = 0;
   std::string substituted;
-  bool found = SearchFrom(pos, opt, &length, &substituted);
+  bool found = pos.pLine && SearchFrom(pos, opt, &length, &substituted);
   if (!found && opt.wrap) {
     CEditLine* pFrom = opt.forward ? m_pText->FirstLine() : m_pText->LastLine();
     pos = {pFrom, opt.forward ? 0 : m_pText->ContentLength(pFrom)};
@@ -118,8 +124,23 @@ EditEngine::FindOutcome EditEngine::SearchNext(bool replacing) {
   int startCol = m_pText->IndexToColumn(pos.pLine, pos.nIndex);
   SelectText(pos, m_pText->IndexToColumn(pos.pLine, pos.nIndex + length) - startCol);
   m_s.bFound = true;
+  if (length == 0) {
+    m_nEmptyMatchLine = m_s.nCaretLine;
+    m_nEmptyMatchIndex = pos.nIndex;
+    m_nEmptyMatchSerial = m_pText->EditSerial();
+  }
   m_matchText = pos.pLine->m_text.substr(size_t(pos.nIndex), size_t(length));
   return FindOutcome::kFound;
+}
+
+EditPos EditEngine::StepOnePlace(EditPos at, bool forward) const {
+  if (forward) {
+    if (at.nIndex < m_pText->ContentLength(at.pLine)) return {at.pLine, at.nIndex + 1};
+    return {at.pLine->m_pNext, 0};
+  }
+  if (at.nIndex > 0) return {at.pLine, at.nIndex - 1};
+  CEditLine* prev = at.pLine->m_pPrev;
+  return {prev, prev ? m_pText->ContentLength(prev) : 0};
 }
 
 EditEngine::FindOutcome EditEngine::FindFromDialog() {

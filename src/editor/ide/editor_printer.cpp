@@ -122,6 +122,10 @@ PrintJob MakePrintJob(EditorView& view, SettingsStore* settings, bool selectionO
     int na = job.text->LineNumber(a.pLine), nb = job.text->LineNumber(b.pLine);
     job.firstLine = std::min(na, nb);
     job.lastLine = std::max(na, nb);
+    // A stream selection that ends at the start of a line takes none of
+    // that line's text: the line is not printed.
+    const EditPos& later = nb >= na ? b : a;
+    if (!column && na != nb && later.nIndex == 0) --job.lastLine;
   }
   return job;
 }

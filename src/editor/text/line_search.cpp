@@ -71,12 +71,17 @@ int LineSearch::Backward(std::string_view line, int from, int to, int* pLength, 
   // The last match: search again one character after each match while
   // matches still start within the range.
   int at = -1;
+  const int end = int(line.size());
   for (int s = from; s <= to;) {
     int length = 0;
     int m = Forward(line, s, to, &length, nullptr);
     if (m < 0) break;
-    at = m;
     s = m + 1;
+    // "$" (or "\b") seen at the cut is no match of the line itself: a
+    // match is one that also starts there in the whole line.
+    int whole = 0;
+    if (to < end && Forward(line, m, end, &whole, nullptr) != m) continue;
+    at = m;
   }
   if (at >= 0) Forward(line, at, to, pLength, pSubstituted);
   return at;

@@ -306,6 +306,8 @@ class CEditTextBuffer {
   // Swaps the contents of a lines-replaced record with the lines'.
   void SwapLineContents(CEditUndoRecord& r);
   void RemoveInsertedChar(EditPos pos, uint8_t ch);
+  // Gives lines from `firstLine` on the debugger marks a deletion took.
+  void RestoreLineMarks(int firstLine, const std::vector<CEditUndoRecord::LineMarks>& marks);
   void FreeUndoFrom(int from, int to);
   void CloseKeptHandle();
   std::string ProfileString(const std::string& key, const std::string& def);

@@ -354,7 +354,16 @@ int CEditTextBuffer::DeleteRange(EditPos from, EditPos to, bool recordUndo) {
     if (joined > kMaxLineColumns) return kEditLineTooLong;
   }
   std::string removed;
-  if (recordUndo) removed = CopyRangeRaw(from, to);
+  std::vector<CEditUndoRecord::LineMarks> marks;
+  if (recordUndo) {
+    removed = CopyRangeRaw(from, to);
+    // Joined lines keep one line's marks; undo gives each back its own.
+    if (pFirst != pLast)
+      for (const CEditLine* l = pFirst;; l = l->m_pNext) {
+        marks.push_back({l->m_nFlags & kLineDebuggerMarks, l->m_nDebugWord, l->m_nCodeAddress});
+        if (l == pLast) break;
+      }
+  }
   int fromLine = LineNumber(pFirst);
   int toLine = LineNumber(pLast);
   if (pFirst == pLast) {
@@ -379,6 +388,7 @@ int CEditTextBuffer::DeleteRange(EditPos from, EditPos to, bool recordUndo) {
     CEditUndoRecord r = MakeRecord(kUndoTextDeleted, fromLine, from.nIndex);
     r.m_nEndLine = toLine;
     r.m_nEndColumn = to.nIndex;
+    r.m_marks = std::move(marks);
     AddUndo(r, removed);
   }
   return kEditOk;

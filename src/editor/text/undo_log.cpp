@@ -112,6 +112,7 @@ int CEditTextBuffer::AddUndo(const CEditUndoRecord& request, std::string_view te
         r.m_nEndColumn = request.m_nEndColumn;
         if (r.m_nLine != r.m_nEndLine || r.m_nColumn != r.m_nEndColumn) r.m_text = text;
         r.m_rowStarts = request.m_rowStarts;
+        r.m_marks = request.m_marks;
         if (r.m_nLine > r.m_nEndLine) {
           std::swap(r.m_nLine, r.m_nEndLine);
           std::swap(r.m_nColumn, r.m_nEndColumn);
@@ -149,8 +150,12 @@ void CEditTextBuffer::ReplayUndo(CEditUndoRecord& r, bool redo) {
       else InsertChar(start, r.m_ch, true, false);
       break;
     case kUndoTextDeleted:
-      if (redo) DeleteRange(start, end, false);
-      else InsertTextImpl(start, r.m_text, false);
+      if (redo) {
+        DeleteRange(start, end, false);
+      } else {
+        InsertTextImpl(start, r.m_text, false);
+        RestoreLineMarks(r.m_nLine, r.m_marks);
+      }
       break;
     case kUndoTextInserted:
       if (redo) InsertTextImpl(start, r.m_text, false);
@@ -193,6 +198,15 @@ void CEditTextBuffer::ReplayUndo(CEditUndoRecord& r, bool redo) {
       break;
     default:
       break;
+  }
+}
+
+void CEditTextBuffer::RestoreLineMarks(int firstLine, const std::vector<CEditUndoRecord::LineMarks>& marks) {
+  CEditLine* l = marks.empty() ? nullptr : GetLine(firstLine);
+  for (std::size_t i = 0; l && i < marks.size(); ++i, l = l->m_pNext) {
+    l->m_nFlags = (l->m_nFlags & ~kLineDebuggerMarks) | (marks[i].flags & kLineDebuggerMarks);
+    l->m_nDebugWord = marks[i].debugWord;
+    l->m_nCodeAddress = marks[i].codeAddress;
   }
 }
 

@@ -46,6 +46,16 @@ struct CEditUndoRecord {
   // before; undo and redo swap them with the lines' contents.
   std::vector<int> m_lines;
   std::vector<std::string> m_lineTexts;
+  // Deleted ranges over several lines: the debugger's marks each line of
+  // the range held before (kLineDebuggerMarks bits, debugger word, code
+  // address), given back when undo puts the text back, so a breakpoint
+  // returns with its line.
+  struct LineMarks {
+    uint32_t flags = 0;
+    uint32_t debugWord = 0;
+    uint32_t codeAddress = 0;
+  };
+  std::vector<LineMarks> m_marks;
 };
 
 // True for the types whose record keeps a text.

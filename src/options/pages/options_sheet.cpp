@@ -4,11 +4,11 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QMessageBox>
-#include <QToolTip>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -41,9 +41,11 @@ OptionsSheet::OptionsSheet(OptionsSession& session, SheetServices services, cons
     };
   }
   if (!m_services.notice) {
-    m_services.notice = [](QWidget* field, const std::string& text) {
+    // On a line under the pages: a tooltip would go with the release of
+    // the very key that was refused.
+    m_services.notice = [this](QWidget* field, const std::string& text) {
       QApplication::beep();
-      QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), QString::fromLocal8Bit(text.c_str()), field);
+      ShowNoticeLine(field, text);
     };
   }
   if (!m_services.message) {
@@ -92,6 +94,11 @@ OptionsSheet::OptionsSheet(OptionsSession& session, SheetServices services, cons
   m_tabs->setUsesScrollButtons(false);
   m_tabs->setElideMode(Qt::ElideNone);
   layout->addWidget(m_tabs);
+  m_noticeLine = new QLabel(this);
+  m_noticeLine->setObjectName("SheetNotice");
+  m_noticeLine->setWordWrap(true);
+  m_noticeLine->hide();
+  layout->addWidget(m_noticeLine);
   // OK, Cancel and Defaults in one row centred under the pages, all as
   // wide as Cancel.
   auto* row = new QHBoxLayout;
@@ -242,6 +249,21 @@ void OptionsSheet::ShowRefusal(const std::string& message) { m_services.refuse(m
 
 void OptionsSheet::ShowNotice(QWidget* field, const std::string& message) { m_services.notice(field, message); }
 
+void OptionsSheet::ShowNoticeLine(QWidget* field, const std::string& message) {
+  m_noticeLine->setText(QString::fromLocal8Bit(message.c_str()));
+  m_noticeLine->show();
+  // It stands until the user changes the field it speaks of, or the page.
+  disconnect(m_noticeWatch);
+  if (auto* edit = qobject_cast<QLineEdit*>(field))
+    m_noticeWatch = connect(edit, &QLineEdit::textEdited, this, &OptionsSheet::ClearNoticeLine);
+}
+
+void OptionsSheet::ClearNoticeLine() {
+  disconnect(m_noticeWatch);
+  m_noticeLine->clear();
+  m_noticeLine->hide();
+}
+
 void OptionsSheet::ShowMessage(const std::string& title, const std::string& text) { m_services.message(title, text); }
 
 bool OptionsSheet::LeaveCurrent() {
@@ -261,6 +283,7 @@ void OptionsSheet::PageChosen(int index) {
   m_tabs->setCurrentIndex(m_current);
   m_switching = false;
   if (!LeaveCurrent()) return;
+  ClearNoticeLine();
   m_current = index;
   m_switching = true;
   m_tabs->setCurrentIndex(index);

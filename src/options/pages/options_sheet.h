@@ -18,6 +18,8 @@
 #include "options/core/page_set.h"
 #include "project/environment/environment.h"
 
+class QLabel;
+
 namespace pm2 {
 
 class CommandContext;
@@ -116,6 +118,9 @@ class OptionsSheet : public QDialog {
   bool LeaveCurrent();
   void PageChosen(int index);
   PageSetInput SetInput() const;
+  // The notice line under the pages (a refused key or paste at a field).
+  void ShowNoticeLine(QWidget* field, const std::string& message);
+  void ClearNoticeLine();
 
   OptionsSession& m_session;
   SheetServices m_services;
@@ -127,6 +132,8 @@ class OptionsSheet : public QDialog {
   QPushButton* m_ok = nullptr;
   QPushButton* m_cancel = nullptr;
   QPushButton* m_defaults = nullptr;
+  QLabel* m_noticeLine = nullptr;
+  QMetaObject::Connection m_noticeWatch;  // the noticed field's next edit clears the line
   int m_current = -1;
   bool m_switching = false;
 };

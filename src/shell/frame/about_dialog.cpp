@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -25,12 +26,16 @@ AboutDialog::AboutDialog(AboutInfo info, std::vector<QString> programs, QWidget*
   layout->addWidget(m_text);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  // The versions go to the clipboard only when asked, so that they can be
+  // pasted into a report; what the user had there is never replaced unasked.
+  QPushButton* copy = buttons->addButton("&Copy", QDialogButtonBox::ActionRole);
+  copy->setObjectName("AboutCopy");
+  copy->setAutoDefault(false);
+  connect(copy, &QPushButton::clicked, this, [this] {
+    if (QClipboard* clip = QGuiApplication::clipboard()) clip->setText(m_text->toPlainText());
+  });
   layout->addWidget(buttons);
   resize(520, 300);
-  // Text already on the clipboard is replaced, so that the versions can be
-  // pasted into a report; other clipboard contents are left alone.
-  QClipboard* clip = QGuiApplication::clipboard();
-  m_ownsClipboard = clip && !clip->text().isEmpty();
   ShowText();
   for (std::size_t i = 0; i < programs.size() && i < m_info.tools.size(); ++i)
     if (!programs[i].isEmpty()) Ask(i, programs[i], boundMs);
@@ -70,8 +75,6 @@ void AboutDialog::Answered(std::size_t tool, QProcess* run) {
 void AboutDialog::ShowText() {
   const std::string text = AboutText(m_info);
   m_text->setPlainText(ToQString(text));
-  if (m_ownsClipboard)
-    if (QClipboard* clip = QGuiApplication::clipboard()) clip->setText(ToQString(text));
 }
 
 }  // namespace pm2

@@ -1,5 +1,5 @@
 // The About box: the program's version and the current toolset's tools in
-// one read-only text, copied to the clipboard when it already holds text.
+// one read-only text, copied to the clipboard by its Copy button.
 // Each tool's version is what the tool tells of itself ("--version"); the
 // tools are asked all at once while the box is up, and each answer fills
 // its line when it comes, so a tool that never answers holds nothing: its
@@ -38,7 +38,6 @@ class AboutDialog : public QDialog {
 
   AboutInfo m_info;
   QPlainTextEdit* m_text = nullptr;
-  bool m_ownsClipboard = false;
   int m_asking = 0;
   std::vector<QProcess*> m_runs;
 };

@@ -991,6 +991,13 @@ void CMainFrame::OnRecentProject(int index) {
   if (!m_app.MayReplaceProject()) return;
   std::string path = m_app.m_recent.At(index);
   if (path.empty()) return;
+  // A project gone since is said before the open one is closed, as a
+  // recent file is, and taken out of the list.
+  if (!QFileInfo::exists(ToQString(path))) {
+    m_app.RemoveRecentProject(path);
+    ShowError(m_app.Dialogs(), "Cannot open project file '" + path + "'\n\nThe file does not exist.");
+    return;
+  }
   if (ProjectRec* p = m_app.Project()) {
     std::string open = p->folder.str() + p->name.str();
     std::string chosen = path.substr(0, path.find_last_of('.'));

@@ -30,11 +30,6 @@ int FileImage(const FileRec& file, const TargetRec* target) {
   return 6 + state;
 }
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 std::string FileNameOf(const std::string& path) {
   std::size_t cut = path.find_last_of("/\\:");
   return cut == std::string::npos ? path : path.substr(cut + 1);
@@ -127,7 +122,7 @@ ProjectTree BuildProjectTree(ProjectRec* project, bool includes, const FileProbe
       int added = 0;
       for (FileRec* inc = f->includes; inc; inc = inc->next) {
         inc->flags |= kFileIncludeEntry;
-        add(fileRow, Lower(inc->name.str()), GetNodeImage(*project, inc, false, target, probe), inc, false);
+        add(fileRow, inc->name.str(), GetNodeImage(*project, inc, false, target, probe), inc, false);
         ++added;
       }
       if (!f->includes) {
@@ -135,7 +130,7 @@ ProjectTree BuildProjectTree(ProjectRec* project, bool includes, const FileProbe
           std::string local = LocalFilePath(*project, d->path.str());
           bool readOnly = false;
           int image = local.empty() || probe(local, &readOnly) ? 5 + (readOnly ? 4 : 0) : kImageMissing;
-          int row = add(fileRow, Lower(FileNameOf(d->path.str())), image, nullptr, false);
+          int row = add(fileRow, FileNameOf(d->path.str()), image, nullptr, false);
           tree.rows[row].includePath = local;
           ++added;
         }

@@ -270,17 +270,25 @@ TEST_F(WatchModelTest, EditsRefusedWithoutASession) {
   EXPECT_EQ(m.Rows().size(), 1u);
 }
 
+// The radix chosen shows in the value; the name stays the expression, and
+// the suffix is kept only with the expressions saved.
 TEST_F(WatchModelTest, RadixCommandRewritesTheSuffix) {
   WatchModel m(false, &drv.pointer, env);
   m.Attach();
   WatchItem* row = Add(m, "count,0x10");
+  WatchItem* plain = Add(m, "count");
   EXPECT_EQ(row->value, "0x5");
+  EXPECT_EQ(row->name, "count");
   m.SetContextRow(row);
   EXPECT_EQ(m.WindowRadix(), 16);
   m.SetRadix(10);
-  EXPECT_EQ(row->name, "count,0x0A");
+  EXPECT_EQ(row->name, "count");
   EXPECT_EQ(row->value, "5");
   EXPECT_EQ(m.ContextRow(), nullptr);
+  EXPECT_EQ(m.Expressions(), (std::vector<std::string>{"count,0x0A", "count"}));
+  // A row never given a radix shows the driver's default one, ticked.
+  m.SetContextRow(plain);
+  EXPECT_EQ(m.WindowRadix(), 10);
 }
 
 TEST_F(WatchModelTest, LocalsFollowTheScope) {

@@ -140,6 +140,28 @@ const DropRow kDropRows[] = {
 INSTANTIATE_TEST_SUITE_P(Rows, Drop, ::testing::ValuesIn(kDropRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A line with a breakpoint dragged away and the drag undone has its
+// breakpoint (and its debugger word, the breakpoint's key) again.
+TEST_F(EngineFixture, UndoingADraggedLineGivesItsBreakpointBack) {
+  Load("a\nb\nc\nd");
+  for (int n = 1; n <= 4; ++n) {
+    m_text.GetLine(n)->m_nFlags |= kLineDebugWordValid;
+    m_text.GetLine(n)->m_nDebugWord = uint32_t(n);
+  }
+  m_text.GetLine(2)->m_nFlags |= kLineBreakSet | kLineBreakEnabled;
+  m_engine.SetSelection({m_text.GetLine(2), 0}, {m_text.GetLine(3), 0}, false);
+  ASSERT_TRUE(m_engine.DropText(X(0), Y(3), Selected(), true, &m_engine));
+  ASSERT_EQ("a\nc\nb\nd", Text());
+  m_engine.RunCommand(kCmdEditUndo);
+  ASSERT_EQ("a\nb\nc\nd", Text());
+  std::vector<std::pair<uint32_t, uint32_t>> marks;  // (breakpoint bits, debugger word) of each line
+  for (int n = 1; n <= 4; ++n)
+    marks.push_back({m_text.GetLine(n)->m_nFlags & (kLineBreakSet | kLineBreakEnabled), m_text.GetLine(n)->m_nDebugWord});
+  const std::vector<std::pair<uint32_t, uint32_t>> want = {
+      {0, 1}, {kLineBreakSet | kLineBreakEnabled, 2}, {0, 3}, {0, 4}};
+  EXPECT_EQ(want, marks);
+}
+
 TEST_F(EngineFixture, DropOntoSelectionIsRefused) {
   Load("one two three");
   m_engine.SetSelection({m_text.GetLine(1), 4}, {m_text.GetLine(1), 7}, false);
@@ -200,6 +222,37 @@ TEST_F(Finding, RegularExpression) {
   EXPECT_TRUE(m_engine.FindText("g[a-z]*a", true));
   EXPECT_EQ("gamma", Selected());
 }
+
+// An empty match is passed over by the next Find Next, in either direction.
+struct EmptyMatchRow {
+  const char* name;
+  const char* pattern;
+  bool forward;
+  int startLine, startCol;
+  int lines[3];  // the caret's line after each of three Find Next
+};
+class EmptyMatch : public Finding, public ::testing::WithParamInterface<EmptyMatchRow> {};
+
+TEST_P(EmptyMatch, FindNextMovesOn) {
+  const EmptyMatchRow& r = GetParam();
+  m_shared.find.regex = true;
+  m_shared.find.forward = r.forward;
+  Caret(r.startLine, r.startCol);
+  m_engine.FindText(r.pattern, true);
+  std::vector<int> seen = {CaretLine()};
+  for (int i = 0; i < 2; ++i) {
+    m_engine.RunCommand(kCmdFindNext);
+    seen.push_back(CaretLine());
+  }
+  EXPECT_EQ(std::vector<int>(r.lines, r.lines + 3), seen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, EmptyMatch,
+    ::testing::Values(EmptyMatchRow{"LineEnds", "$", true, 1, 0, {1, 2, 3}},
+                      EmptyMatchRow{"LineStarts", "^", true, 1, 0, {1, 2, 3}},
+                      EmptyMatchRow{"LineEndsBackwards", "$", false, 3, 10, {3, 2, 1}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Not the Find dialog outright: an open Replace dialog is brought forward.
 TEST_F(Finding, EmptySearchAsksForAnOpenDialogOrTheFindDialog) {

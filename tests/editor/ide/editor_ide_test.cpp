@@ -621,6 +621,11 @@ TEST_F(IdeTest, PrintsToPdfWithHeaderAndFooter) {
   second.setOutputFormat(QPrinter::PdfFormat);
   second.setOutputFileName(QString::fromStdString(m_dir / "part.pdf"));
   EXPECT_EQ(1, PrintEditorText(second, part));
+  // Selected upwards to the start of a line: that line gives nothing.
+  v.Engine().SetSelection({m_doc->Text().GetLine(13), 0}, {m_doc->Text().GetLine(10), 0}, false);
+  part = MakePrintJob(v, &m_store, true);
+  EXPECT_EQ(10, part.firstLine);
+  EXPECT_EQ(12, part.lastLine);
 }
 
 TEST_F(IdeTest, ADropHoveringAtTheBottomScrollsAfterADelay) {

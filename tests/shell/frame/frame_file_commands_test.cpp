@@ -109,6 +109,22 @@ TEST_F(FileCommandsTest, TheFileMenuListsTheRecentFilesAndOpensThem) {
   EXPECT_EQ(s.App().m_recentFiles.At(1), "");
 }
 
+// A recent project gone since is said while the open project stays open.
+TEST_F(FileCommandsTest, ARecentProjectGoneSinceLeavesTheOpenProjectOpen) {
+  test::ExampleSession s(dir, root);
+  CMainFrame* f = s.Frame();
+  ASSERT_NE(f, nullptr);
+  ProjectRec* open = s.App().Project();
+  ASSERT_NE(open, nullptr);
+  s.App().AddRecentProject(dir + "gone.pm2");
+  test::BoxAnswers boxes({QMessageBox::Ok});
+  ASSERT_TRUE(f->ExecuteCommand(cmd::kRecentFirst));
+  ASSERT_EQ(boxes.texts.size(), 1u);
+  EXPECT_EQ(boxes.texts[0], "Cannot open project file '" + dir + "gone.pm2'\n\nThe file does not exist.");
+  EXPECT_EQ(s.App().Project(), open);
+  EXPECT_NE(s.App().m_recent.At(0), dir + "gone.pm2");
+}
+
 // A file opened is on the stored list at once: a program ended by a
 // signal (kill -9, a crash, a lost session) keeps what the user opened.
 TEST_F(FileCommandsTest, AFileOpenedIsOnTheStoredListBeforeTheProgramEnds) {

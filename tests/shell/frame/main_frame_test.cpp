@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QClipboard>
 #include <filesystem>
 #include <functional>
@@ -1041,7 +1042,7 @@ TEST_F(MainFrameTest, TheAboutBoxOpensFromTheHelpMenuAndCloses) {
   ASSERT_NE(f, nullptr);
   ASSERT_TRUE(f->QueryCommand(cmd::kAppAbout).enabled);
   QGuiApplication::clipboard()->setText("earlier text");
-  std::string seen;
+  std::string seen, keptClip;
   bool grabbed = false;
   // Once the tools have told their versions (the box is up meanwhile).
   QTimer answered;
@@ -1054,6 +1055,9 @@ TEST_F(MainFrameTest, TheAboutBoxOpensFromTheHelpMenuAndCloses) {
     std::string gallery = std::string(std::getenv("PM2_TEST_BIN") ? std::getenv("PM2_TEST_BIN") : ".") + "/gallery/ide";
     fs::create_directories(gallery);
     grabbed = box->grab().save(QString::fromStdString(gallery + "/about_box.png"));
+    // The user's clipboard stays theirs until Copy is pressed.
+    keptClip = QGuiApplication::clipboard()->text().toStdString();
+    if (auto* copy = box->findChild<QPushButton*>("AboutCopy")) QTest::mouseClick(copy, Qt::LeftButton);
     QTest::keyClick(box, Qt::Key_Return);
   });
   QTimer::singleShot(0, [&] {
@@ -1084,7 +1088,7 @@ TEST_F(MainFrameTest, TheAboutBoxOpensFromTheHelpMenuAndCloses) {
     const std::string line = seen.substr(gcc, seen.find('\n', gcc) - gcc);
     EXPECT_NE(line.find(" V"), std::string::npos) << line;
   }
-  // Text on the clipboard was replaced by the box's text.
+  EXPECT_EQ(keptClip, "earlier text");
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), seen);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }

@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "builder/driver/dependency_file.h"
 #include "project/model/app_state.h"
 #include "project/model/option_block.h"
 #include "project/model/project_records.h"
@@ -107,6 +108,20 @@ TEST_F(TreeModel, FoldersShowOpenStateAndOwnOptions) {
   BlockWithState(group, 1);
   EXPECT_EQ(GetNodeImage(*project, group, false, target, Probe()), 2);
   EXPECT_EQ(GetNodeImage(*project, group, true, target, Probe()), 3);
+}
+
+// Names differing only in case are other files here: an include file is
+// listed as its translation named it.
+TEST_F(TreeModel, IncludeFilesKeepTheCaseOfTheirNames) {
+  FileRec* f = AddFileToGroup(group, "main.c", "", kFileC);
+  DepIncludeRec inc;
+  inc.path = OptString::Pooled(".\\inc\\LPC2138.h", kPoolProject);
+  f->depIncludes = &inc;
+  f->flags |= kFileIncludesShown;
+  ProjectTree t = BuildProjectTree(project, true, Probe());
+  f->depIncludes = nullptr;
+  ASSERT_EQ(t.rows.size(), 4u);
+  EXPECT_EQ(t.rows[3].text, "LPC2138.h");
 }
 
 TEST_F(TreeModel, RowsInOrderWithoutRemovedItems) {
