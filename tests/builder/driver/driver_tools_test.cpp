@@ -5,6 +5,7 @@
 // removed after the build.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -1119,6 +1120,39 @@ TEST_F(ToolsFixture, ArmAdsBuildsEndToEnd) {
   lines = build();
   EXPECT_FALSE(has(lines, "compiling")) << ::testing::PrintToString(lines);
   EXPECT_TRUE(has(lines, "linking..."));
+}
+
+// ARM-GNU with the real compiler: a header changed compiles again the C
+// file that includes it, and not the other one.
+TEST_F(ToolsFixture, ArmGnuChangedHeaderCompilesOnlyItsIncluder) {
+  const std::string root = test::InstallRoot();
+  if (!FileExists(root + "GNU/Arm-Tools/Bin/arm-uclibc-gcc")) GTEST_SKIP() << "arm-none-eabi-gcc is not installed";
+  SetUpProject(kToolsetArmGnu, "ARM/");
+  info.makerFolder = info.rootFolder;
+  info.secondFolder = info.armToolFolder = root + "GNU/";
+  info.secondToolsFolder = root + "GNU/Arm-Tools/Bin/";
+  opts->out.flags.GENAPP = 0;  // objects only
+  WriteFile(dir / "Dev.h", "#define DEV 1\n");
+  Add("Main.c", kFileC, "#include \"Dev.h\"\nint x = DEV;\n");
+  Add("Util.c", kFileC, "int y;\n");
+  for (const char* name : {"Dev.h", "Main.c", "Util.c"}) SetTimeAgo(dir / name, 1000);
+  BuildDriver driver(Deps());
+  // The files one more build compiles, in name order.
+  const auto compiled = [&] {
+    const size_t before = Lines().size();
+    driver.BuildTarget(project, target, kBuildModeBuild);
+    std::vector<std::string> names;
+    const auto lines = Lines();
+    for (size_t i = before; i < lines.size(); ++i)
+      if (lines[i].rfind("compiling ", 0) == 0) names.push_back(lines[i].substr(10, lines[i].find("...") - 10));
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  ASSERT_EQ(compiled(), (std::vector<std::string>{"Main.c", "Util.c"})) << testing::PrintToString(Lines());
+  for (const char* name : {"Main.o", "Util.o"}) SetTimeAgo(dir / name, 500);
+  EXPECT_EQ(compiled(), std::vector<std::string>{});
+  SetTimeAgo(dir / "Dev.h", 100);
+  EXPECT_EQ(compiled(), std::vector<std::string>{"Main.c"}) << testing::PrintToString(Lines());
 }
 
 // A dependency file the build cannot write (a folder has its name) is one

@@ -213,6 +213,26 @@ TEST_F(FrameWindowTest, FileNewThenSaveAsWritesTheTextUnderTheChosenName) {
   EXPECT_EQ(f->Editors().Count(), 0);
 }
 
+// Save As of a changed text that has a file: the new name holds the
+// editor's text byte for byte, the editor names it, and the old file keeps
+// what it held.
+TEST_F(FrameWindowTest, SaveAsWritesTheChangedTextUnderTheNewName) {
+  test::ExampleSession s(dir, root);
+  CMainFrame* f = s.Frame();
+  ASSERT_NE(f, nullptr);
+  const std::string before = ReadAll(dir + "LED.c");
+  f->OpenFileAndShow(dir + "LED.c", 1, 0);
+  EditorView* v = f->Editors().Active();
+  ASSERT_NE(v, nullptr);
+  QTest::keyClicks(v, "int z;");
+  f->m_chooseSaveAsFile = [&](const std::string&) { return dir + "copy.c"; };
+  ASSERT_TRUE(f->ExecuteCommand(57604));
+  EXPECT_EQ(ReadAll(dir + "copy.c"), v->Document().Text().GetText());
+  EXPECT_NE(ReadAll(dir + "copy.c").find("int z;"), std::string::npos);
+  EXPECT_EQ(ReadAll(dir + "LED.c"), before);
+  EXPECT_EQ(f->Editors().ActiveTitle(), "copy.c");
+}
+
 // The recent documents: the list of the settings is read at start, a file
 // opened and a text saved under a new name go to its top, and at exit its
 // six places are written back.

@@ -251,6 +251,36 @@ TEST_F(MainFrameTest, DraggingAFileMovesItBetweenGroups) {
   EXPECT_EQ(view->Tree()->GetItemText(first), "LED.c");
 }
 
+// Project > Remove Item on the middle one of a group's three files, chosen
+// in the project window and confirmed: that file goes, from the tree and
+// from the project file Save All writes; its neighbours stay.
+TEST_F(MainFrameTest, RemoveItemRemovesTheFileSelected) {
+  test::ExampleSession s(dir, root);
+  CMainFrame* f = s.Frame();
+  ASSERT_NE(f, nullptr);
+  CPrjView* view = f->ProjectBar()->View();
+  GroupRec* source = FindGroupByName(s.App().Project()->firstGroup, "Source");
+  ASSERT_NE(source, nullptr);
+  ASSERT_EQ(GroupFiles(source), (std::vector<std::string>{"Blinky.c", "LED.c", "Timer.c"}));
+  SelectInProject(f, FindSourceFileByName("LED.c"));
+  {
+    test::BoxAnswers answers({QMessageBox::Ok});
+    ASSERT_TRUE(f->ExecuteCommand(cmd::kRemoveItem));
+    ASSERT_EQ(answers.texts, (std::vector<std::string>{"Are you sure to remove File 'LED.c' ?"}));
+  }
+  EXPECT_EQ(GroupFiles(source), (std::vector<std::string>{"Blinky.c", "Timer.c"}));
+  std::vector<std::string> rows;
+  for (HTREEITEM i = view->Tree()->GetChildItem(view->ItemOf(source)); i; i = view->Tree()->GetNextSiblingItem(i))
+    rows.push_back(view->Tree()->GetItemText(i));
+  EXPECT_EQ(rows, (std::vector<std::string>{"Blinky.c", "Timer.c"}));
+  ASSERT_TRUE(f->ExecuteCommand(cmd::kSaveAll));
+  std::ifstream in(dir + "Blinky.pm2");
+  const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(written.find("<LED.c>"), std::string::npos) << written;
+  EXPECT_NE(written.find("<Blinky.c>"), std::string::npos) << written;
+  EXPECT_NE(written.find("<Timer.c>"), std::string::npos) << written;
+}
+
 TEST_F(MainFrameTest, RenamingAGroupKeepsTheOldNameForAnEmptyText) {
   test::ExampleSession s(dir, root);
   ASSERT_NE(s.Frame(), nullptr);
