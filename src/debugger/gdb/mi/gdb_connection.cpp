@@ -216,7 +216,10 @@ int64_t GdbConnection::SendCommand(const std::string& command, Continuation then
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_state == SessionState::Dead) return -1;
-    if (mayChange) ForgetReads();
+    if (mayChange) {
+      ForgetReads();
+      ++m_changesSent;
+    }
     for (const std::string& name : m_releasedVariables) line += std::to_string(m_nextToken++) + "-var-delete " + name + "\n";
     m_releasedVariables.clear();
     token = m_nextToken++;
