@@ -319,9 +319,9 @@ MiRecord GdbConnection::Call(const std::string& command, int timeoutMs, const Co
   const uint64_t streamsBefore = m_streamRecords;
   std::unique_lock<std::mutex> lock(slot->m);
   while (!slot->done) {
-    const int rest = m_streamRecords - streamsBefore > kFloodRecords ? wallBound.RestMs() : bound.RestMs();
-    if (rest == 0) break;
-    slot->cv.wait_for(lock, std::chrono::milliseconds(std::min(rest, kCreditSliceMs)), [&] { return slot->done; });
+    const int slice = m_streamRecords - streamsBefore > kFloodRecords ? wallBound.SliceMs() : bound.SliceMs();
+    if (slice == 0) break;
+    slot->cv.wait_for(lock, std::chrono::milliseconds(slice), [&] { return slot->done; });
     if (!slot->done && moot) {
       // Looked at without the slot's lock: the answer may come meanwhile.
       lock.unlock();
