@@ -278,7 +278,10 @@ int64_t GdbConnection::SendCommand(const std::string& command, Continuation then
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_state == SessionState::Dead) return -1;
-    if (mayChange) ForgetReads();
+    if (mayChange) {
+      ForgetReads();
+      ++m_changesSent;
+    }
     line = RelinkLines(serverHeld);
     for (const std::string& name : m_releasedVariables) line += std::to_string(m_nextToken++) + "-var-delete " + name + "\n";
     m_releasedVariables.clear();
@@ -444,9 +447,9 @@ MiRecord GdbConnection::Call(const std::string& command, int timeoutMs, const Co
   const uint64_t streamsBefore = m_streamRecords;
   std::unique_lock<std::mutex> lock(slot->m);
   while (!slot->done) {
-    const int rest = m_streamRecords - streamsBefore > kFloodRecords ? wallBound.RestMs() : bound.RestMs();
-    if (rest == 0) break;
-    slot->cv.wait_for(lock, std::chrono::milliseconds(std::min(rest, kCreditSliceMs)), [&] { return slot->done; });
+    const int slice = m_streamRecords - streamsBefore > kFloodRecords ? wallBound.SliceMs() : bound.SliceMs();
+    if (slice == 0) break;
+    slot->cv.wait_for(lock, std::chrono::milliseconds(slice), [&] { return slot->done; });
     if (!slot->done && moot) {
       // Looked at without the slot's lock: the answer may come meanwhile.
       lock.unlock();

@@ -131,6 +131,10 @@ class GdbConnection {
   // How many reads were answered "not yet" or not at all so far: what a
   // window's refresh built from them is not whole when this grew meanwhile.
   uint64_t UnansweredReads() const { return m_unansweredReads.load(); }
+  // How many commands that may change the target or gdb's view of it
+  // (those LeavesTargetAsItIs does not name) were sent so far: what gdb
+  // was seen to hold is as it was while this stays the same.
+  uint64_t ChangesSent() const { return m_changesSent.load(); }
   // gdb answers nothing now: a call timed out and gdb wrote nothing since,
   // or gdb is stopped by a signal.
   bool Silent() const;
@@ -327,6 +331,7 @@ class GdbConnection {
   std::map<std::string, ReadInFlight> m_readsInFlight;
   int m_readSliceMs = kReadSliceMs;
   std::atomic<uint64_t> m_unansweredReads{0};
+  std::atomic<uint64_t> m_changesSent{0};  // under m_mutex as it grows
   // gdb's late answers, each kept for its read asked again until what it
   // read may have changed (ForgetReads). Taken, it stays: a window that
   // asks two things in one redraw (its address, then the memory there;

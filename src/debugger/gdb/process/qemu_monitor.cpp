@@ -74,11 +74,11 @@ bool QemuMonitor::Taken(int waitMs, const RunQueueCredit* credit) {
     if (!ReadAnswers()) return true;
     // The greeting's prompt, and one for each command.
     if (m_prompts >= m_sent + 1) return true;
-    const int rest = bound.RestMs();
-    if (rest <= 0) return false;
+    const int slice = bound.SliceMs();
+    if (slice <= 0) return false;
     // In slices, so that the credit earned meanwhile counts.
     pollfd pfd{m_fd, POLLIN, 0};
-    poll(&pfd, 1, std::min(rest, 100));
+    poll(&pfd, 1, slice);
   }
 }
 

@@ -33,17 +33,20 @@ void RunQueueCredit::WatchProcess(pid_t pid) {
   if (pid <= 0) return;
   std::lock_guard<std::mutex> lock(m_mutex);
   if (std::find(m_processes.begin(), m_processes.end(), pid) == m_processes.end()) m_processes.push_back(pid);
+  m_lastTaken = false;  // a snapshot without it serves no more
 }
 
 void RunQueueCredit::WatchThread(pid_t tid) {
   if (tid <= 0) return;
   std::lock_guard<std::mutex> lock(m_mutex);
   if (std::find(m_threads.begin(), m_threads.end(), tid) == m_threads.end()) m_threads.push_back(tid);
+  m_lastTaken = false;
 }
 
 void RunQueueCredit::Forget(pid_t pid) {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_processes.erase(std::remove(m_processes.begin(), m_processes.end(), pid), m_processes.end());
+  m_lastTaken = false;
 }
 
 std::vector<std::pair<pid_t, pid_t>> RunQueueCredit::Threads() const {
@@ -71,11 +74,21 @@ std::vector<std::pair<pid_t, pid_t>> RunQueueCredit::Threads() const {
 }
 
 RunQueueCredit::Snapshot RunQueueCredit::Take() const {
+  const auto now = std::chrono::steady_clock::now();
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_lastTaken && now - m_lastAt < std::chrono::milliseconds(kSnapshotReuseMs)) return m_last;
+  }
   Snapshot out;
   for (const auto& [pid, tid] : Threads()) {
     uint64_t ns = 0;
     if (ReadWaitNs(pid, tid, &ns)) out[tid] = ns;
   }
+  std::lock_guard<std::mutex> lock(m_mutex);
+  // Dated when the reads began: its figures are no older than that.
+  m_last = out;
+  m_lastAt = now;
+  m_lastTaken = true;
   return out;
 }
 
@@ -95,6 +108,14 @@ int CreditedBound::RestMs() const {
   int64_t rest = std::chrono::duration_cast<std::chrono::milliseconds>(m_until - std::chrono::steady_clock::now()).count();
   if (m_credit) rest += m_credit->WaitedSinceMs(m_start);
   return rest > 0 ? int(std::min<int64_t>(rest, 1 << 30)) : 0;
+}
+
+int CreditedBound::SliceMs() const {
+  // Until the wall clock's end the credit changes nothing but how long
+  // the wait lasts after it: a wait that wakes at that end asks again.
+  const auto wall = std::chrono::duration_cast<std::chrono::milliseconds>(m_until - std::chrono::steady_clock::now());
+  if (wall.count() > 0) return int(std::min<int64_t>(wall.count(), kCreditSliceMs));
+  return std::min(RestMs(), kCreditSliceMs);
 }
 
 }  // namespace pm2::gdb

@@ -35,7 +35,12 @@ class RunQueueCredit {
   void WatchThread(pid_t tid);
   void Forget(pid_t pid);
 
+  // What each thread waited so far. A snapshot taken within the last
+  // kSnapshotReuseMs serves again: the several bounds one request starts
+  // read /proc once, and such a bound lasts at most what its threads
+  // waited in those milliseconds longer, never less.
   Snapshot Take() const;
+  static constexpr int kSnapshotReuseMs = 20;
   // The most any watched thread waited for a processor since `then`, in
   // milliseconds (a thread that began since counts from its start).
   int64_t WaitedSinceMs(const Snapshot& then) const;
@@ -49,7 +54,15 @@ class RunQueueCredit {
   mutable std::mutex m_mutex;
   std::vector<pid_t> m_processes;
   std::vector<pid_t> m_threads;
+  // The last snapshot taken and when (under m_mutex).
+  mutable Snapshot m_last;
+  mutable std::chrono::steady_clock::time_point m_lastAt;
+  mutable bool m_lastTaken = false;
 };
+
+// The longest slice a wait on a credited bound sleeps before it asks the
+// bound again.
+inline constexpr int kCreditSliceMs = 100;
 
 // A bound that lasts its time plus what its threads waited for a
 // processor meanwhile (see above).
@@ -61,6 +74,10 @@ class CreditedBound {
         m_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs)) {}
   // What is left of it, in milliseconds (0 once it has ended).
   int RestMs() const;
+  // How long a wait on it sleeps before it asks again: at most
+  // kCreditSliceMs, 0 once it has ended (as RestMs). The credit is read
+  // only once the wall clock's part has passed.
+  int SliceMs() const;
 
  private:
   const RunQueueCredit* m_credit;
@@ -68,16 +85,13 @@ class CreditedBound {
   std::chrono::steady_clock::time_point m_until;
 };
 
-// The longest slice a wait on a credited bound sleeps before it asks the
-// bound again.
-inline constexpr int kCreditSliceMs = 100;
 
 // Waits on `cv` (with `lock` held) until `done` or the bound's end, in
 // slices, so that the bound's credit is asked again; whether `done`.
 template <class Lock, class Done>
 bool WaitWithin(std::condition_variable& cv, Lock& lock, const CreditedBound& bound, Done done) {
-  for (int rest = bound.RestMs(); !done() && rest > 0; rest = bound.RestMs())
-    cv.wait_for(lock, std::chrono::milliseconds(std::min(rest, kCreditSliceMs)), done);
+  for (int slice = bound.SliceMs(); !done() && slice > 0; slice = bound.SliceMs())
+    cv.wait_for(lock, std::chrono::milliseconds(slice), done);
   return done();
 }
 

@@ -681,6 +681,11 @@ class GdbTarget {
   std::mutex m_ownCheckMutex;
   std::condition_variable m_ownCheckCv;
   int m_ownChecks = 0;
+  // The count of gdb's changing commands (GdbConnection::ChangesSent) at
+  // which gdb last listed the driver's own breakpoints whole: while it
+  // stays the same, a run or step needs no list of its own.
+  static constexpr uint64_t kOwnNeverSeenWhole = ~uint64_t(0);
+  std::atomic<uint64_t> m_ownSeenWholeAt{kOwnNeverSeenWhole};
   // A conditional breakpoint's gdb number -> its truth in gdb's form.
   std::map<int, std::string> m_conditionals;
   // WhileStill's stop: one at a time; whether one is asked for, whether it

@@ -475,10 +475,15 @@ void GdbTarget::KeepOwnBreakpoints() {
     std::unique_lock<std::mutex> lock(m_ownCheckMutex);
     m_ownCheckCv.wait_for(lock, std::chrono::milliseconds(kTimeoutMs), [this] { return m_ownChecks == 0; });
   }
+  // Nothing that may change them went to gdb since it listed them whole
+  // (the stop's check, as a rule): gdb is not asked again.
+  const uint64_t changes = m_gdb->ChangesSent();
+  if (m_ownSeenWholeAt == changes) return;
   MiRecord r = m_gdb->Call("-break-list", kTimeoutMs);
   const MiValue* table = Ok(r) ? r.results.Find("BreakpointTable") : nullptr;
   if (!table) return;
   const OwnRepair repair = OwnRepairOf(*table);
+  if (repair.enable.empty() && !repair.setWatch) m_ownSeenWholeAt = changes;
   for (int number : repair.enable)
     SayOwnRepair(number == m_uartWrite, false,
                  Ok(m_gdb->Call("-break-enable " + std::to_string(number), kTimeoutMs)));
@@ -509,10 +514,14 @@ void GdbTarget::CheckOwnBreakpointsAtStop() {
   // Asked without waiting: the stop's thread is gdb's reader, which hands
   // over gdb's answers. gdb takes the commands in order, so what puts the
   // watchpoint back comes before anything that runs the target next.
-  const int64_t sent = m_gdb->Send("-break-list", [this](MiRecord& r) {
+  // Counted before the list is asked for: a change sent meanwhile makes
+  // the list no proof (gdb may have listed before or after it).
+  const uint64_t changes = m_gdb->ChangesSent();
+  const int64_t sent = m_gdb->Send("-break-list", [this, changes](MiRecord& r) {
     const MiValue* table = Ok(r) ? r.results.Find("BreakpointTable") : nullptr;
     if (!table) return OwnCheckDone();
     const OwnRepair repair = OwnRepairOf(*table);
+    if (repair.enable.empty() && !repair.setWatch) m_ownSeenWholeAt = changes;
     std::vector<std::pair<std::string, GdbConnection::Continuation>> commands;
     for (int number : repair.enable) {
       const bool watch = number == m_uartWrite;
