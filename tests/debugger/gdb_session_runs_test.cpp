@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -44,6 +45,9 @@ struct StartFailureRow {
   const char* params;
   const char* said;     // in the start's message
   const char* notSaid;  // never in it
+  // The PATH holds gdb-multiarch alone (the emulator installed, but not on
+  // the PATH).
+  bool gdbAloneOnPath = false;
 };
 
 const StartFailureRow kStartFailureRows[] = {
@@ -57,6 +61,8 @@ const StartFailureRow kStartFailureRows[] = {
     {"ProgramThatIsNoGdb", "-sim -gdb cat", "cat: invalid option", "gdb-multiarch"},
     {"EmulatorThatEndsAtOnce", "-sim -qemu false",
      "the emulator of the driver's settings, 'false' (machine ", "Connection timed out"},
+    {"GdbThatEndsAtOnce", "-sim -gdb false", "false ended with exit status 1", "Connection timed out"},
+    {"EmulatorNotOnThePath", "-sim", "'qemu-system-arm' is not found on the PATH", "not installed", true},
 };
 
 class GdbStartFailure : public GdbSessionTest, public ::testing::WithParamInterface<StartFailureRow> {};
@@ -64,10 +70,16 @@ class GdbStartFailure : public GdbSessionTest, public ::testing::WithParamInterf
 TEST_P(GdbStartFailure, TheMessageNamesTheProgramSetAndWhatItSaid) {
   const StartFailureRow& row = GetParam();
   Params(row.params);
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  if (row.gdbAloneOnPath) {
+    ASSERT_EQ(symlink("/usr/bin/gdb-multiarch", (dir.path() + "/gdb-multiarch").c_str()), 0);
+    setenv("PATH", dir.path().c_str(), 1);
+  }
   {
     test::HangGuard guard(std::string("a start with ") + row.params);
     session->StartDebugger();
   }
+  setenv("PATH", path.c_str(), 1);
   EXPECT_FALSE(session->SessionActive());
   ASSERT_EQ(dialogs.boxes.size(), 1u);
   const std::string& text = dialogs.boxes[0].text;
