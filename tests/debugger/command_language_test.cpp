@@ -74,6 +74,12 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"QuotedRegisterNameStays", "c = 'R'", kIde, "assign c = 'R'"},
         Row{"CastOnTheLeft", "*(unsigned char *)0x40000000 = 1", kIde, "assign *(unsigned char *)0x40000000 = 1"},
         Row{"ComparisonIsNoAssignment", "x == 1", kIde, "refuse: 'x == 1' is not a command the GDB driver knows"},
+        Row{"LessOrEqualIsNoAssignment", "x <= 1", kIde, "refuse: 'x <= 1' is not a command the GDB driver knows"},
+        Row{"CompoundAssignment", "x1 += 2", kTyped, "assign x1 += 2"},
+        Row{"CompoundAssignmentWithoutBlanks", "R0-=R1", kIde, "assign $r0 -= $r1"},
+        Row{"ShiftAssignmentToABracketedU", "(U) <<= 1", kTyped, "assign (U) <<= 1"},
+        Row{"ShiftRightAssignment", "a[i] >>= 3", kTyped, "assign a[i] >>= 3"},
+        Row{"BitAssignment", "flags |= 0x10", kTyped, "assign flags |= 0x10"},
         Row{"GdbsSetIsTyped", "set var x = 1", kTyped, "typed set var x = 1"},
         Row{"GdbsPrintIsTyped", "print x = 1", kTyped, "typed print x = 1"},
         // Breakpoints.
@@ -107,6 +113,10 @@ INSTANTIATE_TEST_SUITE_P(
         // What the GDB driver has no counterpart for, and gdb's own commands.
         Row{"MapIsRefused", "Map 0x0,0xFFFF Clear\n", kTyped, "refuse: the GDB driver has no MAP command"},
         Row{"PerformanceAnalyserIsRefused", "PA main\n", kIde, "refuse: the GDB driver has no PA command"},
+        // Without such a command here, a variable of that name is set.
+        Row{"AssignmentToAVariableNamedMap", "MAP = 5", kTyped, "assign MAP = 5"},
+        Row{"AssignmentToAVariableNamedPa", "PA *= 2", kTyped, "assign PA *= 2"},
+        Row{"AssignmentToAVariableNamedLoad", "load = 5", kTyped, "assign load = 5"},
         Row{"GdbCommandTyped", "info registers", kTyped, "typed info registers"},
         Row{"GdbCommandFromTheIdeIsRefused", "info registers", kIde,
             "refuse: 'info registers' is not a command the GDB driver knows"},
@@ -142,6 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"AssignmentToAVariableNamedG", "G = 1", kTyped,
             "refuse: G = 1: G is the command that runs the program; to set the variable G, write (G) = 1"},
         Row{"AssignmentToABracketedU", "(U) = 5", kTyped, "assign (U) = 5"},
+        Row{"CompoundAssignmentToABracketedU", "(U) += 2", kTyped, "assign (U) += 2"},
         Row{"ShowCodeAtAComparison", "U == 5", kTyped, "u == 5"},
         Row{"ShowCodeAtACall", "U LED_On(3)", kTyped, "refuse: U: the function call 'LED_On(' is not allowed"}),
     [](const auto& info) { return std::string(info.param.name); });

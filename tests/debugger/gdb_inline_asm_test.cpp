@@ -3,6 +3,7 @@
 // lines: the pieces alone, then the driver on the example in qemu.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -48,7 +49,9 @@ struct FakeTarget {
   std::vector<AsmLine> assembled;
   std::vector<uint8_t> bytes = {1, 2, 3, 4};      // what a line makes
   std::string refusal;                           // a line refused with this
+  uint64_t stops = 0;                            // the target's stops so far
   bool thumbFrom0x1000 = false;
+  std::vector<uint32_t> data;                    // bytes the program file marks data
 
   InlineAsm Make() {
     InlineAsm::Target t;
@@ -72,6 +75,8 @@ struct FakeTarget {
       return true;
     };
     t.thumbAt = [this](uint32_t a) { return thumbFrom0x1000 && a >= 0x1000; };
+    t.dataAt = [this](uint32_t a) { return std::find(data.begin(), data.end(), a) != data.end(); };
+    t.stops = [this] { return stops; };
     t.arch = "armv4t";
     t.symbols = "/p/Blinky.elf";
     return InlineAsm(std::move(t));
@@ -165,6 +170,56 @@ TEST(InlineAsmCommand, ThumbCodeIsAssembledAsThumbOnItsHalfword) {
   EXPECT_TRUE(f.assembled[0].thumb);
   EXPECT_EQ(f.assembled[0].address, 0x1000u);
   EXPECT_EQ(a.Address(0), 0x1002u);
+}
+
+// Every byte an instruction would write is checked before it is written:
+// on its state's boundary, none of it data, none of it code of the other
+// state. A refused one writes nothing and keeps the address.
+TEST(InlineAsmCommand, AnInstructionIsWrittenOnlyWhereAllItsBytesMayTakeIt) {
+  struct Row {
+    const char* name;
+    uint32_t at;
+    std::vector<uint8_t> bytes;
+    const char* error;  // "" written
+  } rows[] = {
+      {"ARM word", 0x300, {0, 0, 0xA0, 0xE1}, ""},
+      {"ARM halfway into a word", 0x2FE, {0, 0, 0xA0, 0xE1},
+       "asm: 0x000002FE is not on a 4-byte boundary, where ARM code takes its instructions: nothing written"},
+      {"ARM over a pool word", 0x304, {0, 0, 0xA0, 0xE1},
+       "asm: 0x00000304 holds data (a literal pool, so marked in the program file), not an instruction: nothing "
+       "written; the memory window changes data"},
+      {"Thumb halfword before a pool", 0x1336, {0xC0, 0x46}, ""},
+      {"Thumb call reaching into a pool", 0x1336, {0xFF, 0xF7, 0x2B, 0xFF},
+       "asm: 0x00001338 holds data (a literal pool, so marked in the program file), not an instruction: nothing "
+       "written; the memory window changes data"},
+      {"ARM reaching into Thumb code", 0xFFC, {0, 0, 0, 0, 0, 0, 0xA0, 0xE1},
+       "asm: 0x00001000 holds Thumb code, where an ARM instruction of 8 bytes from 0x00000FFC would reach: nothing "
+       "written"},
+  };
+  for (const Row& r : rows) {
+    FakeTarget f;
+    f.thumbFrom0x1000 = true;
+    f.data = {0x304, 0x305, 0x306, 0x307, 0x1338, 0x1339, 0x133A, 0x133B};
+    f.bytes = r.bytes;
+    InlineAsm a = f.Make();
+    ASSERT_EQ(a.Run(std::to_string(r.at), 0), 0) << r.name;
+    EXPECT_EQ(a.Run("some instruction", 0), *r.error ? 1 : 0) << r.name;
+    EXPECT_EQ(a.Error(), r.error) << r.name;
+    EXPECT_EQ(f.written.size(), *r.error ? 0u : 1u) << r.name;
+    EXPECT_EQ(a.Address(0), *r.error ? r.at : r.at + uint32_t(r.bytes.size())) << r.name;
+  }
+}
+
+// The address set stays through whatever leaves the target standing (a
+// typed command of gdb's), and gives way to the program counter at the
+// target's next stop.
+TEST(InlineAsmCommand, TheAddressSetGivesWayToThePcOnlyAtTheNextStop) {
+  FakeTarget f;
+  InlineAsm a = f.Make();
+  ASSERT_EQ(a.Run("0x36E", 0x190), 0);
+  EXPECT_EQ(a.Address(0x190), 0x36Eu);
+  f.stops = 1;
+  EXPECT_EQ(a.Address(0x190), 0x190u);
 }
 
 // ---- the program file's code
@@ -276,6 +331,31 @@ TEST_F(GdbInlineAsmTest, WritesMovR0AndReadsItBack) {
   EXPECT_NE(bs, 0);
   r->DbgControl(kDbgCtlResultText, bs, reinterpret_cast<intptr_t>(other));
   EXPECT_STREQ(other, "BS nowhere_at_all\n");
+}
+
+// A command typed between "asm address" and the instruction leaves the
+// address: the instruction is written there, not at the program counter;
+// an ARM address off its word is refused.
+TEST_F(GdbInlineAsmTest, ATypedCommandLeavesTheAddressAndAnArmAddressOffItsWordIsRefused) {
+  if (!HaveAssembler()) GTEST_SKIP() << gdb::ArmAssembler().Missing();
+  session->StartDebugger();
+  ASSERT_TRUE(session->SessionActive()) << (dialogs.boxes.empty() ? "" : dialogs.boxes[0].text);
+  DebugInterface* r = session->Record();
+  const uint32_t at = Evaluate("&LED_Count"), pc = r->pc, atPc = Word(pc);
+  ASSERT_EQ(Exec("asm LED_Count\n"), 0) << CommandTexts();
+  const std::string typed = "x/2xh " + std::to_string(at);
+  ASSERT_EQ(r->DbgExecCommand(typed.c_str(), int32_t(typed.size())), 0) << CommandTexts();
+  EXPECT_EQ(AssemblyAddress(), at);
+  ASSERT_EQ(Exec("asm mov r0, #1\n"), 0) << CommandTexts();
+  EXPECT_EQ(Word(at), 0xE3A00001u);
+  EXPECT_EQ(Word(pc), atPc);
+  // Half a word on: nothing is written.
+  const uint32_t next = Word(at + 4);
+  ASSERT_EQ(Exec("asm " + std::to_string(at + 2) + "\n"), 0) << CommandTexts();
+  EXPECT_NE(Exec("asm mov r0, r1\n"), 0);
+  EXPECT_TRUE(Said("not on a 4-byte boundary")) << CommandTexts();
+  EXPECT_EQ(Word(at), 0xE3A00001u);
+  EXPECT_EQ(Word(at + 4), next);
 }
 
 TEST_F(GdbInlineAsmTest, ThumbCodeTakesThumbInstructions) {

@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -44,6 +45,9 @@ struct StartFailureRow {
   const char* params;
   const char* said;     // in the start's message
   const char* notSaid;  // never in it
+  // The PATH holds gdb-multiarch alone (the emulator installed, but not on
+  // the PATH).
+  bool gdbAloneOnPath = false;
 };
 
 const StartFailureRow kStartFailureRows[] = {
@@ -56,6 +60,8 @@ const StartFailureRow kStartFailureRows[] = {
     // Yes to them (the boxes here answer Yes).
     {"ProgramThatIsNoGdb", "-sim -gdb cat", "cat: invalid option", "gdb-multiarch"},
     {"EmulatorThatEndsAtOnce", "-sim -qemu false", "false' (machine ", "Connection timed out"},
+    {"GdbThatEndsAtOnce", "-sim -gdb false", "false ended with exit status 1", "Connection timed out"},
+    {"EmulatorNotOnThePath", "-sim", "'qemu-system-arm' is not found on the PATH", "not installed", true},
 };
 
 class GdbStartFailure : public GdbSessionTest, public ::testing::WithParamInterface<StartFailureRow> {};
@@ -63,10 +69,16 @@ class GdbStartFailure : public GdbSessionTest, public ::testing::WithParamInterf
 TEST_P(GdbStartFailure, TheMessageNamesTheProgramSetAndWhatItSaid) {
   const StartFailureRow& row = GetParam();
   Params(row.params);
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  if (row.gdbAloneOnPath) {
+    ASSERT_EQ(symlink("/usr/bin/gdb-multiarch", (dir.path() + "/gdb-multiarch").c_str()), 0);
+    setenv("PATH", dir.path().c_str(), 1);
+  }
   {
     test::HangGuard guard(std::string("a start with ") + row.params);
     session->StartDebugger();
   }
+  setenv("PATH", path.c_str(), 1);
   EXPECT_FALSE(session->SessionActive());
   ASSERT_FALSE(dialogs.boxes.empty());
   // At most the question before a program of the text's own, then the one message.

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -429,6 +430,77 @@ TEST_F(GdbTrapTest, AWatchRowReadWhileTheEmulatorIsHeldSaysWhyAndAsksGdbNothing)
   EXPECT_TRUE(WaitFor([&] { return host.readsAgainPosted > readsAgain; }));
   // The first read after it: gdb was never taken for silent.
   ExpectReadAgainAndAnswered(&v);
+  // Held again, the status line no longer says that it goes on.
+  ASSERT_NO_FATAL_FAILURE(HoldChild("qemu-system-arm", &qemu));
+  EXPECT_TRUE(WaitFor([&] {
+    const std::vector<std::string> now = hub.Texts(kNotifyStatusText);
+    return !now.empty() && now.back() == "Emulator: stopped";
+  })) << hub.Texts(kNotifyStatusText).back();
+}
+
+// What the window asks of a target standing while the emulator is held is
+// not sent, and the command page says so, naming what was not sent.
+TEST_F(GdbTrapTest, WhatIsNotSentWhileTheEmulatorIsHeldIsSaid) {
+  StopAtMainLogged();
+  if (HasFatalFailure()) return;
+  DebugInterface* r = session->Record();
+  ASSERT_EQ(r->DbgExecCommand("BS LED.c:17", 11), 0) << CommandTexts();
+  r->DbgBreakpointList(kDbgBpListOpen, 0, 0, nullptr);
+  auto* row = reinterpret_cast<DbgBreakpointRecord*>(r->DbgBreakpointList(kDbgBpListHead, 0, 0, nullptr));
+  ASSERT_NE(row, nullptr);
+  ASSERT_EQ(r->DbgFindSource(row->address), 0);
+  const uint32_t line = r->srcLine;
+  pid_t qemu = -1;
+  ASSERT_NO_FATAL_FAILURE(HoldChild("qemu-system-arm", &qemu));
+  const std::string held = "the emulator is stopped: gdb is asked nothing until it goes on: ";
+  const struct {
+    const char* name;
+    std::function<int()> ask;
+    std::string said;
+  } rows[] = {
+      {"typed print", [&] { return int(r->DbgExecCommand("print pattern_step", 18)); },
+       "*** error: " + held + "the command was not sent"},
+      {"Locals edit", [&] { return int(r->DbgAssign("pattern_step = 5", -1)); },
+       "*** error: " + held + "the write was not sent"},
+      {"Reset CPU", [&] { return int(r->DbgResetCpu(0)); }, "*** error: Reset: " + held + "the reset was not sent"},
+  };
+  for (const auto& row : rows) {
+    test::HangGuard guard(std::string(row.name) + " while the emulator is held");
+    EXPECT_NE(row.ask(), 0) << row.name;
+    EXPECT_TRUE(Said(row.said)) << row.name << "\n" << CommandTexts();
+  }
+  EXPECT_FALSE(Said("*** error: \n")) << CommandTexts();
+  EXPECT_FALSE(Said("did not allow")) << CommandTexts();
+  // The Breakpoints dialog's Kill All: the breakpoint and its row stay,
+  // the row with its line.
+  r->DbgBreakpointList(kDbgBpListKill, 0, 0, row);
+  EXPECT_TRUE(Said("*** error: " + held + "the breakpoint change was not sent")) << CommandTexts();
+  EXPECT_EQ(reinterpret_cast<DbgBreakpointRecord*>(r->DbgBreakpointList(kDbgBpListHead, 0, 0, nullptr)), row);
+  r->srcLine = 0;
+  ASSERT_EQ(r->DbgFindSource(row->address), 0);
+  EXPECT_EQ(r->srcLine, line);
+  r->DbgBreakpointList(kDbgBpListClose, 0, 0, nullptr);
+}
+
+// Esc while the program runs and gdb is held: the emulator stops the
+// machine at once, but gdb reads the stop request only when it goes on.
+// The command page says that the request waits for gdb (not that it did
+// not stop the target), and once gdb goes on the target stands.
+TEST_F(GdbTrapTest, EscWhileGdbIsHeldSaysTheRequestWaitsForGdb) {
+  Params("-sim -uart none");
+  StopAtMainLogged();
+  if (HasFatalFailure()) return;
+  ASSERT_NO_FATAL_FAILURE(RunUntilTheEmulatorExecutes());
+  pid_t gdb = -1;
+  ASSERT_NO_FATAL_FAILURE(HoldChild("gdb-multiarch", &gdb));
+  {
+    test::HangGuard guard("Esc while gdb is held");
+    session->StopRunning();
+  }
+  ASSERT_TRUE(WaitFor([&] { return Said("the stop request waits for gdb"); })) << CommandTexts();
+  ASSERT_NO_FATAL_FAILURE(LetGo(gdb));
+  EXPECT_TRUE(WaitFor([&] { return Said("gdb answers again") && !session->TargetExecuting(); })) << CommandTexts();
+  EXPECT_FALSE(Said("did not stop it")) << CommandTexts();
 }
 
 // F10 while the emulator is held: the step is not sent to gdb (whose
@@ -569,6 +641,7 @@ void GdbHeldToggleTest::ToggleWhileHeld(const std::string& heldName) {
     EXPECT_EQ(r->DbgBreakpoint(at, 3), uint32_t(-1)) << CommandTexts();
   }
   EXPECT_EQ(r->DbgBreakpoint(at, 1) != 0, set);
+  EXPECT_TRUE(Said("the breakpoint change was not sent")) << CommandTexts();
   EXPECT_EQ(SentLines("-exec-interrupt"), before) << "the driver asked to stop a target whose " << heldName
                                                   << " is held";
   ASSERT_NO_FATAL_FAILURE(LetGo(held));

@@ -86,9 +86,18 @@ bool InlineAssembler::SetAddress() {
 }
 
 bool InlineAssembler::Assemble() {
+  // The instruction goes where the Address field says, whatever moved the
+  // driver's assembly address since (a typed command, a stop).
+  const std::string at = InlineAsmCommand(m_address->text().toStdString());
+  if (!at.empty() && !Run(at)) return false;
   if (!Run(InlineAsmCommand(m_instruction->text().toStdString()))) return false;
   DebugInterface* r = m_ctx.R();
-  if (r && r->DbgControl) ShowInstruction(uint32_t(r->DbgControl(12, 0, 0)));
+  if (r && r->DbgControl) {
+    // The field moves on past the instruction written.
+    const uint32_t next = uint32_t(r->DbgControl(12, 0, 0));
+    ShowInstruction(next);
+    m_address->setText(QString::fromLocal8Bit(m_ctx.AddressText(next).c_str()));
+  }
   m_instruction->clear();
   return true;
 }

@@ -658,10 +658,11 @@ void SyncHistory() {
 void ForgetAsmAddress() {
   if (g_asm) g_asm->Forget();
 }
-// What every run of the target does first, whoever starts it.
+// What a typed run of the target does first. A typed line of gdb's may
+// run the target or not: the inline assembler's address gives way to the
+// program counter only once the target stopped again.
 void BeforeRun() {
   SwitchTrace();
-  ForgetAsmAddress();
   ++g_runs;
 }
 // A run, a step and a stop request return at once: the request thread
@@ -853,7 +854,16 @@ int32_t ExecCommand(const char* text, int32_t length) {
     return result;
   }
   // The command window shows the line as it was typed: no echo here.
-  return g_target->Execute(line, pm2::gdb::CommandOrigin::Typed);
+  const bool showCode = pm2::gdb::TranslateCommand(line, pm2::gdb::CommandOrigin::Typed).action ==
+                        pm2::gdb::CommandAction::ShowCode;
+  result = g_target->Execute(line, pm2::gdb::CommandOrigin::Typed);
+  // "U address": the disassembly window opens when needed and goes there,
+  // as after its own Show Code at Address.
+  if (showCode && result == 0 && g_record.IdeServiceCall) {
+    uint32_t address = g_record.shownAddress;
+    g_record.IdeServiceCall(26, reinterpret_cast<intptr_t>(&address));
+  }
+  return result;
 }
 // The register page's entry: a value to show and then write, never a
 // text that writes or runs something else first.
@@ -1060,6 +1070,7 @@ void StartInlineAsm(const std::string& program) {
   g_code = code;
   t.thumbAt = [code](uint32_t address) { return code->ThumbAt(address); };
   t.dataAt = [code](uint32_t address) { return code->DataAt(address); };
+  t.stops = [] { return g_target ? g_target->StandsSeen() : 0; };
   t.arch = code->Arch();
   t.symbols = program;
   g_asm = std::make_unique<pm2::gdb::InlineAsm>(std::move(t));

@@ -58,35 +58,55 @@ int InlineAsm::Refuse(const std::string& why) {
   return 1;
 }
 
+void InlineAsm::Set(uint32_t address) {
+  m_address = address;
+  m_known = true;
+  m_stopsAt = m_target.stops ? m_target.stops() : 0;
+}
+
+std::string InlineAsm::PlaceFault(uint32_t address, uint32_t size, bool thumb) const {
+  if (!thumb && (address & 3u) != 0)
+    return Hex8(address) + " is not on a 4-byte boundary, where ARM code takes its instructions: nothing written";
+  for (uint32_t i = 0; i < size; ++i) {
+    const uint32_t at = address + i;
+    if (m_target.dataAt && m_target.dataAt(at))
+      return Hex8(at) + " holds data (a literal pool, so marked in the program file), not an instruction: "
+                        "nothing written; the memory window changes data";
+    if (m_target.thumbAt && m_target.thumbAt(at) != thumb)
+      return Hex8(at) + " holds " + (thumb ? "ARM" : "Thumb") + " code, where " + (thumb ? "a Thumb" : "an ARM") +
+             " instruction of " + std::to_string(size) + " bytes from " + Hex8(address) + " would reach: nothing written";
+  }
+  return {};
+}
+
 int InlineAsm::Run(const std::string& argument, uint32_t pc) {
   m_error.clear();
   if (argument.empty()) return Refuse("an address or an instruction is needed");
   uint64_t value = 0;
   if (PlainNumber(argument, &value) || (m_target.address && m_target.address(argument, &value))) {
     if (value > 0xFFFFFFFFu) return Refuse("'" + argument + "' is no address of the target");
-    m_address = uint32_t(value);
-    m_known = true;
+    Set(uint32_t(value));
     return 0;
   }
   AsmLine line;
   line.text = argument;
   line.address = Address(pc);
-  if (m_target.dataAt && m_target.dataAt(line.address & ~1u))
-    return Refuse(Hex8(line.address & ~1u) +
-                  " holds data (a literal pool, so marked in the program file), not an instruction: "
-                  "nothing written; the memory window changes data");
+  // An odd address in Thumb code is a Thumb function's ("LED_On").
   line.thumb = m_target.thumbAt && m_target.thumbAt(line.address);
   if (line.thumb) line.address &= ~1u;
+  // Nothing goes to the assembler where no instruction may stand.
+  if (std::string fault = PlaceFault(line.address, 1, line.thumb); !fault.empty()) return Refuse(fault);
   line.arch = m_target.arch;
   line.symbols = m_target.symbols;
   std::vector<uint8_t> bytes;
   std::string err;
   if (!m_target.assemble || !m_target.assemble(line, &bytes, &err)) return Refuse(err);
+  if (std::string fault = PlaceFault(line.address, uint32_t(bytes.size()), line.thumb); !fault.empty())
+    return Refuse(fault);
   if (!m_target.write || !m_target.write(line.address, bytes, &err))
     return Refuse("cannot write " + std::to_string(bytes.size()) + " bytes at " + Hex8(line.address) +
                   (err.empty() ? "" : ": " + err));
-  m_address = line.address + uint32_t(bytes.size());
-  m_known = true;
+  Set(line.address + uint32_t(bytes.size()));
   return 0;
 }
 

@@ -1,8 +1,11 @@
 // The GDB driver's "asm" command, which the inline assembler sends: "asm
 // <address>" sets the assembly address; "asm <instruction>" assembles the
-// instruction at that address (Thumb where the program's code is Thumb;
-// refused where the program file marks data), writes its bytes into the
-// target and moves the address past them. A
+// instruction at that address (Thumb where the program's code is Thumb),
+// writes its bytes into the target and moves the address past them. An
+// instruction is refused, nothing written, where it would not stand on
+// its state's boundary (2 bytes for Thumb, 4 for ARM) or where any of its
+// bytes would fall on what the program file marks data (a literal pool)
+// or on code of the other state. A
 // text that is a value of the program (an address expression) is an
 // address; anything else is an instruction.
 #pragma once
@@ -29,6 +32,10 @@ class InlineAsm {
     // instruction set is known there, and an instruction would overwrite
     // a value the code loads.
     std::function<bool(uint32_t address)> dataAt;
+    // How often the target has stopped after a run so far: an address set
+    // before the target ran again gives way to the program counter. Null:
+    // the address stays until Forget.
+    std::function<uint64_t()> stops;
     std::string arch;     // the assembler's -march ("" its default)
     std::string symbols;  // the program file
   };
@@ -40,18 +47,25 @@ class InlineAsm {
 
   // The command's argument: 0 when done, else 1 with Error() saying why.
   int Run(const std::string& argument, uint32_t pc);
-  // The assembly address: the one set, else the program counter.
-  uint32_t Address(uint32_t pc) const { return m_known ? m_address : pc; }
+  // The assembly address: the one set since the target last ran, else the
+  // program counter.
+  uint32_t Address(uint32_t pc) const { return Known() ? m_address : pc; }
   const std::string& Error() const { return m_error; }
   // A new session: no address set.
   void Forget() { m_known = false; }
 
  private:
   int Refuse(const std::string& why);
+  bool Known() const { return m_known && (!m_target.stops || m_target.stops() == m_stopsAt); }
+  void Set(uint32_t address);
+  // Why the `size` bytes of an instruction at `address` (its state
+  // `thumb`) must not be written there; "" when they may.
+  std::string PlaceFault(uint32_t address, uint32_t size, bool thumb) const;
 
   Target m_target;
   uint32_t m_address = 0;
   bool m_known = false;
+  uint64_t m_stopsAt = 0;  // the target's stops when the address was set
   std::string m_error;
 };
 

@@ -206,11 +206,28 @@ bool SameWord(std::string_view a, const char* b) {
   return true;
 }
 
-// The position of an assignment's '=' at bracket depth 0 ("==", "<=", ">=",
-// "!=" are comparisons), or npos. The left side is one expression: two
-// words side by side outside brackets ("set var x = 1", "print x = 1") make
-// the line a command of gdb's instead.
-std::size_t AssignmentAt(std::string_view s) {
+// An assignment's operator: "=" or a compound one ("+=", "<<=", ...).
+struct AssignmentOperator {
+  std::size_t at = std::string_view::npos;  // where it starts in the line
+  std::size_t size = 0;
+};
+
+// The compound operators that end in '=', without their '=' ("<<" of
+// "<<="); '<' and '>' alone are comparisons ("<=", ">=").
+std::size_t CompoundPrefix(std::string_view s, std::size_t eq) {
+  if (eq == 0) return std::string_view::npos;
+  const char before = s[eq - 1];
+  if (before == '<' || before == '>')
+    return eq >= 2 && s[eq - 2] == before ? 2 : std::string_view::npos;
+  if (std::strchr("+-*/%&|^", before)) return 1;
+  return 0;
+}
+
+// The assignment operator at bracket depth 0 ("==", "<=", ">=", "!=" are
+// comparisons), or none. The left side is one expression: two words side
+// by side outside brackets ("set var x = 1", "print x = 1") make the line a
+// command of gdb's instead.
+AssignmentOperator AssignmentAt(std::string_view s) {
   int depth = 0;
   char quote = 0;
   bool wordEnded = false, sawWord = false;
@@ -229,7 +246,7 @@ std::size_t AssignmentAt(std::string_view s) {
     if ((c == ')' || c == ']') && depth > 0) --depth;
     if (depth == 0) {
       if (IsWordChar(c) || c == '$') {
-        if (wordEnded && sawWord) return std::string_view::npos;
+        if (wordEnded && sawWord) return {};
         sawWord = true;
         wordEnded = false;
       } else if (c == ' ' || c == '\t') {
@@ -242,10 +259,12 @@ std::size_t AssignmentAt(std::string_view s) {
     if (c != '=' || depth != 0) continue;
     const char before = i > 0 ? s[i - 1] : '\0';
     const char after = i + 1 < s.size() ? s[i + 1] : '\0';
-    if (after == '=' || before == '=' || before == '<' || before == '>' || before == '!') return std::string_view::npos;
-    return i;
+    if (after == '=' || before == '=' || before == '!') return {};
+    const std::size_t prefix = CompoundPrefix(s, i);
+    if (prefix == std::string_view::npos) return {};
+    return {i - prefix, prefix + 1};
   }
-  return std::string_view::npos;
+  return {};
 }
 
 }  // namespace
@@ -443,18 +462,20 @@ CommandTranslation TranslateCommand(std::string_view line, CommandOrigin origin)
       }
       return w.translate(rest);
     }
+    // Without a command of that name here, "MAP = 5" sets the program's
+    // variable.
     for (const char* w : kWithoutCounterpart)
-      if (SameWord(word, w)) return Refused("the GDB driver has no " + std::string(w) + " command");
+      if (SameWord(word, w) && !OpensWithAssignment(rest))
+        return Refused("the GDB driver has no " + std::string(w) + " command");
   }
-  const std::size_t eq = AssignmentAt(line);
-  if (eq != std::string_view::npos) {
+  if (const AssignmentOperator op = AssignmentAt(line); op.at != std::string_view::npos) {
     std::string left, right;
-    if (!GdbExpression(Trim(line.substr(0, eq)), &left, &err) ||
-        !GdbExpression(Trim(line.substr(eq + 1)), &right, &err))
+    if (!GdbExpression(Trim(line.substr(0, op.at)), &left, &err) ||
+        !GdbExpression(Trim(line.substr(op.at + op.size)), &right, &err))
       return Refused("assignment: " + err);
     CommandTranslation t;
     t.action = CommandAction::Assign;
-    t.expression = left + " = " + right;
+    t.expression = left + " " + std::string(line.substr(op.at, op.size)) + " " + right;
     return t;
   }
   if (origin == CommandOrigin::File)

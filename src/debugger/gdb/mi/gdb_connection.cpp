@@ -118,7 +118,7 @@ void GdbConnection::ReadLoop() {
   }
   while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.pop_back();
   if (m_log) Log('=', "ended");
-  Die(m_program + " ended" + (said.empty() ? std::string() : "; it said: " + said));
+  Die(m_program + " ended" + EndedHow() + (said.empty() ? std::string() : "; it said: " + said));
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_readerEnded = true;
@@ -532,6 +532,15 @@ void GdbConnection::SetState(SessionState s) {
     m_state = s;
   }
   m_changed.notify_all();
+}
+
+std::string GdbConnection::EndedHow() {
+  // Ended by the session (killed and reaped there): nothing to tell.
+  if (State() == SessionState::Exiting || State() == SessionState::Dead) return {};
+  // Its output ended with it; a process that closed its output and lives
+  // on is ended here.
+  const int status = m_child.Wait(kEndedWaitMs);
+  return status >= 0 ? " with exit status " + std::to_string(status) : std::string();
 }
 
 void GdbConnection::Die(const std::string& reason) {

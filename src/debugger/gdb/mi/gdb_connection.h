@@ -236,6 +236,10 @@ class GdbConnection {
 
  private:
   void ReadLoop();
+  // How gdb ended, once its output has ended (" with exit status 1"), for
+  // the reason the session ends with; "" when the session ended it.
+  std::string EndedHow();
+  static constexpr int kEndedWaitMs = 2000;
   void Log(char direction, std::string_view line);
   // Sends a command; one that may change the target forgets the kept
   // answers of reads (mayChange: LeavesTargetAsItIs says no).

@@ -34,8 +34,8 @@ std::string MissingProgramText(const std::string& program, const std::string& fi
   static const char* const kPackaged[] = {"gdb-multiarch", "qemu-system-arm"};
   for (const char* packaged : kPackaged)
     if (program == packaged)
-      return "'" + program + "' is not installed; install the Debian package " + program + " (apt-get install " +
-             program + ", or run ./pm2.sh run)";
+      return "'" + program + "' is not found on the PATH; install the Debian package " + program +
+             " (apt-get install " + program + ", or run ./pm2.sh run), or add its folder to the PATH";
   if (program.find('/') != std::string::npos)
     return "the " + field + " of the driver's settings, '" + program + "', does not exist or is not a program";
   return "the " + field + " of the driver's settings, '" + program + "', is not found on the PATH";

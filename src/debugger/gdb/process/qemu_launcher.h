@@ -39,7 +39,8 @@ bool StartQemu(const QemuMachine& qemu, const std::string& elf, ChildProcess* pr
 // The message for a program of the settings (`field`: the settings form's
 // name of it, "GDB program") that is not there: a path that names no
 // program, a name the PATH does not have, or one of the Debian packages
-// the driver uses by default, not installed.
+// the driver uses by default, not on the PATH (not installed, or its folder
+// left out of the PATH).
 std::string MissingProgramText(const std::string& program, const std::string& field);
 
 }  // namespace pm2::gdb

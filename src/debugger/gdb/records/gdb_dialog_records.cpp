@@ -129,7 +129,9 @@ DbgBreakpointRecord* GdbDialogRecords::BreakpointHead() {
 
 void GdbDialogRecords::KillBreakpoint(DbgBreakpointRecord* r) {
   if (!r) return;
-  m_target.DeleteBreakpoint(int(r->word04));
+  // A breakpoint gdb did not delete (gdb or its server held: the driver
+  // said why) stays in the list, as it stays with gdb.
+  if (!m_target.DeleteBreakpoint(int(r->word04))) return;
   // The record stays in memory (the dialog may still point at it) but
   // leaves the list.
   m_breakpoints.Unlink(r);

@@ -413,6 +413,14 @@ bool GdbTarget::EmulatorHeld() {
   return true;
 }
 
+std::string GdbTarget::NotAskedText(const std::string& what) {
+  if (EmulatorHeld()) return m_gdb->ServerHeldText() + ": " + what + " was not sent";
+  if (m_gdb && m_gdb->Silent()) return "gdb does not answer: " + what + " was not sent to it";
+  if (m_unanswered) return "the target did not answer the last command: " + what + " was not sent to gdb";
+  if (RunAskedElsewhere()) return "the target runs for another request: " + what + " was not sent to gdb";
+  return "gdb is busy with another request of the driver's: " + what + " was not sent to it";
+}
+
 bool GdbTarget::MonitorStopTaken() {
   // A held qemu reads nothing: its answer is not waited for.
   if (m_qemuMonitor.Taken(m_gdb && m_gdb->ServerHeld() ? 0 : kReplyBoundMs, m_gdb ? &m_gdb->Credit() : nullptr))
@@ -439,6 +447,10 @@ void GdbTarget::Monitor() {
     if (m_gdb && m_gdb->ServerWentOnAfterARefusal()) {
       if (m_events.status) m_events.status(ServerStatusWord(m_gdb->ServerNamed()) + ": goes on");
       if (m_events.readAgain) m_events.readAgain();
+      m_saidGoesOn = true;
+    } else if (m_saidGoesOn && EmulatorHeld()) {
+      // Held again: the status line says so (and the next going on too).
+      m_saidGoesOn = false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
@@ -804,6 +816,7 @@ bool GdbTarget::Reset() {
   bool done = false;
   {
     const GdbPermissions::Hold run(m_access, GdbAccess::Run, [this] { return Halted(); });
+    if (!run.ok() && m_events.print) m_events.print("*** error: Reset: " + NotAskedText("the reset") + "\n");
     for (const char* command : kResets)
       if (run.ok() && Ok(m_gdb->Call("-interpreter-exec console " + MiQuote(command), kCommandTimeoutMs))) {
         done = true;
@@ -1119,11 +1132,12 @@ bool GdbTarget::FindSource(uint64_t address, SourceLine* out) {
       return true;
     }
   }
-  if (!CodeMayBeAsked()) {
-    // gdb has gone, or cannot be asked now (the target runs, or stands in
-    // one of the driver's own stops, or gdb did not answer): the lines of
-    // the breakpoints it placed still answer, so that a session ended now
-    // keeps its breakpoints.
+  // gdb has gone, or cannot be asked now (the target runs, or stands in
+  // one of the driver's own stops, gdb or its server is held, or gdb did
+  // not answer): the lines of the breakpoints it placed still answer, so
+  // that a session ended now keeps its breakpoints, and the breakpoints
+  // dialog its rows' lines.
+  const auto kept = [&] {
     std::lock_guard<std::mutex> lock(m_bpMutex);
     for (const GdbBreakpointInfo& b : m_keptBreakpoints)
       if (b.address == address && !b.file.empty() && b.line > 0) {
@@ -1131,13 +1145,14 @@ bool GdbTarget::FindSource(uint64_t address, SourceLine* out) {
         return true;
       }
     return false;
-  }
+  };
+  if (!CodeMayBeAsked()) return kept();
   // Mode 4 names the line-table row whose range holds the address, not
   // only an address that starts one (as mode 1 does).
   MiRecord r = m_gdb->Read("-data-disassemble -s " + Hex(address) + " -e " + Hex(address + 1) + " -- 4",
                            kCommandTimeoutMs);
   const MiValue* lines = r.results.Find("asm_insns");
-  if (!Ok(r) || !lines) return false;
+  if (!Ok(r) || !lines) return kept();
   for (const auto& [name, line] : lines->items) {
     if (name != "src_and_asm_line" || line.Str("fullname").empty()) continue;
     bool ok = false;

@@ -142,6 +142,8 @@ class GdbTarget {
   // A run or step asked for and not yet come to its stop is the request
   // thread's: for every other thread the target runs.
   bool Halted() const { return State() == SessionState::Stopped && !m_unanswered && !RunAskedElsewhere(); }
+  // The times the target was seen to stand (SetExecuting(false)).
+  uint64_t StandsSeen();
   bool RunAskedElsewhere() const { return m_runAsked && !m_requests.OnThisThread(); }
   // Whether gdb may be asked about the program's code, lines, frames,
   // registers or memory now: the target stands as the IDE sees it, and not
@@ -416,6 +418,10 @@ class GdbTarget {
   // waited for (it could not come before the emulator goes on); the status
   // line says why. False otherwise.
   bool EmulatorHeld();
+  // Why gdb was not asked for what needed it, when the permission to ask
+  // it was refused: the server or gdb held, gdb silent, the target running
+  // for another request. "what" names what was not sent ("the write").
+  std::string NotAskedText(const std::string& what);
   // False when the request (named as the command page names it) was given
   // up while it waited for a held server to go on.
   bool ServerGoesOnBefore(const char* request);
@@ -432,8 +438,6 @@ class GdbTarget {
   bool SetAccess(const std::string& setting);
   // The executing bit the IDE sees, and its mirror here.
   void SetExecuting(bool on);
-  // The times the target was seen to stand (SetExecuting(false)).
-  uint64_t StandsSeen();
   // gdb answered a run "running": the target runs for the IDE at once
   // (Stop Running is offered, a stop request is sent), not only once the
   // reader has read gdb's report that follows the answer, unless it was
@@ -626,6 +630,8 @@ class GdbTarget {
   // The stops reported before a stop request that stands (LeaveStopStanding);
   // -1 none.
   std::atomic<int64_t> m_standingSince{-1};
+  // The status line's last word of the server was that it goes on.
+  std::atomic<bool> m_saidGoesOn{false};
   std::atomic<bool> m_unanswered{false};
   // A run gdb answered was not taken by its server (RunTaken).
   // Kept until a stop shows that the server takes what gdb sends again

@@ -71,6 +71,7 @@ bool GdbTarget::Console(const std::string& command, std::string* err,
   // (the user's own "set var", or the driver's monitor commands).
   RegistersMayChange();
   const GdbPermissions::Hold run(m_access, GdbAccess::Run);
+  if (!run.ok() && err) *err = NotAskedText("the command");
   const bool ok =
       run.ok() && Ok(m_gdb->Call("-interpreter-exec console " + MiQuote(command), kTimeoutMs, answered), err);
   FlushBlankConsole();

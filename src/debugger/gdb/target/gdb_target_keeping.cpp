@@ -63,7 +63,13 @@ bool GdbTarget::StopForTrueCondition(bool* stepped) {
 }
 
 bool GdbTarget::WhileStill(const std::function<bool()>& change) {
-  if (Still()) return change();
+  if (Still()) {
+    if (change()) return true;
+    // Refused at once while gdb or its server is held: said.
+    if (m_gdb && m_events.print && (m_gdb->ServerHeld() || m_gdb->Silent()))
+      m_events.print("*** error: " + NotAskedText("the breakpoint change") + "\n");
+    return false;
+  }
   // A change made within a change of this thread's pause. It runs without
   // the pause's state locked: what it asks gdb looks at that state too
   // (whether code may be asked about), and the lock is no recursive one.
@@ -77,7 +83,10 @@ bool GdbTarget::WhileStill(const std::function<bool()>& change) {
   if (!m_gdb || m_unanswered || !m_executing || !m_freeRun || State() == SessionState::Dead) return false;
   // A held emulator takes no interrupt, and a held or silent gdb reads
   // none: the change is refused at once.
-  if (EmulatorHeld() || m_gdb->Silent()) return false;
+  if (EmulatorHeld() || m_gdb->Silent()) {
+    if (m_events.print) m_events.print("*** error: " + NotAskedText("the breakpoint change") + "\n");
+    return false;
+  }
   std::lock_guard<std::mutex> one(m_pauseMutex);
   const uint64_t before = Reported();
   {

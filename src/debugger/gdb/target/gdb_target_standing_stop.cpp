@@ -54,6 +54,16 @@ void GdbTarget::TakeStandingStop() {
   // A stop that gdb reported and the IDE has not yet heard of comes; a
   // gdb that ended ends the session.
   if (m_closing || Reported() > before || m_gdb->State() != SessionState::Running) return;
+  // gdb itself held or silent has read none of the requests yet: they
+  // wait for it, and the first it reads stops the target. Nothing is known
+  // of the target before, and the session stays unanswered.
+  if (m_unanswered && m_gdb->Silent()) {
+    if (m_events.print)
+      m_events.print("GDB driver: the emulator answers again, but gdb does not: the stop request waits for gdb and "
+                     "stops the target when gdb reads it (Ctrl+F5 ends the session)\n");
+    if (m_events.status) m_events.status("Stop: waits for gdb");
+    return;
+  }
   // gdb runs the target, and none of the requests stopped it (nor did gdb
   // say so already, answering one of them late).
   if (!m_unanswered.exchange(false)) return;

@@ -107,6 +107,7 @@ bool GdbTarget::ServerGoesOnBefore(const char* request) {
   }
   if (m_events.print) m_events.print("GDB driver: " + named + " goes on: the " + request + " is sent\n");
   if (m_events.status) m_events.status(ServerStatusWord(named) + ": goes on");
+  m_saidGoesOn = true;
   return true;
 }
 

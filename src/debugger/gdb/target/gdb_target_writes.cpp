@@ -61,7 +61,7 @@ bool GdbTarget::EditValue(const std::string& edit, std::string* err) {
   // The one write asked for: memory writes are on for it alone, calls stay off.
   const GdbPermissions::Hold write(m_access, GdbAccess::Write, [this] { return Halted(); });
   if (!write.ok()) {
-    *err = "gdb did not allow the write";
+    *err = NotAskedText("the write");
     return false;
   }
   return Ok(m_gdb->Call("-data-evaluate-expression " + MiQuote(left + " = " + right), kTimeoutMs), err);
@@ -124,7 +124,7 @@ bool GdbTarget::WriteTyped(const TypedWrite& write, std::string* err) {
   RegistersMayChange();
   const GdbPermissions::Hold writes(m_access, GdbAccess::Write, [this] { return Halted(); });
   if (!writes.ok()) {
-    *err = "gdb did not allow the write";
+    *err = NotAskedText("the write");
     return false;
   }
   for (std::size_t i = 0; i < fit; ++i) {
