@@ -184,7 +184,8 @@ void GdbConnection::HandleLine(std::string_view line) {
           refused = sent.refused;
           // (Answers that come while gdb connects again are refused anyway.)
           if (sent.timed && m_relinkToken < 0 &&
-              now - std::max(sent.at, m_lastAnswerAt) >= std::chrono::milliseconds(m_packetWaitMs)) {
+              now - std::max(sent.at, m_lastAnswerAt) >= std::chrono::milliseconds(m_packetWaitMs) &&
+              (!ServerWatched() || m_heldSeen.load() != sent.heldSeen)) {
             lost = LoseStep();
             refused = refused || sent.reads;
           }
@@ -291,7 +292,7 @@ int64_t GdbConnection::SendCommand(const std::string& command, Continuation then
       const bool reads = !mayChange || command.compare(0, kEvaluate.size(), kEvaluate) == 0;
       const bool timed = std::none_of(std::begin(kUntimedStarts), std::end(kUntimedStarts),
                                       [&](std::string_view start) { return command.compare(0, start.size(), start) == 0; });
-      m_sent.push_back(Sent{token, std::chrono::steady_clock::now(), reads, timed, reads && m_outOfStep});
+      m_sent.push_back(Sent{token, std::chrono::steady_clock::now(), reads, timed, reads && m_outOfStep, m_heldSeen.load()});
     }
   }
   line += std::to_string(token) + command + "\n";

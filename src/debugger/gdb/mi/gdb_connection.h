@@ -187,7 +187,14 @@ class GdbConnection {
       std::lock_guard<std::mutex> lock(m_serverMutex);
       held = m_serverHeld;
     }
-    return held && held();
+    const bool isHeld = held && held();
+    if (isHeld) ++m_heldSeen;
+    return isHeld;
+  }
+  // Whether the server is one whose hold can be looked at (ServerHeld).
+  bool ServerWatched() const {
+    std::lock_guard<std::mutex> lock(m_serverMutex);
+    return bool(m_serverHeld);
   }
   std::string ServerNamed() const {
     std::lock_guard<std::mutex> lock(m_serverMutex);
@@ -298,8 +305,14 @@ class GdbConnection {
     bool reads = false;
     bool timed = false;
     bool refused = false;
+    uint64_t heldSeen = 0;  // m_heldSeen as it was sent
   };
   std::deque<Sent> m_sent;
+  // How often ServerHeld found the server held (the driver looks every
+  // 50 ms): an answer late past gdb's packet timeout puts the link out of
+  // step only where the server was seen held meanwhile; one that was only
+  // slow in coming (a busy machine) answered the packet gdb sent once.
+  mutable std::atomic<uint64_t> m_heldSeen{0};
   std::chrono::steady_clock::time_point m_lastAnswerAt;  // under m_mutex
   std::string m_relinkTarget;  // under m_mutex; "" not watched
   int m_packetWaitMs = 0;

@@ -441,6 +441,9 @@ void GdbTarget::Monitor() {
       return;
     }
     if (m_gdb && m_gdb->State() == SessionState::Dead) return;
+    // Looked at whatever else asks: a hold met by a command's wait tells a
+    // late answer of a packet gdb sent again from one that was only slow.
+    if (m_gdb) m_gdb->ServerHeld();
     TakeStandingStop();
     // The rows and pages that said "the emulator is stopped" promised to
     // be read when it goes on.
