@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include <QCoreApplication>
@@ -244,6 +245,102 @@ TEST_F(GdbStepFrameTest, LostStopRequestsGoAgainUntilOneStopsTheTarget) {
   for (std::string line; std::getline(in, line);) (line.rfind("lost ", 0) == 0 ? lost : passed)++;
   EXPECT_EQ(lost, 12);
   EXPECT_GE(passed, 1);
+}
+
+// gdb-multiarch first on PATH: the real one behind a filter that, while the
+// file `hold` exists, holds back a stop of gdb's by a signal (and all gdb
+// says after it) until the file goes, as a busy machine delays it. `record`
+// gets a line "held", "released", and "continue" for each run sent to gdb.
+std::string HoldingGdb(const std::string& hold, const std::string& record) {
+  return R"(#!/usr/bin/perl
+use strict; use warnings; use IPC::Open2; use IO::Select;
+my ($hold, $record) = (')" + hold + "', '" + record + R"(');
+my $pid = open2(my $from, my $to, '/usr/bin/gdb-multiarch', @ARGV);
+open(my $rec, '>>', $record) or die;
+$rec->autoflush(1); $to->autoflush(1); STDOUT->autoflush(1);
+my $select = IO::Select->new(\*STDIN, $from);
+my ($asked, $told, $kept, $holding) = ('', '', '', 0);
+while ($select->count) {
+  for my $in ($select->can_read(0.05)) {
+    my $n = sysread($in, my $chunk, 65536);
+    if (!$n) { $select->remove($in); close($to) if $in == \*STDIN; next; }
+    if ($in == $from) {
+      $told .= $chunk;
+      while ($told =~ s/^([^\n]*\n)//) {
+        my $line = $1;
+        if (!$holding && -e $hold && $line =~ /^\*stopped,reason="signal-received"/) {
+          $holding = 1; print $rec "held\n";
+        }
+        if ($holding) { $kept .= $line; } else { print STDOUT $line; }
+      }
+    } else {
+      $asked .= $chunk;
+      while ($asked =~ s/^([^\n]*\n)//) {
+        my $line = $1;
+        print $rec "continue\n" if $line =~ /-exec-continue/;
+        print $to $line;
+      }
+    }
+  }
+  if ($holding && !-e $hold) { print STDOUT $kept; $kept = ''; $holding = 0; print $rec "released\n"; }
+}
+waitpid($pid, 0);
+exit($? >> 8);
+)";
+}
+
+// A breakpoint toggled while the program runs is made in a stop of the
+// driver's own. When that stop comes only after the toggle was given up
+// (gdb took the stop request, and its stop came late, as on a busy
+// machine), the run goes on from it: the IDE never hears of a stop that
+// nobody asked for (it stood the target, and the margin's next clicks met
+// a window that had scrolled to the stop).
+TEST_F(GdbStepFrameTest, AStopThatComesAfterAToggleGaveUpLetsTheRunGoOn) {
+  if (access("/usr/bin/perl", X_OK) != 0) GTEST_SKIP() << "perl is not installed";
+  const std::string bin = dir + "bin/", hold = dir + "hold", record = dir + "record.txt";
+  std::filesystem::create_directories(bin);
+  std::ofstream(bin + "gdb-multiarch") << HoldingGdb(hold, record);
+  ASSERT_EQ(::chmod((bin + "gdb-multiarch").c_str(), 0755), 0);
+  test::FirstOnPath path(bin);
+  std::ofstream(dir + "Blinky.c") << "int counter;\nint main(void) {\n  for (;;) {\n    counter++;\n  }\n}\n";
+  ASSERT_TRUE(StartAtMain());
+  DebugSession& s = f->Debugger()->Session();
+  DebugInterface* r = s.Record();
+  const uint32_t at = r->pc;
+  const bool set = r->DbgBreakpoint(at, 1) != 0;
+  const auto recorded = [&] {
+    std::ifstream in(record);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  };
+  ASSERT_TRUE(f->ExecuteCommand(32791));  // F5
+  ASSERT_TRUE(test::WaitFor([&] { return s.TargetExecuting(); })) << Commands();
+  const uint64_t stops = s.Stops();
+  // Toggled until the driver asks for its stop (until gdb has taken the run
+  // the driver refuses a change at once); that stop is held back, and the
+  // toggle is given up at the driver's bound.
+  std::ofstream(hold) << "";
+  ASSERT_TRUE(test::WaitFor([&] {
+    EXPECT_EQ(r->DbgBreakpoint(at, 3), uint32_t(-1));
+    const auto lines = recorded();
+    return std::find(lines.begin(), lines.end(), "held") != lines.end();
+  })) << Commands();
+  EXPECT_EQ(r->DbgBreakpoint(at, 1) != 0, set);
+  std::filesystem::remove(hold);
+  // The held stop reaches the driver: either it says so to the IDE, or the
+  // run goes on from it.
+  ASSERT_TRUE(test::WaitFor([&] {
+    const auto lines = recorded();
+    const auto released = std::find(lines.begin(), lines.end(), "released");
+    return !s.TargetExecuting() || std::find(released, lines.end(), "continue") != lines.end();
+  })) << Commands();
+  EXPECT_TRUE(s.TargetExecuting()) << Commands();
+  EXPECT_EQ(s.Stops(), stops) << Commands();
+  ASSERT_TRUE(f->ExecuteCommand(32797));  // Debug > Stop Running
+  ASSERT_TRUE(test::WaitFor([&] { return !s.TargetExecuting(); })) << Commands();
+  ASSERT_TRUE(f->ExecuteCommand(32802));
+  EXPECT_TRUE(test::WaitFor([&] { return !s.SessionActive(); })) << Commands();
 }
 
 // F5 and Esc pressed one right after the other, before the window takes up

@@ -114,15 +114,24 @@ bool GdbTarget::WhileStill(const std::function<bool()>& change) {
     if (settled() || RestMs(until) == 0) break;
   }
   bool paused = false;
+  bool owed = false;
   MiRecord stop;
+  const bool noneReported = Reported() == before;
   {
     std::lock_guard<std::mutex> lock(m_pauseStateMutex);
     paused = std::exchange(m_paused, false);
     m_pauseWanted = false;
     stop = m_pauseStop;
+    // The bound ended with a request gdb took (or has not yet answered)
+    // and no stop of it: its stop may still come, and is the driver's own,
+    // not the user's. The run goes on from it (StrayInterrupt); reported,
+    // it stood the target for the IDE, which nobody had asked for.
+    owed = !paused && answer->load() != 2 && noneReported;
+    if (owed) m_strayInterrupt = true;
   }
   if (!paused) {
-    const std::string held = TakeHeldConsole();
+    // gdb's words on that stop are dropped with it.
+    const std::string held = owed ? std::string() : TakeHeldConsole();
     if (!held.empty() && m_events.print) m_events.print(held);
     // A stop the IDE hears of came first (a breakpoint, Esc): the target
     // stands for the change.
