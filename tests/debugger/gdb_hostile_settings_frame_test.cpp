@@ -139,12 +139,13 @@ class HostileSettings : public GdbHostileSettingsTest, public ::testing::WithPar
   }
   void SetUp() override {
     GdbHostileSettingsTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     // The program started in the project's folder, as from a shell there.
     m_wasIn = fs::current_path();
     fs::current_path(dir);
   }
   void TearDown() override {
-    fs::current_path(m_wasIn);
+    if (!m_wasIn.empty()) fs::current_path(m_wasIn);
     GdbHostileSettingsTest::TearDown();
   }
   std::string Named() const {

@@ -140,7 +140,10 @@ std::string OwnFunctionFault(std::string_view line) {
                                                                                     line[prev - 1] == '-'));
       if (!member) valueAt = i;
       if (c == '$') {
-        if (word.size() > 2 && word[1] == '_' && !IsValueVariable(word))
+        // Called, it is said as a call (below); named, as a name.
+        const std::size_t next = SkipGdbBlanks(line, end);
+        const bool called = next < line.size() && line[next] == '(';
+        if (!called && word.size() > 2 && word[1] == '_' && !IsValueVariable(word))
           return "'" + std::string(word) +
                  "' is not sent to gdb: a line read from a file may not name gdb's own functions, nor a variable "
                  "of gdb's that is none of its values ($_exitcode, $_siginfo, ...)";

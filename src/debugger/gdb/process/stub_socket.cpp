@@ -83,4 +83,21 @@ void StubSocket::Close() {
   m_folder.clear();
 }
 
+bool IsStubSocketPath(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos || path.compare(slash, std::string::npos, kSocketName) != 0) return false;
+  const std::string folder = path.substr(0, slash);
+  const std::size_t parent = folder.rfind('/');
+  const std::string pattern = kFolderPattern;
+  if (parent == std::string::npos || folder.size() - parent != pattern.size() ||
+      folder.compare(parent, pattern.size() - 6, pattern, 0, pattern.size() - 6) != 0)
+    return false;
+  bool known = false;
+  for (const std::string& base : StubFolderBases(std::getenv("XDG_RUNTIME_DIR"), std::getenv("TMPDIR")))
+    known |= folder.compare(0, parent, base) == 0 && base.size() == parent;
+  struct stat f {}, s {};
+  return known && lstat(folder.c_str(), &f) == 0 && S_ISDIR(f.st_mode) && f.st_uid == getuid() &&
+         (f.st_mode & 077) == 0 && lstat(path.c_str(), &s) == 0 && S_ISSOCK(s.st_mode) && s.st_uid == getuid();
+}
+
 }  // namespace pm2::gdb

@@ -46,4 +46,9 @@ class StubSocket {
 // ones that do not fit (see above), left out.
 std::vector<std::string> StubFolderBases(const char* runtimeDir, const char* tmpDir);
 
+// Whether `path` is the socket of a stub folder as Listen makes them: in a
+// folder of the kind it makes, below one of the folders it makes them in,
+// the folder this user's alone (mode 0700) and the socket this user's.
+bool IsStubSocketPath(const std::string& path);
+
 }  // namespace pm2::gdb

@@ -1,5 +1,7 @@
 #include "debugger/gdb/target/target_params_check.h"
 
+#include "debugger/gdb/process/stub_socket.h"
+
 #include <sys/stat.h>
 
 #include <cctype>
@@ -47,8 +49,9 @@ const ValueWord kValueWords[] = {
 std::string RemoteFault(const std::string& value) {
   // A path is no server: gdb would open a device or a file, or connect to
   // whatever listens on a socket of the user's (an X server's) and write
-  // its packets there. The emulator's socket is the session's own, never
-  // named in the text.
+  // its packets there. Only an emulator's stub socket as the driver makes
+  // them (a private folder of its own kind) is one.
+  if (IsStubSocketPath(value)) return "";
   const std::string refused = "not a host and a port from 1 to 65535" + TargetHint(value);
   std::string host, port;
   if (!SplitRemote(value, &host, &port) || host.empty()) return refused;
