@@ -284,7 +284,7 @@ void BuildDriver::Impl::Build(ProjectRec* project, TargetRec* target, int mode) 
     return;
   }
   BeginJournal();
-  fresh_.Start(tempFolder_);
+  fresh_.Start();
   Print("Build target '%s'\n", target->name.c_str());
   const OptionBlock& opts = *options_;
   for (int n = 0; n < 2; ++n) {
@@ -403,7 +403,7 @@ void BuildDriver::Impl::Build(ProjectRec* project, TargetRec* target, int mode) 
 }
 
 void BuildDriver::Impl::RefuseStaleOutputs() {
-  for (const std::string& stored : fresh_.Stale([this](const std::string& s) { return Local(s); })) {
+  for (const std::string& stored : fresh_.Stale()) {
     Print("error - '%s' was not written by this build (its tool ended without an error): the file there is "
           "not this build's output\n",
           stored.c_str());

@@ -179,18 +179,18 @@ class BuildDriver::Impl {
   void BeginJournal();
   // The GNU tools write the very output their line names ("-o"): the
   // compiler's object (unless it was told to write assembler source), the
-  // assembler's object and the linker's image. Each must be new at the
-  // build's end (fresh_outputs.h).
+  // assembler's object and the linker's image. Each must have been written
+  // by the build's end (fresh_outputs.h).
   void NoteFreshOutput(const ToolRunRequest& r) {
     if (!target_ || target_->toolset != kToolsetArmGnu) return;
     const std::string_view controls = r.controlString;
     const bool source = controls.size() >= 2 && controls.substr(controls.size() - 2) == "-S";
     using namespace driver_detail;
     if ((r.toolCode == kToolGnuCc && !source) || r.toolCode == kToolGnuAs || r.toolCode == kToolGnuLd)
-      fresh_.Expect(WithoutQuotes(r.objectFile));
+      fresh_.Expect(WithoutQuotes(r.objectFile), Local(WithoutQuotes(r.objectFile)));
   }
   // At the end of a build that would report success: each output noted
-  // above that is missing or older than the build's start is an error.
+  // above that is missing or still the file its tool found is an error.
   void RefuseStaleOutputs();
   // Removes a link (or a second name of another file) planted at a name the
   // request's tool may write in the output, listing or temporary folder,

@@ -1,44 +1,31 @@
 #include "builder/driver/fresh_outputs.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-
-#include <algorithm>
 
 namespace pm2 {
 
-namespace {
-
-bool Before(const timespec& a, const timespec& b) {
-  return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
-}
-
-}  // namespace
-
-void FreshOutputs::Start(const std::string& folder) {
-  expected_.clear();
+void FreshOutputs::Expect(const std::string& stored, const std::string& local) {
+  if (stored.empty() || local.empty()) return;
+  for (const Output& o : expected_)
+    if (o.stored == stored) return;
+  Output o{stored, local};
   struct stat st;
-  if (!folder.empty() && ::utimensat(AT_FDCWD, folder.c_str(), nullptr, 0) == 0 &&
-      ::stat(folder.c_str(), &st) == 0) {
-    start_ = st.st_mtim;
-    return;
+  if (::stat(local.c_str(), &st) == 0) {
+    o.existed = true;
+    o.inode = st.st_ino;
+    o.changed = st.st_ctim;
   }
-  ::clock_gettime(CLOCK_REALTIME_COARSE, &start_);
-  start_.tv_sec &= ~time_t(1);
-  start_.tv_nsec = 0;
+  expected_.push_back(std::move(o));
 }
 
-void FreshOutputs::Expect(const std::string& stored) {
-  if (!stored.empty() && std::find(expected_.begin(), expected_.end(), stored) == expected_.end())
-    expected_.push_back(stored);
-}
-
-std::vector<std::string> FreshOutputs::Stale(const std::function<std::string(const std::string&)>& local) const {
+std::vector<std::string> FreshOutputs::Stale() const {
   std::vector<std::string> stale;
-  for (const std::string& stored : expected_) {
+  for (const Output& o : expected_) {
     struct stat st;
-    const std::string path = local(stored);
-    if (path.empty() || ::stat(path.c_str(), &st) != 0 || Before(st.st_mtim, start_)) stale.push_back(stored);
+    const bool there = ::stat(o.local.c_str(), &st) == 0;
+    const bool same = o.existed && there && st.st_ino == o.inode && st.st_ctim.tv_sec == o.changed.tv_sec &&
+                      st.st_ctim.tv_nsec == o.changed.tv_nsec;
+    if (!there || same) stale.push_back(o.stored);
   }
   return stale;
 }

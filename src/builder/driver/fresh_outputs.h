@@ -3,35 +3,40 @@
 // A tool that ended well without writing the output it was named (an
 // argument lost on its command line sent the object elsewhere) leaves the
 // previous build's file in its place; the link would take that file and
-// the build report success for a program other than the one asked for. A
-// build therefore notes the start time as the output folder's file system
-// stamps it, and at its end every output it ran a tool for must be there
-// and no older than that.
+// the build report success for a program other than the one asked for. So
+// the file at an output's name is looked at as its tool starts, and at
+// the build's end it must be there and another or changed since: its
+// change time, which no tool can set back, or its inode differ. (No clock
+// is compared: a file system's own time stamps may be coarser than any
+// clock, and the build's folders are watched, so none is stamped.)
 #pragma once
 
 #include <ctime>
-#include <functional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace pm2 {
 
 class FreshOutputs {
  public:
-  // Forgets what was noted and takes the start: the time the file system
-  // stamps now on `folder` (a folder of the build's own, whose times it
-  // may set), or, when that cannot be had, the clock's whole even second
-  // (the coarsest file times a file system keeps).
-  void Start(const std::string& folder);
-  // A tool is run to write the output (stored path).
-  void Expect(const std::string& stored);
-  // The outputs noted (stored paths, each once, in order) that are missing
-  // or older than the start; `local` maps one to this machine's file.
-  std::vector<std::string> Stale(const std::function<std::string(const std::string&)>& local) const;
+  // Forgets what was noted: a build starts.
+  void Start() { expected_.clear(); }
+  // A tool is about to be run to write the output: its stored path and
+  // this machine's file. An output noted before keeps its first look.
+  void Expect(const std::string& stored, const std::string& local);
+  // The outputs noted (stored paths, in order) that are missing or the
+  // very files their tools found.
+  std::vector<std::string> Stale() const;
 
  private:
-  timespec start_{};
-  std::vector<std::string> expected_;
+  struct Output {
+    std::string stored, local;
+    bool existed = false;
+    ino_t inode = 0;
+    timespec changed{};
+  };
+  std::vector<Output> expected_;
 };
 
 }  // namespace pm2

@@ -36,8 +36,8 @@ std::string Join(const std::vector<std::string>& items, const char* sep) {
 // ("QS=a b", "A,B"), as an include path holding ';' is refused: names the
 // separator outside a quotation where the next entry would begin.
 std::string DefineRowRefusal(const std::string& row) {
-  // A quotation that is not a whole name or value: the syntax check names it.
-  if (!ListQuoteFault(row).empty()) return std::string();
+  // A row the syntax check refuses is named by it.
+  if (!CheckOptionList(ListMode::kDefine, row).ok) return std::string();
   DefineList entries;
   ParseDefineList(row.c_str(), entries);
   if (entries.count <= 1) return std::string();
@@ -48,7 +48,7 @@ std::string DefineRowRefusal(const std::string& row) {
       if (c == quote) quote = 0;
     } else if (c == '"' || c == '\'') {
       quote = c;
-    } else if (std::string_view(" \t,;()[]{}").find(c) != std::string_view::npos) {
+    } else if (c == ',' || c == ' ' || c == '\t') {
       separator = c;
       break;
     }
