@@ -36,6 +36,16 @@ constexpr std::string_view kUntimedStarts[] = {"-target-", "-interpreter-exec", 
                                                "-break-list", "-data-list-register-names"};
 constexpr std::string_view kEvaluate = "-data-evaluate-expression";
 
+// gdb's answer to the command `token`, given as an error saying `why`.
+MiRecord ErrorAnswer(int64_t token, const std::string& why) {
+  MiRecord r;
+  r.kind = MiKind::Result;
+  r.token = token;
+  r.cls = "error";
+  r.results.items.push_back({"msg", MiValue{MiValue::Kind::String, why, {}}});
+  return r;
+}
+
 }  // namespace
 
 const char* StateName(SessionState s) {
@@ -145,13 +155,7 @@ void GdbConnection::HandleLine(std::string_view line) {
   if (r.kind == MiKind::Invalid && r.token >= 0 && line.find('^') == std::to_string(r.token).size()) {
     // An answer that can't be read still ends its caller's wait, as an
     // error that says so: gdb answered, it is not silent.
-    const std::string why = "gdb's answer could not be read (" + r.error + ")";
-    const int64_t token = r.token;
-    r = MiRecord{};
-    r.kind = MiKind::Result;
-    r.token = token;
-    r.cls = "error";
-    r.results.items.push_back({"msg", MiValue{MiValue::Kind::String, why, {}}});
+    r = ErrorAnswer(r.token, "gdb's answer could not be read (" + r.error + ")");
   }
   // gdb says on its console that it gave a packet up: the server's late
   // answer to it is still to come.
@@ -191,14 +195,7 @@ void GdbConnection::HandleLine(std::string_view line) {
           }
         }
         if (r.token >= 0) m_lastAnswerAt = now;
-        if (refused) {
-          const int64_t token = r.token;
-          r = MiRecord{};
-          r.kind = MiKind::Result;
-          r.token = token;
-          r.cls = "error";
-          r.results.items.push_back({"msg", MiValue{MiValue::Kind::String, kOutOfStepText, {}}});
-        }
+        if (refused) r = ErrorAnswer(r.token, kOutOfStepText);
         auto it = m_pending.find(r.token);
         if (it != m_pending.end()) {
           then = std::move(it->second);
