@@ -85,7 +85,7 @@ TEST_F(GdbCommandPageFrameTest, UMovesTheDisassemblyWindowToItsAddress) {
   } rows[] = {{"U LED_Off", ledOff}, {"U " + Hex(vectors), vectors}, {"u LED_Off", ledOff}};
   for (const auto& r : rows) {
     Type(r.typed);
-    EXPECT_TRUE(WaitFor([&] { return DisassemblyShows(r.address); }))
+    EXPECT_TRUE(test::WaitFor([&] { return DisassemblyShows(r.address); }))
         << r.typed << "\n" << Commands()
         << (f->Debugger()->Windows().Disassembly() ? test::ListingLines(f->Debugger()->Windows().Disassembly()->Cache())
                                                    : "no disassembly window");
