@@ -2,7 +2,7 @@
 // frame with the GDB driver on the example under qemu: the inline
 // assembler's write shows in the memory window, a written link register
 // in the call stack page; and a watch row's name takes its radix suffix
-// with the choice itself.
+// with the choice itself, its value the radix.
 #include <QTest>
 #include <cstdio>
 #include <string>
@@ -93,26 +93,35 @@ TEST_F(GdbWriteWindowsFrameTest, AWrittenLinkRegisterShowsInTheCallStack) {
 }
 
 // The watch row's radix chosen: its name stays the expression at every
-// choice, and the choice's suffix is kept with the expression saved.
+// choice, the choice's suffix is kept with the expression saved, and its
+// value is shown in that radix (a value above 9, whose digits differ
+// between the two).
 TEST_F(GdbWriteWindowsFrameTest, AWatchRowsNameTakesTheRadixChosen) {
   ASSERT_TRUE(StartAtMain());
   WatchWindow* watch = Bar(1)->Watch(1);
+  Type("set var pattern_step = 26");
   watch->AddExpression("pattern_step");
   watch->Refresh();
   WatchItem* row = watch->Model().Rows()[0].get();
   HTREEITEM item = watch->GetRootItem();
   ASSERT_NE(item, nullptr);
+  const auto shown = [&] {
+    std::string value = watch->GetItemText(watch->GetRootItem(), 1);
+    return value.erase(value.find_last_not_of(' ') + 1);
+  };
   struct Choice {
     CommandId command;
     const char* kept;
-  } choices[] = {{DebugBarCommands::kCmdRadixHex, "pattern_step,0x10"},
-                 {DebugBarCommands::kCmdRadixDecimal, "pattern_step,0x0A"},
-                 {DebugBarCommands::kCmdRadixHex, "pattern_step,0x10"}};
+    const char* value;
+  } choices[] = {{DebugBarCommands::kCmdRadixHex, "pattern_step,0x10", "0x1a"},
+                 {DebugBarCommands::kCmdRadixDecimal, "pattern_step,0x0A", "26"},
+                 {DebugBarCommands::kCmdRadixHex, "pattern_step,0x10", "0x1a"}};
   for (const Choice& c : choices) {
     watch->Model().SetContextRow(row);
     ASSERT_TRUE(f->ExecuteCommand(c.command));
     EXPECT_EQ(watch->GetItemText(watch->GetRootItem(), 0), "pattern_step");
     EXPECT_EQ(watch->Model().Expressions(), std::vector<std::string>{c.kept});
+    EXPECT_TRUE(test::WaitFor([&] { return shown() == c.value; })) << c.kept << ": " << shown() << "\n" << Commands();
   }
 }
 

@@ -590,10 +590,13 @@ class CommandWalk {
       m_answers.ChooseInNextMenu(name.substr(colon + 1));
       ++counts.ran;
       m_judge.BeforeWatchItem(name.substr(colon + 1));
+      DebugSession& session = m_frame->Debugger()->Session();
+      m_judge.BeforeRadixItem(name.rfind("ctx:watch", 0) == 0 ? name.substr(colon + 1) : std::string(), session);
       Menus().OpenMenu(name.substr(4, colon - 4));
       if (!m_followsAtOnce && !MenuOpened(name.substr(4, colon - 4))) return false;
-      if (!m_answers.chosen) m_judge.BeforeWatchItem("");
-      m_judge.AfterWatchItem(m_frame->Debugger()->Session());
+      if (!m_answers.chosen) m_judge.BeforeWatchItem(""), m_judge.BeforeRadixItem("", session);
+      m_judge.AfterWatchItem(session);
+      m_judge.AfterRadixItem(session);
       if (m_answers.chosen)
         RanRecord::Line({"item", m_state, name.substr(4), std::to_string(m_answers.chosen->id), step});
     } else if (name.rfind("key:", 0) == 0) {
@@ -630,7 +633,7 @@ class CommandWalk {
       QTest::keyClick(to, QtKeyOf(a->key), QtModsOf(*a));
       if (keys) keys->onCommandKey = before;
       keyReached = (editorKey && arrival.atEditor) || taken == id;
-      m_judge.AfterCommand(keyReached && enabled, m_answers.boxes.size() > boxes);
+      m_judge.AfterCommand(keyReached && enabled, m_answers.boxes.size() > boxes, AnsweredOk(boxes));
       if (heldFrame && (taken != 0 || !FrameHeld()))
         return Fail("the key of command " + std::to_string(id) + " reached the main window while '" +
                     HolderTitle() + "' holds it");
@@ -703,6 +706,11 @@ class CommandWalk {
       if (id == cmd::kEditCopy && !m_frame->QueryCommand(id).enabled && m_frame->Editors().Active() &&
           !Run("keys:Home,Shift+End"))
         return false;
+      // Indent and Unindent act on the lines selected: a block of three
+      // lines (the last to its end) selected first, as a user selects one.
+      if ((id == 35070 || id == 35071) && !m_frame->QueryCommand(id).enabled && m_frame->Editors().Active() &&
+          !Run("keys:Home,Shift+Down,Shift+Down,Shift+End"))
+        return false;
       // Save and Save All given a changed text, as a user saves one: their
       // judges then have a text the file must come to hold.
       if ((id == cmd::kFileSave || id == cmd::kSaveAll) && !ChangeTheTextInFront()) return false;
@@ -732,10 +740,22 @@ class CommandWalk {
     }
     if (!SweepModeless()) return false;
     if (!SweepMenus(&listed)) return false;
-    return CloseAChangedText();
+    return CloseAChangedText() && RemoveTheSelected();
+  }
+  // Remove Item, held back from the sweep's commands (it takes the row
+  // selected out of the project), given at its end on the row the state
+  // selected: with Cancel, then with its OK.
+  bool RemoveTheSelected() {
+    if (!m_selected.empty() && m_app->Project() && Bars().ItemWithText(m_selected) && !Run("select:" + m_selected))
+      return false;
+    for (const char* answer : {"/c", ""})
+      if (m_frame->isVisible() && m_frame->QueryCommand(cmd::kRemoveItem).enabled &&
+          !SweepRun(std::to_string(cmd::kRemoveItem) + answer))
+        return false;
+    return true;
   }
   // Outside a debug session, the project's text in front (where a
-  // breakpoint can be set in it) saved under a new name (Save As: the walk
+  // breakpoint can be set in it) changed and saved under a new name (Save As: the walk
   // names a file no file of the project has), then Insert/Remove
   // Breakpoint on the caret's line, which the judge expects not offered
   // there; the text is closed and its project file opened again, so that
@@ -748,7 +768,9 @@ class CommandWalk {
         !std::filesystem::exists(path) || !m_frame->QueryCommand(35012).enabled ||
         !m_frame->QueryCommand(57604).enabled)
       return true;
-    if (!SweepRun("57604")) return false;
+    // A changed text, so that the file named must come to hold what the
+    // old one does not.
+    if (!ChangeTheTextInFront() || !SweepRun("57604")) return false;
     EditorDocument* renamed = m_frame->Editors().ActiveDocument();
     if (!m_frame->isVisible() || !renamed || renamed->Path() == path) return true;
     if (!SweepRun("35012")) return false;
@@ -1145,7 +1167,12 @@ class CommandWalk {
     const size_t boxes = m_answers.boxes.size();
     m_judge.BeforeCommand(m_frame, id);
     AsAnEvent([&] { m_frame->ExecuteCommand(id); });
-    m_judge.AfterCommand(true, m_answers.boxes.size() > boxes);
+    m_judge.AfterCommand(true, m_answers.boxes.size() > boxes, AnsweredOk(boxes));
+  }
+  // Whether a message box after the first `boxes` of the step was answered OK.
+  bool AnsweredOk(size_t boxes) const {
+    const std::vector<std::string>& with = m_answers.answeredWith;
+    return std::find(with.begin() + long(std::min(boxes, with.size())), with.end(), "OK") != with.end();
   }
   // An ender for what the step before started: Exit 1 time in 4 among the
   // enabled ones; given at once 1 time in 4.

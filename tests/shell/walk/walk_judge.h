@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -43,6 +44,9 @@
 #include "editor/text/edit_line.h"
 #include "project/model/project_records.h"
 #include "shell/frame/frame_fixture.h"
+#include "shell/project_window/prj_view.h"
+#include "shell/project_window/prj_win.h"
+#include "toolkit/controls/tree_ctrl.h"
 #include "toolkit/models/list_engine.h"
 #include "walk_outcomes.h"
 #include "walk_text_outcomes.h"
@@ -79,6 +83,13 @@ class WalkJudge {
   static bool IsFile(const std::string& path) {
     std::error_code ec;
     return !path.empty() && path[0] == '/' && std::filesystem::is_regular_file(path, ec);
+  }
+  // Whether an editor that named `before` names another file now (Save As
+  // given a name): judged whether or not that file is there, since a Save
+  // As that wrote nothing under the new name is the fault to find. A new
+  // text's title ("Text1") names no file.
+  static bool SavedAsAnother(const std::string& before, const std::string& now) {
+    return now != before && !now.empty() && now[0] == '/';
   }
   // The walk's own keys changed the text of `doc` (a step "keys:"): from
   // now on it is a changed text until its file holds it.
@@ -122,7 +133,7 @@ class WalkJudge {
       seen.typedBefore = h.typed && m_steps == 1;
       seen.hasFile = h.hasFile;
       seen.closed = !still;
-      seen.renamed = still && still->Path() != h.path && IsFile(still->Path());
+      seen.renamed = still && SavedAsAnother(h.path, still->Path());
       if (seen.renamed) m_savedAs.insert(SameFile(still->Path()));
       seen.saveAsked = SaveAsked(h.doc);
       seen.messages = !boxes.empty();
@@ -177,6 +188,15 @@ class WalkJudge {
         m_savedAs.count(SameFile(view->Document().Path())) && !NamedByTheProject(view->Document().Path()))
       Note(std::string(id == 35012 ? "Insert/Remove" : "Enable/Disable") + " Breakpoint is offered for '" +
            view->Document().Path() + "', saved under a name no file of the project has");
+    m_removed = -1;
+    // Remove Item: the rows as the user sees them, and the one selected.
+    if (id == cmd::kRemoveItem && frame->QueryCommand(id).enabled) {
+      m_project = frame;
+      m_removed = ProjectRows(frame, &m_rowsBefore);
+    }
+    // Indent or Unindent Selected Text: the text and the lines selected.
+    m_shiftView = nullptr;
+    if (view && (id == 35070 || id == 35071) && frame->QueryCommand(id).enabled) ShiftAsked(*view, id == 35071);
     if (!view || !flag || !frame->QueryCommand(id).enabled) return;
     m_markView = view;
     m_markFlag = flag;
@@ -186,9 +206,19 @@ class WalkJudge {
   }
   // After it: the mark turned over on that line alone (`refused`: the
   // program said why it could not); an enabled state turned over leaves
-  // every breakpoint where it was.
-  void AfterCommand(bool ran, bool refused) {
+  // every breakpoint where it was; Remove Item confirmed (`confirmed`: a
+  // question of the step answered OK) took the row selected and no other.
+  void AfterCommand(bool ran, bool refused, bool confirmed) {
     if (ran && m_command.enabled) m_ran.push_back(m_command);
+    if (const int row = std::exchange(m_removed, -1); row >= 0 && ran && confirmed && m_project) {
+      std::vector<std::string> after;
+      ProjectRows(m_project, &after);
+      Note(JudgeRemoved(m_rowsBefore, row, after));
+    }
+    if (m_shiftView && ran)
+      Note(JudgeShifted(m_shiftIndent, m_shiftLines.first, m_shiftLines.second, m_shiftText,
+                        m_shiftView->Document().Text().GetText(), refused));
+    m_shiftView = nullptr;
     if (!m_markView || !ran) return void(m_markView = nullptr);
     const bool enable = m_markFlag == (kLineBreakSet | kLineBreakEnabled);
     Note(JudgeLineToggled(m_markFlag == kLineBookmark ? "a bookmark"
@@ -267,6 +297,35 @@ class WalkJudge {
   void BeforeWatchItem(const std::string& item) {
     m_watchPage = WatchItemAsked(item, &m_watchWord);
     if (m_watchPage) Rows(m_watchBefore);
+  }
+  // A radix chosen from a watch window's menu while the target stands
+  // (running, its values change of themselves): every row's value then.
+  void BeforeRadixItem(std::string item, DebugSession& session) {
+    item.erase(std::remove(item.begin(), item.end(), '&'), item.end());
+    m_radix = session.TargetExecuting() ? 0 : item == "Hexadecimal Display" ? 16 : item == "Decimal Display" ? 10 : 0;
+    m_radixValues = m_radix ? WatchValues() : std::map<const WatchItem*, std::string>{};
+  }
+  void AfterRadixItem(DebugSession& session) {
+    const int radix = std::exchange(m_radix, 0);
+    if (!radix || session.TargetExecuting()) return;
+    for (const auto& [row, value] : WatchValues())
+      if (const auto was = m_radixValues.find(row); was != m_radixValues.end())
+        Note(JudgeRadixShown(row->name, radix, was->second, value));
+  }
+  // The values of every watch window's rows (Watch pages and Locals), by row.
+  static std::map<const WatchItem*, std::string> WatchValues() {
+    std::map<const WatchItem*, std::string> out;
+    std::vector<const WatchItem*> todo;
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* watch = dynamic_cast<WatchWindow*>(w))
+        for (const auto& row : watch->Model().Rows()) todo.push_back(row.get());
+    while (!todo.empty()) {
+      const WatchItem* row = todo.back();
+      todo.pop_back();
+      out[row] = row->value;
+      for (const auto& child : row->children) todo.push_back(child.get());
+    }
+    return out;
   }
   // In a session the row is added at once, running or not.
   void AfterWatchItem(DebugSession& session) {
@@ -388,6 +447,38 @@ class WalkJudge {
       if (boxes[i] == question && (!answer || answeredWith[i] == answer)) return true;
     return false;
   }
+  // The lines a block shift acts on, as the selection shows them: from the
+  // selection's first line to its last, the last left out where the
+  // selection ends at its start. A column block is not shifted (the
+  // program says so).
+  void ShiftAsked(EditorView& view, bool indent) {
+    EditPos s, e;
+    bool column = false;
+    if (!view.Engine().HasSelection() || !view.Engine().GetSelection(&s, &e, &column) || column || !s.pLine ||
+        !e.pLine)
+      return;
+    const long first = long(view.Text().LineNumber(s.pLine)), end = long(view.Text().LineNumber(e.pLine));
+    m_shiftLines = {first, e.nIndex == 0 && end > first ? end - 1 : end};
+    m_shiftIndent = indent;
+    m_shiftText = view.Document().Text().GetText();
+    m_shiftView = &view;
+  }
+  // The project window's rows, each its path of texts from the target
+  // ('/'-joined), in order: the index of the row with the caret (-1 none).
+  static int ProjectRows(CMainFrame* frame, std::vector<std::string>* rows) {
+    rows->clear();
+    if (!frame->ProjectBar()) return -1;
+    SECTreeCtrl* tree = frame->ProjectBar()->View()->Tree();
+    int caret = -1;
+    for (HTREEITEM i = tree->GetRootItem(); i; i = tree->GetNextItemInOrder(i)) {
+      std::string path = SECTreeCtrl::DisplayLabel(tree->GetItemText(i));
+      for (HTREEITEM up = tree->GetParentItem(i); up; up = tree->GetParentItem(up))
+        path = SECTreeCtrl::DisplayLabel(tree->GetItemText(up)) + "/" + path;
+      if (i == tree->GetCaretItem()) caret = int(rows->size());
+      rows->push_back(path);
+    }
+    return caret;
+  }
   // Whether a file of the open project has that file's name.
   static bool NamedByTheProject(const std::string& path) {
     return FindSourceFileByName(std::filesystem::path(path).filename().string().c_str()) != nullptr;
@@ -457,6 +548,15 @@ class WalkJudge {
   uint32_t m_markFlag = 0;
   long m_markLine = 0;
   std::vector<long> m_marksBefore, m_breakpointsBefore;
+  int m_radix = 0;                                              // the radix a menu item chose (0 none)
+  std::map<const WatchItem*, std::string> m_radixValues;        // the watch rows' values then
+  QPointer<EditorView> m_shiftView;         // where Indent or Unindent was given (null none)
+  bool m_shiftIndent = false;
+  std::pair<long, long> m_shiftLines;       // the lines it acts on
+  std::string m_shiftText;                  // the text before it
+  QPointer<CMainFrame> m_project;        // the frame whose project window Remove Item acts in
+  int m_removed = -1;                    // the row Remove Item was given with (-1 none)
+  std::vector<std::string> m_rowsBefore;  // the project window's rows then
 };
 
 }  // namespace pm2::test

@@ -51,5 +51,17 @@ TEST(WalkJudgeSaves, ANewTextsTitleNamesNoFile) {
   std::filesystem::remove_all(folder);
 }
 
+// Save As counts as a save under the name given whether or not a file of
+// that name is there afterwards: one that wrote the text to the old name
+// left the new one missing, and the judge must then find it.
+TEST(WalkJudgeSaves, SaveAsIsJudgedWhereTheNewFileIsMissing) {
+  const std::string missing = (std::filesystem::temp_directory_path() / "pm2walkjudge_never_written.c").string();
+  ASSERT_FALSE(std::filesystem::exists(missing));
+  EXPECT_TRUE(test::WalkJudge::SavedAsAnother("/d/LED.c", missing));
+  EXPECT_TRUE(test::WalkJudge::SavedAsAnother("Text1", missing));
+  EXPECT_FALSE(test::WalkJudge::SavedAsAnother(missing, missing));
+  EXPECT_FALSE(test::WalkJudge::SavedAsAnother("/d/LED.c", "Text2"));
+}
+
 }  // namespace
 }  // namespace pm2

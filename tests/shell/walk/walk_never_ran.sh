@@ -12,7 +12,8 @@
 # what the user asked for (no row in walk_outcomes.h's CommandOutcomes:
 # held only to the general checks), the context-menu items shown enabled
 # and never chosen; with --states, each command that ran with the states
-# it ran in.
+# it ran in. Exits 1 when an offered command never ran enabled (CI fails
+# then), 0 otherwise.
 set -euo pipefail
 record=${1:?usage: walk_never_ran.sh <record file> [--states]}
 awk -F'\t' -v states="${2:-}" '
@@ -51,8 +52,10 @@ awk -F'\t' -v states="${2:-}" '
     printf "context-menu items shown enabled and never chosen: %d\n", m
     for (item in listed) if (!(item in chosen)) printf "  %s  (seen in %s)\n", item, listed[item] | "sort"
     close("sort")
-    if (states != "--states") exit
-    print "commands run, with their states:"
-    for (id in text) if (id in ran) printf "  %s  %s:%s\n", id, text[id], where[id] | "sort -n"
-    close("sort -n")
+    if (states == "--states") {
+      print "commands run, with their states:"
+      for (id in text) if (id in ran) printf "  %s  %s:%s\n", id, text[id], where[id] | "sort -n"
+      close("sort -n")
+    }
+    exit n > 0 ? 1 : 0
   }' "$record"

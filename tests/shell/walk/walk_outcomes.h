@@ -12,6 +12,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -48,6 +49,12 @@ inline const std::vector<CommandOutcome>& CommandOutcomes() {
               "file of the project has (Save As) is no file of the project: the command is not offered there"},
       {35017, "outside a debug session, the breakpoint on the caret's line is enabled where it was disabled and "
               "disabled where it was enabled; no other line's state changes, and every breakpoint stays"},
+      {35071, "each line of the block selected (its last included) gains blanks at its start, and no other line "
+              "changes"},
+      {35070, "each line of the block selected (its last included) that begins with blanks loses some of them, "
+              "and nothing else; no other line changes"},
+      {cmd::kRemoveItem, "confirmed, the row selected in the project window goes with what lies under it; every "
+                         "other row stays, in its order"},
   };
   return rows;
 }
@@ -59,6 +66,8 @@ struct ItemOutcome {
 inline const std::vector<ItemOutcome>& ItemOutcomes() {
   static const std::vector<ItemOutcome> rows = {
       {"Add \"", "the Watch row added names the word the editor's menu named, on the page chosen"},
+      {"Hexadecimal Display", "a watch row's number read again is the number it showed, written in hexadecimal"},
+      {"Decimal Display", "a watch row's number read again is the number it showed, written in decimal"},
   };
   return rows;
 }
@@ -164,6 +173,51 @@ inline std::string JudgeKillSelected(const std::vector<ListRow>& before, int sel
     return asked + " left the driver " + std::to_string(keptAfter.size()) +
            " breakpoints that are not the other rows' (" + std::to_string(kept.size()) + " expected)";
   return {};
+}
+
+// Remove Item with row `selected` of the project window's rows chosen and
+// confirmed (each row its path of texts from the target, '/'-joined): the
+// window shows the other rows in their order, that row and its own rows
+// gone.
+inline std::string JudgeRemoved(const std::vector<std::string>& before, int selected,
+                                const std::vector<std::string>& after) {
+  if (selected < 0 || selected >= int(before.size())) return {};
+  const std::string& gone = before[size_t(selected)];
+  std::vector<std::string> expected;
+  for (const std::string& row : before)
+    if (row != gone && row.rfind(gone + "/", 0) != 0) expected.push_back(row);
+  if (after == expected) return {};
+  std::string rows;
+  for (const std::string& r : after) rows += (rows.empty() ? "'" : ", '") + r + "'";
+  return "Remove Item with '" + gone + "' selected and confirmed left the project window showing " +
+         (rows.empty() ? std::string("nothing") : rows);
+}
+
+// A watch row's value after Hexadecimal (`radix` 16) or Decimal Display
+// (10) was chosen, from the value it showed before: where it shows
+// another text now and both read as whole numbers (the first word of
+// each), it is the same number (on 32 bits: a negative in hexadecimal is
+// its two's complement) written in that radix, "0x" and hexadecimal
+// digits or decimal digits. A value not read again yet is not judged.
+inline std::string JudgeRadixShown(const std::string& row, int radix, const std::string& before,
+                                   const std::string& after) {
+  const auto number = [](const std::string& text, bool* hex, unsigned long long* n) {
+    const std::string word = text.substr(0, text.find(' '));
+    *hex = word.rfind("0x", 0) == 0 || word.rfind("0X", 0) == 0;
+    const size_t digits = *hex ? 2 : word.rfind('-', 0) == 0 ? 1 : 0;
+    if (word.size() <= digits) return false;
+    for (size_t i = digits; i < word.size(); ++i)
+      if (!(*hex ? std::isxdigit(static_cast<unsigned char>(word[i])) : std::isdigit(static_cast<unsigned char>(word[i]))))
+        return false;
+    *n = *hex ? std::stoull(word.substr(2), nullptr, 16) : static_cast<unsigned long long>(std::stoll(word));
+    return true;
+  };
+  bool hexBefore = false, hexAfter = false;
+  unsigned long long was = 0, is = 0;
+  if (after == before || !number(before, &hexBefore, &was) || !number(after, &hexAfter, &is)) return {};
+  if (hexAfter == (radix == 16) && (was & 0xFFFFFFFFull) == (is & 0xFFFFFFFFull)) return {};
+  return std::string(radix == 16 ? "Hexadecimal" : "Decimal") + " Display chosen, the watch row '" + row +
+         "' that showed '" + before + "' shows '" + after + "'";
 }
 
 // "Add "<word>" to Watch Window...>#<page>" chosen: the page's rows are

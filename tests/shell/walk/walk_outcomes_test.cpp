@@ -164,6 +164,92 @@ const KillRow kKillRows[] = {
 INSTANTIATE_TEST_SUITE_P(Breakpoints, WalkKillSelectedTest, ::testing::ValuesIn(kKillRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A radix chosen for a watch row: the number read again is the one shown
+// before, in that radix; a value not read again yet is not judged.
+struct RadixRow {
+  const char* name;
+  int radix;
+  const char* before;
+  const char* after;
+  bool fault;
+};
+class WalkRadixTest : public ::testing::TestWithParam<RadixRow> {};
+TEST_P(WalkRadixTest, TheSameNumberInTheRadixChosen) {
+  const RadixRow& r = GetParam();
+  EXPECT_EQ(!JudgeRadixShown("n", r.radix, r.before, r.after).empty(), r.fault);
+}
+const RadixRow kRadixRows[] = {
+    {"ToHex", 16, "26", "0x1a", false},
+    {"ToDecimal", 10, "0x1A", "26", false},
+    {"NegativeToHex", 16, "-1", "0xffffffff", false},
+    {"AddressToDecimal", 10, "0x40000200 \"hello\"", "1073742336 \"hello\"", false},
+    {"NotReadAgainYet", 16, "26", "26", false},
+    // Decimal digits behind "0x": alike up to 9, wrong above.
+    {"DecimalDigitsAsHex", 16, "26", "0x26", true},
+    {"DecimalWhereHexChosen", 16, "0x1a", "26", true},
+    {"AnotherNumber", 10, "0x1a", "25", true},
+};
+INSTANTIATE_TEST_SUITE_P(Watch, WalkRadixTest, ::testing::ValuesIn(kRadixRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Indent and Unindent over lines 2 to 4 of five, judged from the text
+// before and the lines selected.
+struct ShiftRow {
+  const char* name;
+  bool indent;
+  std::string after;
+  bool fault;
+};
+class WalkShiftTest : public ::testing::TestWithParam<ShiftRow> {};
+TEST_P(WalkShiftTest, EveryLineOfTheBlockAndNoOther) {
+  const ShiftRow& r = GetParam();
+  const std::string before = "a\n  b\n\tc\nd\ne";
+  EXPECT_EQ(!JudgeShifted(r.indent, 2, 4, before, r.after).empty(), r.fault) << JudgeShifted(r.indent, 2, 4, before, r.after);
+}
+const ShiftRow kShiftRows[] = {
+    {"Indented", true, "a\n\t  b\n\t\tc\n\td\ne", false},
+    {"IndentedWithSpaces", true, "a\n      b\n    \tc\n    d\ne", false},
+    {"LastLineLeft", true, "a\n\t  b\n\t\tc\nd\ne", true},
+    {"LineAfterIndented", true, "a\n\t  b\n\t\tc\n\td\n\te", true},
+    {"Unindented", false, "a\n b\nc\nd\ne", false},
+    {"UnindentLeavesALine", false, "a\n  b\nc\nd\ne", true},
+    {"UnindentTookALetter", false, "a\nb\nc\n\ne", true},
+};
+INSTANTIATE_TEST_SUITE_P(Blocks, WalkShiftTest, ::testing::ValuesIn(kShiftRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Remove Item in the project window: the row selected goes, with its own
+// rows, and no other; judged from the rows the user saw.
+struct RemoveRow {
+  const char* name;
+  int selected;
+  std::vector<std::string> after;
+  bool fault;
+};
+class WalkRemoveItemTest : public ::testing::TestWithParam<RemoveRow> {};
+const std::vector<std::string> kProjectRows = {"T",          "T/Startup",   "T/Startup/Startup.s", "T/Source",
+                                               "T/Source/Blinky.c", "T/Source/LED.c", "T/Source/LED.c/LED.h",
+                                               "T/Source/Timer.c"};
+TEST_P(WalkRemoveItemTest, TheRowSelectedIsTheOneGone) {
+  const RemoveRow& r = GetParam();
+  EXPECT_EQ(!JudgeRemoved(kProjectRows, r.selected, r.after).empty(), r.fault) << JudgeRemoved(kProjectRows, r.selected, r.after);
+}
+const RemoveRow kRemoveRows[] = {
+    {"FileWithItsInclude", 5,
+     {"T", "T/Startup", "T/Startup/Startup.s", "T/Source", "T/Source/Blinky.c", "T/Source/Timer.c"}, false},
+    {"GroupWithItsFiles", 1,
+     {"T", "T/Source", "T/Source/Blinky.c", "T/Source/LED.c", "T/Source/LED.c/LED.h", "T/Source/Timer.c"}, false},
+    // The file after the one selected removed.
+    {"NextFileGone", 5,
+     {"T", "T/Startup", "T/Startup/Startup.s", "T/Source", "T/Source/Blinky.c", "T/Source/LED.c",
+      "T/Source/LED.c/LED.h"},
+     true},
+    {"NothingGone", 4, kProjectRows, true},
+    {"NoRowSelected", -1, kProjectRows, false},
+};
+INSTANTIATE_TEST_SUITE_P(Project, WalkRemoveItemTest, ::testing::ValuesIn(kRemoveRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct WatchRow {
   const char* name;
   std::string item;

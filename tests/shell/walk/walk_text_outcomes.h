@@ -229,4 +229,32 @@ inline std::string JudgeLineToggled(const std::string& what, long line, std::vec
          ") left the lines marked " + list(after) + ", not " + list(expected);
 }
 
+// Indent (`indent`) or Unindent Selected Text over lines `first`..`last`
+// (1-based) of `before`: each of those lines gains blanks at its start
+// (Indent) or loses blanks from it, and only blanks (Unindent: one that
+// begins with a blank loses at least one); every other line is as it was.
+// `refused`: the program said why it could not (nothing may change then).
+inline std::string JudgeShifted(bool indent, long first, long last, const std::string& before,
+                                const std::string& after, bool refused = false) {
+  if (refused && after == before) return {};
+  const std::vector<TextLine> was = SplitLines(before), is = SplitLines(after);
+  const std::string asked = std::string(indent ? "Indent" : "Unindent") + " Selected Text over lines " +
+                            std::to_string(first) + " to " + std::to_string(last);
+  if (was.size() != is.size()) return asked + " changed the number of lines";
+  for (size_t i = 0; i < was.size(); ++i) {
+    const long n = long(i) + 1;
+    const std::string &w = was[i].content, &g = is[i].content;
+    const std::string &longer = indent ? g : w, &shorter = indent ? w : g;
+    const size_t cut = longer.size() - std::min(longer.size(), shorter.size());
+    const bool inBlock = n >= first && n <= last;
+    const bool blanksOnly = longer.size() >= shorter.size() && longer.compare(cut, std::string::npos, shorter) == 0 &&
+                            longer.find_first_not_of(" \t") >= cut;
+    const bool shifted = blanksOnly && (cut > 0 || (!indent && (w.empty() || (w[0] != ' ' && w[0] != '\t'))));
+    if (inBlock ? !shifted : g != w)
+      return asked + (inBlock ? " left line " : " changed line ") + std::to_string(n) + " " + Quoted(g) +
+             " (it was " + Quoted(w) + ")";
+  }
+  return {};
+}
+
 }  // namespace pm2::test
