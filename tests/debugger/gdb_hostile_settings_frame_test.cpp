@@ -7,6 +7,7 @@
 // byte for byte as it was, and the box says which field and why. A gdb of
 // the project's runs only after a Yes in a box that names it, asked once.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -19,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "debugger/gdb/process/child_process.h"
 #include "gdb_frame_fixture.h"
 #include "platform/ipc_namespace.h"
 
@@ -153,10 +153,17 @@ class HostileSettings : public GdbHostileSettingsTest, public ::testing::WithPar
     if (text.rfind("$D", 0) == 0) text.replace(0, 2, dir);
     return text;
   }
+  // The first executable file of that name on the PATH.
+  static std::string OnPath(const std::string& name) {
+    std::stringstream folders(std::getenv("PATH") ? std::getenv("PATH") : "");
+    for (std::string folder; std::getline(folders, folder, ':');)
+      if (!folder.empty() && access((folder + "/" + name).c_str(), X_OK) == 0) return folder + "/" + name;
+    return name;
+  }
   // The file that would run.
   std::string Program() const {
     const std::string named = Named();
-    return fs::canonical(named.find('/') == std::string::npos ? gdb::FindInPath(named)
+    return fs::canonical(named.find('/') == std::string::npos ? OnPath(named)
                          : named[0] == '/'                    ? named
                                                               : dir + named).string();
   }
