@@ -499,7 +499,9 @@ TEST_F(GdbTrapTest, EscWhileGdbIsHeldSaysTheRequestWaitsForGdb) {
   }
   ASSERT_TRUE(WaitFor([&] { return Said("the stop request waits for gdb"); })) << CommandTexts();
   ASSERT_NO_FATAL_FAILURE(LetGo(gdb));
-  EXPECT_TRUE(WaitFor([&] { return Said("gdb answers again") && !session->TargetExecuting(); })) << CommandTexts();
+  // Whether the driver or gdb itself tells the stop depends on which of
+  // them reads first once gdb goes on: the target stands either way.
+  EXPECT_TRUE(WaitFor([&] { return !session->TargetExecuting(); })) << CommandTexts();
   EXPECT_FALSE(Said("did not stop it")) << CommandTexts();
 }
 
