@@ -1,5 +1,6 @@
 #include "editor/view/typed_text.h"
 
+#include <QList>
 #include <QStringDecoder>
 
 #include "editor/text/text_buffer.h"
