@@ -19,8 +19,9 @@
 // "disconnected", or 60 s without an event.
 // With mode "startdebug" it asks to start debugging and prints the answer:
 // "debugger started" or "debug status <text>" (a refusal).
-// With mode "setopt <group> <symbol>" it sets the group's symbols (no
-// include paths) and prints the status answer; with "setinc <group>
+// With mode "setopt <group> <symbol>[,<symbol>...]" it sets the group's
+// symbols, one entry of the list per comma-separated text (no include
+// paths), and prints the status answer; with "setinc <group>
 // <path>" the group's include paths (one, no symbols).
 // With mode "setgroup <group> <folder> <file>" it sets the group's files
 // (one, in that folder) and prints the status answer.
@@ -196,7 +197,18 @@ int main(int argc, char** argv) {
     const std::string args = argv[3] + 7;
     const size_t blank = args.rfind(' ');
     if (blank == std::string::npos) return 2;
-    const TextList given{args.substr(blank + 1)};
+    TextList given;
+    const std::string texts = args.substr(blank + 1);
+    if (setinc) {
+      given.push_back(texts);
+    } else {
+      for (size_t from = 0;;) {
+        const size_t comma = texts.find(',', from);
+        given.push_back(texts.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+        if (comma == std::string::npos) break;
+        from = comma + 1;
+      }
+    }
     c.Send(dtc_Make::SetOptions(args.substr(0, blank), setinc ? TextList{} : given, setinc ? given : TextList{}),
            ide);
     do s = c.Next(60000);

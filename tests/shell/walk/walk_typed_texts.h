@@ -9,6 +9,7 @@
 // project in memory, which a cut before it would agree with.
 #pragma once
 
+#include <QApplication>
 #include <QDialog>
 #include <QFormLayout>
 #include <QLabel>
@@ -119,15 +120,24 @@ class TypedTexts {
     // event loop has turned (the text is given back first): every tip shown
     // until the sheet's OK is kept, whoever hides it again.
     QObject::connect(&m_tipWatch, &QTimer::timeout, [this] {
-      if (QToolTip::isVisible() && (m_tips.empty() || m_tips.back() != QToolTip::text().toStdString()))
-        m_tips.push_back(QToolTip::text().toStdString());
+      const std::string shown = ShownNotice();
+      if (!shown.empty() && (m_tips.empty() || m_tips.back() != shown)) m_tips.push_back(shown);
     });
     m_tipWatch.start(5);
+  }
+  // What a field's refusal says now: a tip beside it, or the sheet's notice
+  // line under its pages ("" : nothing shown).
+  static std::string ShownNotice() {
+    if (QToolTip::isVisible()) return QToolTip::text().toStdString();
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* line = top->findChild<QLabel*>("SheetNotice"); line && line->isVisible())
+        return line->text().toStdString();
+    return std::string();
   }
   // A text the walk typed or pasted into a field, just after; a notice the
   // field showed for it (a tip beside the field) is kept with it.
   void Typed(QLineEdit* edit, const QString& text) {
-    m_typed.push_back({edit, {text.toStdString(), QToolTip::isVisible() ? QToolTip::text().toStdString() : ""}});
+    m_typed.push_back({edit, {text.toStdString(), ShownNotice()}});
   }
 
   // A page of a sheet was shown: its fields hold what the sheet gave them
@@ -153,7 +163,7 @@ class TypedTexts {
           for (const auto& [edit, text] : m_typed)
             if (edit == e) typed = text;
           // A tip shown since the typing that names the field is its notice.
-          if (QToolTip::isVisible()) m_tips.push_back(QToolTip::text().toStdString());
+          if (const std::string shown = ShownNotice(); !shown.empty()) m_tips.push_back(shown);
           for (const std::string& tip : m_tips)
             if (typed.second.empty() && tip.find(std::string("'") + field->label + "'") != std::string::npos)
               typed.second = tip;
