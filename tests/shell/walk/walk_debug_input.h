@@ -199,8 +199,14 @@ class WalkDebugInput {
   // a row (Window > Tile with many windows open) is first shown maximised
   // in the main window, as a user who wants to type into it shows it.
   static bool Click(WatchWindow* watch, int row) {
-    watch->EnsureVisible(watch->GetItemAtRow(row));
-    QPoint at = RowPoint(watch, *watch, row);
+    // A bar shown just now is laid out once the event loop has turned (on
+    // a slow tree that is more than one turn).
+    QPoint at;
+    QTest::qWaitFor([&] {
+      watch->EnsureVisible(watch->GetItemAtRow(row));
+      at = RowPoint(watch, *watch, row);
+      return at.x() >= 0;
+    }, 2000);
     if (at.x() < 0) {
       for (QWidget* w = watch->parentWidget(); w; w = w->parentWidget())
         if (auto* holder = qobject_cast<QMdiSubWindow*>(w)) {
