@@ -635,14 +635,13 @@ TEST_F(ArmSheet, OutputRefusesAnEmptyNameAndStoresTheFolderRelative) {
   EXPECT_FALSE(LeavePage());
   ASSERT_EQ(m_refusals.size(), 1u);
   EXPECT_EQ(m_refusals[0], "Bad or missing Name of Executable !");
-  // The map file's name goes to the GNU linker inside "-Wl,...".
+  // A name holding ',' reaches the GNU linker whole: its map file's name
+  // goes outside "-Wl,...", which gcc splits at each ','.
   page->Name()->setText("a,b");
-  EXPECT_FALSE(LeavePage());
-  ASSERT_EQ(m_refusals.size(), 2u);
-  EXPECT_NE(m_refusals[1].find("cannot hold ','"), std::string::npos) << m_refusals[1];
-  page->Name()->setText("app");
-  EXPECT_TRUE(LeavePage());
+  EXPECT_TRUE(LeavePage()) << ::testing::PrintToString(m_refusals);
+  EXPECT_EQ(m_refusals.size(), 1u);
   EXPECT_EQ(m_session->TargetCopy()->out.OUTDIR.str(), "./out/");
+  EXPECT_EQ(m_session->TargetCopy()->out.OUTNAME.str(), "a,b");
 }
 
 // ---------------------------------------------------------------- listing pages

@@ -11,6 +11,8 @@
 //
 // Directives: error N LINE text | warning N LINE text | print text |
 // exit N | sleep SECONDS | spew BYTES | zero | progress KIND POS LO HI text |
+// nowrite [TOOL] (this tool, or only the one named, ends well without
+// writing its output, as a tool whose output was sent elsewhere) |
 // record FILE (appends the tool's name and its arguments, command files
 // expanded, as one line: tests that check what a build ran set
 // PM2_STANDIN="record FILE") |
@@ -76,6 +78,7 @@ struct Run {
   int exitCode = -1;
   std::string commandLine;  // the arguments, command files expanded, joined by blanks
   std::FILE* out = stdout;
+  bool noWrite = false;  // "nowrite": the output is left unwritten
   std::string meetFile;  // "meet": where the tool's end is marked
   pid_t child = -1;      // "child": the tool's own process, ended at the tool's exit
 };
@@ -177,6 +180,9 @@ void Directive(Run& r, const std::string& d) {
     std::ofstream(tail(), std::ios::app | std::ios::binary) << r.self << ' ' << r.commandLine << '\n';
   } else if (verb == "print") {
     std::fprintf(r.out, "%s\n", tail().c_str());
+  } else if (verb == "nowrite") {
+    const std::string tool = tail();
+    r.noWrite = r.noWrite || tool.empty() || strcasecmp(tool.c_str(), r.self.c_str()) == 0;
   } else if (verb == "exit") {
     in >> r.exitCode;
   } else if (verb == "sleep") {
@@ -288,9 +294,15 @@ int main(int argc, char** argv) {
     else if ((r.kind == Kind::kGnu || r.kind == Kind::kAds) && a == "-S") assemblerSource = true;
     else if ((a == "TO" || a == "-o" || a == "--output" || a == "-output") && i + 1 < args.size()) r.outputName = args[++i];
     else if (r.kind != Kind::kYq166 && a.rfind("OBJECT(", 0) == 0 && a.back() == ')') r.outputName = Local(a.substr(7, a.size() - 8));
+    else if (r.kind == Kind::kHex && a.rfind("HEXFILE(", 0) == 0 && a.back() == ')') r.outputName = Local(a.substr(8, a.size() - 9));
     else if (a[0] != '-' && Exists(a)) inputs.push_back(a);
   }
   if (!inputs.empty()) r.source = inputs.front();
+  // objcopy: "-O format IN OUT".
+  if (strcasecmp(self.c_str(), "arm-uclibc-objcopy") == 0 && args.size() >= 2 && args[args.size() - 2][0] != '-') {
+    r.source = args[args.size() - 2];
+    r.outputName = args.back();
+  }
 
   std::FILE* listing = nullptr;
   if (r.kind == Kind::kPlm && !r.listing.empty()) {
@@ -348,10 +360,12 @@ int main(int argc, char** argv) {
       for (char& c : output) c = char(std::toupper(static_cast<unsigned char>(c)));
       output += ".OBJ";
     } else {
-      output = base + (r.kind == Kind::kHex ? ".HEX" : r.kind == Kind::kYq166 ? ".ic" : ".OBJ");
+      // The 166 family's converters write ".H86".
+      const bool h86 = strcasecmp(self.c_str(), "HZ166") == 0 || strcasecmp(self.c_str(), "HZ66") == 0;
+      output = base + (r.kind == Kind::kHex ? (h86 ? ".H86" : ".HEX") : r.kind == Kind::kYq166 ? ".ic" : ".OBJ");
     }
   }
-  if (!output.empty() && r.errors == 0) {
+  if (!output.empty() && r.errors == 0 && !r.noWrite) {
     std::ofstream f(output, std::ios::binary);
     // The C compilers (not the C++ translator) told BROWSE write a module
     // with browse records; a linker joins those of its objects.

@@ -57,6 +57,13 @@ std::string GnuSymbol(std::string_view name, std::string_view value) {
   return "--defsym " + DefineArgument("", name, value.empty() ? std::string_view("0x01") : value);
 }
 
+// gcc splits the text after "-Wa," and "-Wl," at each ','; a piece that
+// holds one (a folder or a file named so) goes whole through -Xassembler
+// or -Xlinker instead.
+std::string ToTheAssembler(const std::string& piece) {
+  return piece.find(',') == std::string::npos ? "-Wa," + piece : "-Xassembler " + piece;
+}
+
 void CcBody(Ctx& c) {
   ResolveInheritFields(c, kCcFields);
   const uint32_t w = CcWord(c.g_TargetLevelOptions);
@@ -77,7 +84,7 @@ void CcBody(Ctx& c) {
   MergeArmDefineLevels(c, CcDef, CcUndef, false, defines);
   AppendDefinePiece(c, defines, ArmCompilerDefine);
   const uint32_t sel = c.g_WorkOptions.lst.GLFLAGS & 0xFF;
-  if (sel & kGlListingOn) c.AppendControl("-Wa,-a" + GnuListingLetters(sel) + ListingTarget(c));
+  if (sel & kGlListingOn) c.AppendControl(ToTheAssembler("-a" + GnuListingLetters(sel) + ListingTarget(c)));
   ResolveInheritFields(c, std::span(&kGenAsmField, 1));
   if (c.g_TargetLevelOptions.prop.flags.GENASM != 1) {
     MakeArmObjectName(c);
@@ -146,18 +153,34 @@ void MakeGnuLdCommand(CommandContext& ctx, const OptionBlock& options, int mode,
   };
   if (!ld.ALDSCAT.empty()) ctx.AppendControl("-T " + QuoteIfBlank(ld.ALDSCAT.view()) + " ");
   if (b.lst.GLFLAGS & kGlFlagsBigEndian) ctx.AppendControl("-mbig-endian");
-  ctx.AppendControl("-Wl,");
+  // The linker's own arguments: the map file, then the sections' addresses.
+  std::string map;
   if (b.lst.GLFLAGS & kGlMapFile) {
-    std::string map = b.out.OUTNAME.str();
-    ChangeFileExt(map, "map");
-    ctx.AppendControl("-Map=" + QuotedPath(CommandPath(b.lst.LSTDIR.view()) + map) + ",", false);
-    lineBreak();
+    std::string name = b.out.OUTNAME.str();
+    ChangeFileExt(name, "map");
+    map = "-Map=" + QuotedPath(CommandPath(b.lst.LSTDIR.view()) + name);
   }
   // Each field's text stays within the one argument of the group.
-  ctx.AppendControl("-Ttext=" + (ld.ALDTADR.empty() ? std::string("0x00") : QuoteIfBlank(ld.ALDTADR.view())), false);
-  lineBreak();
-  if (!ld.ALDDADR.empty()) ctx.AppendControl(",-Tdata=" + QuoteIfBlank(ld.ALDDADR.view()), false);
-  if (!ld.ALDBSSR.empty()) ctx.AppendControl(",-Tbss=" + QuoteIfBlank(ld.ALDBSSR.view()), false);
+  const std::string text = "-Ttext=" + (ld.ALDTADR.empty() ? std::string("0x00") : QuoteIfBlank(ld.ALDTADR.view()));
+  const std::string data = ld.ALDDADR.empty() ? std::string() : "-Tdata=" + QuoteIfBlank(ld.ALDDADR.view());
+  const std::string bss = ld.ALDBSSR.empty() ? std::string() : "-Tbss=" + QuoteIfBlank(ld.ALDBSSR.view());
+  const bool comma = (map + text + data + bss).find(',') != std::string::npos;
+  if (comma) {
+    // A piece would split at its ',' in the group: each goes whole.
+    for (const std::string* piece : std::initializer_list<const std::string*>{&map, &text, &data, &bss})
+      if (!piece->empty()) ctx.AppendControl("-Xlinker " + *piece);
+    lineBreak();
+  } else {
+    ctx.AppendControl("-Wl,");
+    if (!map.empty()) {
+      ctx.AppendControl(map + ",", false);
+      lineBreak();
+    }
+    ctx.AppendControl(text, false);
+    lineBreak();
+    if (!data.empty()) ctx.AppendControl("," + data, false);
+    if (!bss.empty()) ctx.AppendControl("," + bss, false);
+  }
   if (ld.ALDFLAG[0] & kGnuLdGcSections) ctx.AppendControl("--gc-sections");
   std::string_view outDir = b.out.OUTDIR.view();
   ctx.AppendControl("-o " + QuoteIfBlank((IsProjectFolder(outDir) ? std::string() : std::string(outDir)) +

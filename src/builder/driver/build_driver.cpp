@@ -403,7 +403,7 @@ void BuildDriver::Impl::Build(ProjectRec* project, TargetRec* target, int mode) 
 }
 
 void BuildDriver::Impl::RefuseStaleOutputs() {
-  for (const std::string& stored : fresh_.Stale()) {
+  for (const std::string& stored : fresh_.Stale([this](const std::string& s) { return LocalNow(s); })) {
     Print("error - '%s' was not written by this build (its tool ended without an error): the file there is "
           "not this build's output\n",
           stored.c_str());

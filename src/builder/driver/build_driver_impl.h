@@ -35,6 +35,7 @@
 #include "builder/driver/link_steps.h"
 #include "builder/driver/register_optimization.h"
 #include "builder/driver/run_journal.h"
+#include "builder/driver/step_outputs.h"
 #include "builder/driver/toolset_folders.h"
 #include "builder/driver/translation_pool.h"
 #include "builder/driver/up_to_date.h"
@@ -177,17 +178,19 @@ class BuildDriver::Impl {
   }
   // Starts the journal of a build or translation, undoing a killed one's.
   void BeginJournal();
-  // The GNU tools write the very output their line names ("-o"): the
-  // compiler's object (unless it was told to write assembler source), the
-  // assembler's object and the linker's image. Each must have been written
-  // by the build's end (fresh_outputs.h).
+  // Each tool of every family writes the outputs its line names
+  // (step_outputs.h): each must have been written by the build's end
+  // (fresh_outputs.h).
   void NoteFreshOutput(const ToolRunRequest& r) {
-    if (!target_ || target_->toolset != kToolsetArmGnu) return;
-    const std::string_view controls = r.controlString;
-    const bool source = controls.size() >= 2 && controls.substr(controls.size() - 2) == "-S";
-    using namespace driver_detail;
-    if ((r.toolCode == kToolGnuCc && !source) || r.toolCode == kToolGnuAs || r.toolCode == kToolGnuLd)
-      fresh_.Expect(WithoutQuotes(r.objectFile), Local(WithoutQuotes(r.objectFile)));
+    for (const std::string& stored : StepOutputs(r)) fresh_.Expect(stored, LocalNow(stored));
+  }
+  // The file a stored output name stands for now: the exact name, else
+  // (the folder's listing read again) one in another case.
+  std::string LocalNow(const std::string& stored) {
+    std::string local = Local(stored);
+    if (::access(local.c_str(), F_OK) == 0) return local;
+    resolver_.InvalidateFolder(std::string(FolderPart(local)));
+    return Local(stored);
   }
   // At the end of a build that would report success: each output noted
   // above that is missing or still the file its tool found is an error.

@@ -18,13 +18,15 @@ void FreshOutputs::Expect(const std::string& stored, const std::string& local) {
   expected_.push_back(std::move(o));
 }
 
-std::vector<std::string> FreshOutputs::Stale() const {
+std::vector<std::string> FreshOutputs::Stale(const std::function<std::string(const std::string&)>& localNow) const {
   std::vector<std::string> stale;
   for (const Output& o : expected_) {
+    const std::string local = localNow(o.stored);
     struct stat st;
-    const bool there = ::stat(o.local.c_str(), &st) == 0;
-    const bool same = o.existed && there && st.st_ino == o.inode && st.st_ctim.tv_sec == o.changed.tv_sec &&
-                      st.st_ctim.tv_nsec == o.changed.tv_nsec;
+    const bool there = ::stat(local.c_str(), &st) == 0;
+    // Another file than the one looked at is this build's: the tool made it.
+    const bool same = local == o.local && o.existed && there && st.st_ino == o.inode &&
+                      st.st_ctim.tv_sec == o.changed.tv_sec && st.st_ctim.tv_nsec == o.changed.tv_nsec;
     if (!there || same) stale.push_back(o.stored);
   }
   return stale;

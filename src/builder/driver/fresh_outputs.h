@@ -12,6 +12,7 @@
 #pragma once
 
 #include <ctime>
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -26,8 +27,10 @@ class FreshOutputs {
   // this machine's file. An output noted before keeps its first look.
   void Expect(const std::string& stored, const std::string& local);
   // The outputs noted (stored paths, in order) that are missing or the
-  // very files their tools found.
-  std::vector<std::string> Stale() const;
+  // very files their tools found. localNow gives the file a stored name
+  // stands for at the end: a tool of the 51 family names its object in
+  // upper case, so a name may stand for another file than at the start.
+  std::vector<std::string> Stale(const std::function<std::string(const std::string&)>& localNow) const;
 
  private:
   struct Output {

@@ -178,12 +178,6 @@ void ArmOutputPage::UpdateRadioTexts() { ShowOutputKinds(*m_exe, *m_lib, m_folde
 bool ArmOutputPage::CheckName() {
   const std::string name = OutputNameOf(*m_name);
   if (name.empty()) return Refuse(m_name, kBadOutputNameMessage);
-  // The GNU linker is handed the map file's name inside "-Wl,...", whose
-  // ',' separate its options: the name would be split there.
-  const TargetRec* target = Session().Target();
-  if (target && target->toolset == kToolsetArmGnu && name.find(',') != std::string::npos)
-    return Refuse(m_name, "The Name of Executable '" + name + "' cannot hold ',': the GNU linker takes its options "
-                          "separated by ',', so the name of its map file would be split there.");
   return true;
 }
 

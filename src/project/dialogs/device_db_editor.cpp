@@ -87,6 +87,13 @@ DeviceDbEditor::DeviceDbEditor(const std::string& path, QWidget* parent, Disk* d
     if (!m_db.LastReadError().empty()) text += "\n" + m_db.LastReadError() + ".";
     if (m_damaged) text += "\nThe file is left as it is unless devices are added here and saved.";
     RefuseWithMessage(text);
+  } else if (!m_db.CutShort().empty()) {
+    // The devices after the cut are not listed: said, and the file is not
+    // written over with the rest unless the user edits it (then it is kept
+    // as the backup).
+    m_damaged = true;
+    RefuseWithMessage(m_db.CutShortText(m_path) +
+                      "\nThe file is left as it is unless devices are added here and saved.");
   }
   FillTree();
 }

@@ -56,9 +56,10 @@ class DeviceDbEditor : public QDialog, public NotifyListener {
 
   std::string m_path;
   DeviceDatabase m_db;
-  // The file was there but refused: the list is empty, and OK must not
-  // put that empty list in place of the user's devices. Saved only after
-  // an edit, and then with the damaged file kept as its backup.
+  // The file was there but refused (the list is empty) or cut short (the
+  // list lacks the devices after the cut), and OK must not put that list
+  // in place of the user's devices. Saved only after an edit, and then
+  // with the damaged file kept as its backup.
   bool m_damaged = false;
   bool m_changed = false;
   SECTreeCtrl* m_tree = nullptr;

@@ -315,6 +315,22 @@ TEST(ArmGnuLines, EachFieldSplitsBackIntoItsOwnArguments) {
        {"-l\"q", "-nostartfiles"}},
       {"text address with a blank", ld, [](OptionBlock& b) { b.lGnu.ALDTADR = OptString("0x0 -o x"); },
        {"-Wl,-Ttext=0x0 -o x", "-o", "blinky.elf"}},
+      // gcc splits "-Wa," and "-Wl," texts at each ','.
+      {"listing folder with a comma", GnuCc,
+       [](OptionBlock& b) {
+         b.lst.LSTDIR = OptString("l,st/");
+         b.lst.GLFLAGS |= kGlListingOn;
+       },
+       {"-Xassembler", "-alhms=l,st/main.lst", "-o", "main.o"}},
+      {"executable named with a comma", ld,
+       [](OptionBlock& b) {
+         b.out.OUTNAME = OptString("a,b");
+         b.lst.GLFLAGS |= kGlMapFile;
+         b.lGnu.ALDDADR = OptString("0x4000");
+       },
+       {"-Xlinker", "-Map=./a,b.map", "-Xlinker", "-Ttext=0x00", "-Xlinker", "-Tdata=0x4000", "-o", "a,b.elf"}},
+      {"bss address with a comma", ld, [](OptionBlock& b) { b.lGnu.ALDBSSR = OptString("0x8000,-q"); },
+       {"-Xlinker", "-Ttext=0x00", "-Xlinker", "-Tbss=0x8000,-q", "-o", "blinky.elf"}},
   };
   for (const Row& row : rows) {
     CmdFixture f(kToolsetArmGnu);

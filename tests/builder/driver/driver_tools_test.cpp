@@ -98,7 +98,48 @@ TEST(DriverTools, EachFamilyBuildsLinksAndConverts) {
     const std::string lnp = ReadFile(f.dir / "Blinky.lnp");
     EXPECT_NE(lnp.find("MAIN.OBJ"), std::string::npos) << lnp;
     EXPECT_TRUE(FileExists(f.dir / "Blinky"));
-    EXPECT_TRUE(FileExists(f.dir / "Blinky.HEX"));
+    EXPECT_TRUE(FileExists(f.dir / (row.toolset == kToolset166 ? "Blinky.H86" : "Blinky.HEX")));
+  }
+}
+
+// A tool of any family that ends well without writing its output (an
+// argument lost sent it elsewhere) leaves the previous build's file at the
+// name: the rebuild fails naming it, instead of linking or handing over
+// that file as this build's.
+TEST(DriverTools, AnOutputLeftUnwrittenFailsTheBuild) {
+  struct Row {
+    const char* tool;  // the stand-in that writes nothing
+    uint16_t toolset;
+    const char* folder;
+    const char* asmName;
+    const char* output;  // as the error names it
+  } rows[] = {
+      {"Q51", kToolset51, "Q51/", "Util.w51", "Main.obj"},  {"W51", kToolset51, "Q51/", "Util.w51", "Util.obj"},
+      {"NB51", kToolset51, "Q51/", "Util.w51", "Blinky"},   {"HZ51", kToolset51, "Q51/", "Util.w51", "Blinky.HEX"},
+      {"Q251", kToolset251, "Q251/", "Util.w51", "Main.obj"}, {"N251", kToolset251, "Q251/", "Util.w51", "Blinky"},
+      {"W166", kToolset166, "Q166/", "Util.w66", "Util.obj"}, {"N166", kToolset166, "Q166/", "Util.w66", "Blinky"},
+      {"HZ166", kToolset166, "Q166/", "Util.w66", "Blinky.H86"},
+      {"ArmCC", kToolsetArmAds, "ARM/", "Util.s", "Main.o"},  {"ArmAsm", kToolsetArmAds, "ARM/", "Util.s", "Util.o"},
+      {"ArmLink", kToolsetArmAds, "ARM/", "Util.s", "Blinky.axf"},
+      {"fromelf", kToolsetArmAds, "ARM/", "Util.s", "Blinky.hex"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.tool);
+    ToolsProject f;
+    f.SetUpProject(row.toolset, row.folder);
+    if (row.toolset == kToolsetArmAds) f.info.secondToolsFolder = test::InstallRoot() + "ARM/ADS/BIN/";
+    f.Add("Main.c", kFileC);
+    f.Add(row.asmName, kFileAsm, "; nothing\n");
+    BuildDriver driver(f.Deps());
+    driver.BuildTarget(f.project, f.target, kBuildModeRebuild);
+    ASSERT_FALSE(f.target->TGSTAT & kBuildNotBuilt) << ::testing::PrintToString(f.Lines());
+    ScopedEnv lost("PM2_STANDIN", (std::string("nowrite ") + row.tool).c_str());
+    driver.BuildTarget(f.project, f.target, kBuildModeRebuild);
+    const std::string said = std::string("error - '") + row.output + "' was not written by this build";
+    EXPECT_GE(f.LineIndex(said), 0) << ::testing::PrintToString(f.Lines());
+    EXPECT_TRUE(f.target->TGSTAT & kBuildNotBuilt);
+    ASSERT_FALSE(f.Lines().empty());
+    EXPECT_NE(f.Lines().back().find(" - 1 Error(s)"), std::string::npos) << f.Lines().back();
   }
 }
 

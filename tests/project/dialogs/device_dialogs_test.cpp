@@ -169,6 +169,30 @@ TEST_F(DeviceDialogsTest, DamagedDatabaseIsNamedAndNotReplacedByAnEmptyList) {
             "Error while reading database file '" + BackupNameOf(path) + "' !\nThe record at byte 34 has a wrong checksum.");
 }
 
+// A database cut to a third lists only the devices before the cut: the
+// editor says so once as it opens, naming the file, and OK without an edit
+// leaves the file as it is (it wrote the devices it had over it, unsaid).
+TEST_F(DeviceDialogsTest, EditorSaysADatabaseCutShortAndKeepsIt) {
+  const std::string path = Path("generic.cdb");
+  QFile f(QString::fromStdString(path));
+  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+  const QByteArray cut = f.readAll().left(f.size() / 3);
+  ASSERT_TRUE(f.resize(cut.size()));
+  f.close();
+  {
+    DeviceDbEditor editor(path);
+    editor.show();
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.boxes[0].rfind("Database file '" + path + "' is incomplete: the data ends at byte ", 0), 0u)
+        << shell.boxes[0];
+    editor.accept();
+    EXPECT_TRUE(editor.Save());
+  }
+  QFile g(QString::fromStdString(path));
+  ASSERT_TRUE(g.open(QIODevice::ReadOnly));
+  EXPECT_EQ(g.readAll(), cut) << "OK without an edit writes nothing";
+}
+
 TEST_F(DeviceDialogsTest, EditorAddsDeletesAndWritesOnOkOnly) {
   const std::string path = Path("generic.cdb");
   QFile f(QString::fromStdString(path));
