@@ -126,12 +126,13 @@ enum {
    * new one). kDbgCallStackWait: a command needs it; the driver waits for
    * the answer. */
   kDbgCtlBeforeCallStack = 0x1001,
-  /* (0, pointer to an int32): the driver sets it to 1 when its
-   * kDbgCtlIpcEvaluate of an expression that writes nothing, and its
-   * kDbgCtlReadOnlyFault, may be called on any thread while the target is
-   * halted (and alongside the IDE's own calls); a driver that does not
-   * know the code leaves it 0 and every call stays on the IDE's GUI
-   * thread. */
+  /* (0, pointer to an int32): the driver sets bit kDbgAnyThreadEvaluate
+   * when its kDbgCtlIpcEvaluate of an expression that writes nothing, and
+   * its kDbgCtlReadOnlyFault, may be called on any thread while the target
+   * is halted (and alongside the IDE's own calls), and bit
+   * kDbgAnyThreadMemoryReads when its kDbgCtlIpcMemory reads (kind 1) may
+   * be too; a driver that does not know the code leaves it 0 and every
+   * call stays on the IDE's GUI thread. */
   kDbgCtlAnyThreadReads = 0x1021,
   /* (text, buffer of 256): non-zero with the reason written into the
    * buffer when evaluating the expression, by this driver's own rules,
@@ -169,6 +170,9 @@ enum {
 };
 
 enum { kDbgDefinitionSize = 300 };
+
+/* The bits a driver answers kDbgCtlAnyThreadReads with. */
+enum { kDbgAnyThreadEvaluate = 0x1, kDbgAnyThreadMemoryReads = 0x2 };
 
 /* The watch and locals windows' questions (DbgControl):
  *   kDbgCtlWatchEval   (DbgWatchValue*, 0): evaluates value->expression;

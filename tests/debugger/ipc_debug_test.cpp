@@ -266,29 +266,32 @@ TEST_F(IpcDebugTest, EachDriverJudgesTheExpressionsOfItsOwnLanguage) {
   EXPECT_EQ(DriverLog().find("exec BS R1"), std::string::npos) << DriverLog();
 }
 
-// The reads that write nothing (ReadRegister, GetMemoryAddress) are offered
-// to be answered without the GUI thread; a write and a breakpoint's address
-// never are.
+// The reads that write nothing (ReadRegister, GetMemoryAddress, ReadMemory)
+// are offered to be answered without the GUI thread; a write and a
+// breakpoint's address never are.
 TEST_F(IpcDebugTest, OnlyReadsMayBeAnsweredWithoutTheGuiThread) {
-  Script("eval main 200\neval R0 2a\n");
+  Script("eval main 200\neval R0 2a\nmem 100 0102\n");
   Start();
   shell.services.clear();
   From(3, dtc_Debug::ReadRegister("R0"));
   From(3, dtc_Debug::GetMemoryAddress("main"));
-  EXPECT_EQ(shell.readServices, (std::vector<int>{2048, 2048}));
+  From(3, dtc_Debug::ReadMemory(0x100, 2));
+  EXPECT_EQ(shell.readServices, (std::vector<int>{2048, 2048, 2052}));
   shell.readServices.clear();
   From(3, dtc_Debug::WriteRegister("R1", 5));
   From(3, dtc_Debug::ClearBreakpoint("main"));
+  From(3, dtc_Debug::WriteMemory(0x100, DataBlock(reinterpret_cast<const uint8_t*>("\x07"), 1)));
   EXPECT_TRUE(shell.readServices.empty());
   EXPECT_EQ(sent[0], "reg R0=42 @3");
   EXPECT_EQ(sent[1], "addr 512 1 @3");
+  EXPECT_EQ(sent[2], "read 256 [1,2,] @3");
 }
 
-// A driver that takes reads on any thread answers an evaluation on the
-// caller's thread while the target is halted; while it runs, and once the
-// session ended, the caller takes the GUI thread's way.
+// A driver that takes reads on any thread answers an evaluation and a read
+// of memory on the caller's thread while the target is halted; while it
+// runs, and once the session ended, the caller takes the GUI thread's way.
 TEST_F(IpcDebugTest, AHaltedTargetIsReadOnTheCallersThread) {
-  Script("eval R0 2a\nwrites R0_=_1 R0 is written\n");
+  Script("eval R0 2a\nwrites R0_=_1 R0 is written\nmem 100 0102\n");
   Start();
   ASSERT_TRUE(session->SessionActive());
   auto readOnOtherThread = [&](const char* text, DriverExpressionRecord* r) {
@@ -317,14 +320,32 @@ TEST_F(IpcDebugTest, AHaltedTargetIsReadOnTheCallersThread) {
   EXPECT_EQ(why, "R0 is written");
   ASSERT_TRUE(faultOnOtherThread("R0", &why));
   EXPECT_EQ(why, "");
+  // Memory is read there too; a write of it never.
+  uint8_t bytes[2] = {};
+  auto memoryOnOtherThread = [&](uint32_t kind) {
+    DriverMemoryRequest m{};
+    m.addressLow = 0x100;
+    m.kind = kind;
+    m.count = 2;
+    m.buffer = bytes;
+    bool answered = false;
+    std::thread reader([&] { answered = session->ReadMemoryOnCallingThread(reinterpret_cast<intptr_t>(&m)); });
+    reader.join();
+    return answered && !m.failed;
+  };
+  ASSERT_TRUE(memoryOnOtherThread(1));
+  EXPECT_EQ(bytes[0] * 256 + bytes[1], 0x0102);
+  EXPECT_FALSE(memoryOnOtherThread(2));
   SetExecuting(true);
   EXPECT_FALSE(readOnOtherThread("R0", &r));
   EXPECT_FALSE(faultOnOtherThread("R0", &why));
+  EXPECT_FALSE(memoryOnOtherThread(1));
   SetExecuting(false);
   session->StopDebugger();
   ASSERT_FALSE(session->SessionActive());
   EXPECT_FALSE(readOnOtherThread("R0", &r));
   EXPECT_FALSE(faultOnOtherThread("R0", &why));
+  EXPECT_FALSE(memoryOnOtherThread(1));
 }
 
 // A register name is one expression: the handler makes the assignment

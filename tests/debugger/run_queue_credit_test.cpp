@@ -106,6 +106,10 @@ TEST(RunQueueCredit, AThreadThatWaitsForAProcessorEarnsItAndAStoppedProcessNone)
     test::HangGuard guard("the watched thread's wait for a processor");
     while (credit.WaitedSinceMs(start) < 100) std::this_thread::yield();
     EXPECT_FALSE(start.empty());
+    // A bound's rest asked again soon after reads /proc no more, and
+    // counts no less than the figure read.
+    EXPECT_GE(credit.WaitedSinceAtMostMs(start), 100);
+    EXPECT_GE(credit.WaitedSinceAtMostMs(start), 100);
   } else {
     // Where the kernel counts nothing, a bound is the wall clock's.
     EXPECT_TRUE(start.empty());
@@ -114,6 +118,7 @@ TEST(RunQueueCredit, AThreadThatWaitsForAProcessorEarnsItAndAStoppedProcessNone)
   end = true;
   watched.join();
   EXPECT_EQ(held.WaitedSinceMs(heldAtStart), 0);
+  EXPECT_LE(held.WaitedSinceAtMostMs(heldAtStart), RunQueueCredit::kSnapshotReuseMs);
   ::kill(stopped, SIGKILL);
   ::waitpid(stopped, nullptr, 0);
 }

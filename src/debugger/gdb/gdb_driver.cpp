@@ -1,7 +1,7 @@
 // The GDB driver library: the driver record's slots over one GdbTarget.
 // The IDE calls the slots on its GUI thread (a client's read-only
-// evaluation of a halted target may come on the event interface's thread,
-// kDbgCtlAnyThreadReads); gdb's reader thread reaches
+// evaluation or read of memory of a halted target may come on the event
+// interface's thread, kDbgCtlAnyThreadReads); gdb's reader thread reaches
 // the IDE only by posting (a stop, the end of the session) and through the
 // thread-safe print callback.
 #include <dirent.h>
@@ -357,10 +357,11 @@ intptr_t Control(int32_t code, intptr_t a, intptr_t b) {
       GiveStartUp();
       return 0;
     case kDbgCtlAnyThreadReads:
-      // A read-only evaluation asks gdb through the connection, which pairs
-      // each answer with its command whatever the thread, and reads the
-      // target's state from atomics: any thread may ask while it is halted.
-      if (b) *reinterpret_cast<int32_t*>(b) = 1;
+      // A read-only evaluation and a read of memory ask gdb through the
+      // connection, which pairs each answer with its command whatever the
+      // thread, and read the target's state from atomics: any thread may
+      // ask while it is halted.
+      if (b) *reinterpret_cast<int32_t*>(b) = kDbgAnyThreadEvaluate | kDbgAnyThreadMemoryReads;
       return 0;
     case kDbgCtlReadOnlyFault: {
       // What gdb would run evaluating a client's text: an assignment, an

@@ -289,7 +289,7 @@ void IpcDebugHandlers::OnReadMemory(dtc_Debug::ReadMemory& e) {
   DriverMemoryRequest r = MemoryRequest(e.m_nAddress, 1);
   r.count = e.m_nCount;
   r.buffer = buffer.data();
-  m_shell.Service(2052, reinterpret_cast<intptr_t>(&r));
+  m_shell.ReadService(2052, reinterpret_cast<intptr_t>(&r));
   uint32_t count = e.m_nCount;
   if (r.failed) {
     // The bytes read are the stop address minus the start in low words,

@@ -54,7 +54,8 @@ class IpcDebugShell {
     return true;
   }
   // A service whose record writes nothing (an expression checked to be
-  // read-only): may be answered on this thread when the program can.
+  // read-only, a read of memory): may be answered on this thread when the
+  // program can.
   virtual intptr_t ReadService(int code, intptr_t arg) { return Service(code, arg); }
   // Why the loaded driver, by its own rules, would do more than read
   // evaluating `text` (a client's register name, address or breakpoint

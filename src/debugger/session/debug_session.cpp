@@ -939,16 +939,27 @@ void DebugSession::AllowAnyThreadReads(bool allow) {
   int32_t allowed = 0;
   if (allow && m_pRecord->DbgControl) m_pRecord->DbgControl(kDbgCtlAnyThreadReads, 0, reinterpret_cast<intptr_t>(&allowed));
   std::lock_guard<std::mutex> lock(m_anyThreadMutex);
-  m_anyThreadReads = allowed == 1;
+  m_anyThreadReads = allowed;
+}
+
+bool DebugSession::ControlOnCallingThread(int code, intptr_t record, int32_t allowedBy) {
+  std::lock_guard<std::mutex> lock(m_anyThreadMutex);
+  if (!(m_anyThreadReads & allowedBy) || !record || !m_pRecord->DbgControl) return false;
+  const uint32_t flags = __atomic_load_n(&m_pRecord->flags, __ATOMIC_ACQUIRE);
+  if (!(flags & kDbgFlagActive) || (flags & kDbgFlagExecuting)) return false;
+  m_pRecord->DbgControl(code, record, 0);
+  return true;
 }
 
 bool DebugSession::EvaluateOnCallingThread(intptr_t record) {
-  std::lock_guard<std::mutex> lock(m_anyThreadMutex);
-  if (!m_anyThreadReads || !record || !m_pRecord->DbgControl) return false;
-  const uint32_t flags = __atomic_load_n(&m_pRecord->flags, __ATOMIC_ACQUIRE);
-  if (!(flags & kDbgFlagActive) || (flags & kDbgFlagExecuting)) return false;
-  m_pRecord->DbgControl(kDbgCtlIpcEvaluate, record, 0);
-  return true;
+  return ControlOnCallingThread(kDbgCtlIpcEvaluate, record, kDbgAnyThreadEvaluate);
+}
+
+bool DebugSession::ReadMemoryOnCallingThread(intptr_t record) {
+  // A read only: a write, a symbol's name or a time stamp takes the GUI
+  // thread's way.
+  if (!record || reinterpret_cast<const DriverMemoryRequest*>(record)->kind != 1) return false;
+  return ControlOnCallingThread(kDbgCtlIpcMemory, record, kDbgAnyThreadMemoryReads);
 }
 
 namespace {
@@ -975,7 +986,7 @@ bool DebugSession::ExpressionFaultOnCallingThread(const std::string& text, std::
   // Asked where the driver's reads may be: the question reads nothing of
   // the target, and the session cannot end meanwhile (the lock).
   std::lock_guard<std::mutex> lock(m_anyThreadMutex);
-  if (!m_anyThreadReads || !m_pRecord->DbgControl) return false;
+  if (!(m_anyThreadReads & kDbgAnyThreadEvaluate) || !m_pRecord->DbgControl) return false;
   const uint32_t flags = __atomic_load_n(&m_pRecord->flags, __ATOMIC_ACQUIRE);
   if (!(flags & kDbgFlagActive) || (flags & kDbgFlagExecuting)) return false;
   *why = AskReadOnlyFault(m_pRecord, text);

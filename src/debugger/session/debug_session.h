@@ -189,6 +189,7 @@ class DebugSession : public DebugPort {
   bool HasControl() const override { return m_pRecord->DbgControl != nullptr; }
   intptr_t Control(int code, intptr_t a, intptr_t b) override;
   bool EvaluateOnCallingThread(intptr_t record) override;
+  bool ReadMemoryOnCallingThread(intptr_t record) override;
   std::string ExpressionFault(const std::string& text) override;
   bool ExpressionFaultOnCallingThread(const std::string& text, std::string* why) override;
 
@@ -269,7 +270,10 @@ class DebugSession : public DebugPort {
   // the driver at the start, forbidden before the driver is torn down; a
   // read under way holds the mutex, so the teardown waits for it.
   std::mutex m_anyThreadMutex;
-  bool m_anyThreadReads = false;
+  int32_t m_anyThreadReads = 0;  // the driver's kDbgAnyThread... bits
+  // DbgControl(code, record) on the calling thread where the driver's bit
+  // `allowedBy` allows it and the target is halted; false when not made.
+  bool ControlOnCallingThread(int code, intptr_t record, int32_t allowedBy);
   // Allows (after a start the driver said it takes such reads) or forbids them.
   void AllowAnyThreadReads(bool allow);
   bool m_capturing = false;       // a command of service 34 runs, on this thread:

@@ -845,8 +845,8 @@ intptr_t Control(int32_t code, intptr_t a, intptr_t b) {
       g_record.callStackTop = int32_t(g_shownFrames.size()) - 1;
       return 0;
     case kDbgCtlAnyThreadReads:
-      // The script's values are read only once the script is loaded.
-      if (b) *reinterpret_cast<int32_t*>(b) = 1;
+      // The script's values and bytes are read only once the script is loaded.
+      if (b) *reinterpret_cast<int32_t*>(b) = kDbgAnyThreadEvaluate | kDbgAnyThreadMemoryReads;
       return 0;
     case kDbgCtlIpcEvaluate: {
       auto* r = reinterpret_cast<DriverExpressionRecord*>(a);

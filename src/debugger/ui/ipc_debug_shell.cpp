@@ -62,6 +62,7 @@ bool IpcDebugShellImpl::ServiceIfHalted(int code, intptr_t arg, intptr_t* result
 
 intptr_t IpcDebugShellImpl::ReadService(int code, intptr_t arg) {
   if (code == 2048 && m_app.Debug().EvaluateOnCallingThread(arg)) return 0;
+  if (code == 2052 && m_app.Debug().ReadMemoryOnCallingThread(arg)) return 0;
   return Service(code, arg);
 }
 

@@ -35,6 +35,8 @@ class DebugPort {
   // session runs with the target halted and its driver allows reads on any
   // thread. false: not evaluated (the caller takes the GUI thread's way).
   virtual bool EvaluateOnCallingThread(intptr_t /*record*/) { return false; }
+  // The same for a read of memory (service 2052's record of kind 1).
+  virtual bool ReadMemoryOnCallingThread(intptr_t /*record*/) { return false; }
   // Why the loaded driver would do more than read evaluating `text`, by its
   // own rules (DbgControl kDbgCtlReadOnlyFault); "" when it only reads, or
   // no session runs.

@@ -73,17 +73,22 @@ std::vector<std::pair<pid_t, pid_t>> RunQueueCredit::Threads() const {
   return out;
 }
 
+RunQueueCredit::Snapshot RunQueueCredit::Read() const {
+  Snapshot out;
+  for (const auto& [pid, tid] : Threads()) {
+    uint64_t ns = 0;
+    if (ReadWaitNs(pid, tid, &ns)) out[tid] = ns;
+  }
+  return out;
+}
+
 RunQueueCredit::Snapshot RunQueueCredit::Take() const {
   const auto now = std::chrono::steady_clock::now();
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_lastTaken && now - m_lastAt < std::chrono::milliseconds(kSnapshotReuseMs)) return m_last;
   }
-  Snapshot out;
-  for (const auto& [pid, tid] : Threads()) {
-    uint64_t ns = 0;
-    if (ReadWaitNs(pid, tid, &ns)) out[tid] = ns;
-  }
+  Snapshot out = Read();
   std::lock_guard<std::mutex> lock(m_mutex);
   // Dated when the reads began: its figures are no older than that.
   m_last = out;
@@ -92,21 +97,43 @@ RunQueueCredit::Snapshot RunQueueCredit::Take() const {
   return out;
 }
 
-int64_t RunQueueCredit::WaitedSinceMs(const Snapshot& then) const {
+uint64_t RunQueueCredit::MostSinceNs(const Snapshot& then, const Snapshot& now) {
   uint64_t most = 0;
-  for (const auto& [pid, tid] : Threads()) {
-    uint64_t ns = 0;
-    if (!ReadWaitNs(pid, tid, &ns)) continue;
+  for (const auto& [tid, ns] : now) {
     const auto before = then.find(tid);
     const uint64_t since = before == then.end() ? ns : ns > before->second ? ns - before->second : 0;
     most = std::max(most, since);
   }
+  return most;
+}
+
+int64_t RunQueueCredit::WaitedSinceMs(const Snapshot& then) const { return int64_t(MostSinceNs(then, Read()) / 1000000); }
+
+int64_t RunQueueCredit::WaitedSinceAtMostMs(const Snapshot& then) const {
+  const auto now = std::chrono::steady_clock::now();
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_lastTaken && now - m_lastAt < std::chrono::milliseconds(kSnapshotReuseMs)) {
+      // A thread waited at most the whole time since the snapshot.
+      const auto age = std::chrono::duration_cast<std::chrono::nanoseconds>(now - m_lastAt).count();
+      return int64_t((MostSinceNs(then, m_last) + uint64_t(age)) / 1000000);
+    }
+  }
+  Snapshot read = Read();
+  const uint64_t most = MostSinceNs(then, read);
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_last = std::move(read);
+  m_lastAt = now;
+  m_lastTaken = true;
   return int64_t(most / 1000000);
 }
 
 int CreditedBound::RestMs() const {
   int64_t rest = std::chrono::duration_cast<std::chrono::milliseconds>(m_until - std::chrono::steady_clock::now()).count();
-  if (m_credit) rest += m_credit->WaitedSinceMs(m_start);
+  // Before the wall clock's end the rest is the bound of a question asked
+  // on the way, which earns its own credit from then on: the credit so far
+  // may be counted high. After it, whether the bound has ended is read.
+  if (m_credit) rest += rest > 0 ? m_credit->WaitedSinceAtMostMs(m_start) : m_credit->WaitedSinceMs(m_start);
   return rest > 0 ? int(std::min<int64_t>(rest, 1 << 30)) : 0;
 }
 

@@ -44,6 +44,11 @@ class RunQueueCredit {
   // The most any watched thread waited for a processor since `then`, in
   // milliseconds (a thread that began since counts from its start).
   int64_t WaitedSinceMs(const Snapshot& then) const;
+  // The same, or up to kSnapshotReuseMs more, never less: from the last
+  // snapshot when it was taken within kSnapshotReuseMs, counting the whole
+  // time since as waited; else read (and kept as the last snapshot). The
+  // rest of a bound handed to each question of a request reads /proc once.
+  int64_t WaitedSinceAtMostMs(const Snapshot& then) const;
 
   // Reads one thread's wait time (the second field of its schedstat line);
   // false where the kernel does not count it.
@@ -51,6 +56,8 @@ class RunQueueCredit {
 
  private:
   std::vector<std::pair<pid_t, pid_t>> Threads() const;  // (process, thread)
+  Snapshot Read() const;  // every watched thread's figure now
+  static uint64_t MostSinceNs(const Snapshot& then, const Snapshot& now);
   mutable std::mutex m_mutex;
   std::vector<pid_t> m_processes;
   std::vector<pid_t> m_threads;
