@@ -68,8 +68,11 @@ QWidget* QtUserDialogs::Asker(const void* asking) const {
   // main frame.
   if (QWidget* modal = QApplication::activeModalWidget()) return modal;
   if (asking) return static_cast<QWidget*>(const_cast<void*>(asking))->window();
+  // A popup or a splash goes away by itself, and a box it owned would go
+  // (or hide) with it while the user is still to answer.
   QWidget* active = QApplication::activeWindow();
-  return active && active->windowType() != Qt::Popup ? active : m_parent.data();
+  const bool lasting = active && active->windowType() != Qt::Popup && active->windowType() != Qt::SplashScreen;
+  return lasting ? active : m_parent.data();
 }
 
 int QtUserDialogs::ShowBox(const std::string& text, int kind, const void* asking) {
@@ -78,16 +81,23 @@ int QtUserDialogs::ShowBox(const std::string& text, int kind, const void* asking
   const QPointer<QWidget> focus = QApplication::focusWidget();
   QWidget* owner = Asker(asking);
   const QPointer<QWidget> window = owner;
-  QMessageBox box(owner);
-  box.setWindowTitle("Pelmora2");
-  box.setText(QString::fromLocal8Bit(text.c_str()));
-  box.setStandardButtons(QMessageBox::Ok);
+  // On the heap: an owner destroyed while the box waits takes the box with
+  // it (then nobody answered: Cancel, or No where there is no Cancel).
+  const QPointer<QMessageBox> box = new QMessageBox(owner);
+  box->setWindowTitle("Pelmora2");
+  box->setText(QString::fromLocal8Bit(text.c_str()));
+  box->setStandardButtons(QMessageBox::Ok);
   for (const ButtonRow& r : kButtons)
-    if (r.kind == (kind & 0xF)) box.setStandardButtons(r.buttons);
+    if (r.kind == (kind & 0xF)) box->setStandardButtons(r.buttons);
   for (const IconRow& r : kIcons)
-    if (r.kind == (kind & 0xF0)) box.setIcon(r.icon);
-  if (kind & kMbDefButton2) box.setDefaultButton((kind & 0xF) == kMbOkCancel ? QMessageBox::Cancel : QMessageBox::No);
-  const int answer = Answer(static_cast<QMessageBox::StandardButton>(box.exec()));
+    if (r.kind == (kind & 0xF0)) box->setIcon(r.icon);
+  if (kind & kMbDefButton2) box->setDefaultButton((kind & 0xF) == kMbOkCancel ? QMessageBox::Cancel : QMessageBox::No);
+  const int shown = box->exec();
+  int answer = (kind & 0xF) == kMbYesNo ? kIdNo : kIdCancel;
+  if (box) {
+    answer = Answer(static_cast<QMessageBox::StandardButton>(shown));
+    delete box.data();
+  }
   if (window && window->isVisible()) {
     window->activateWindow();
     if (focus && focus->window() == window)

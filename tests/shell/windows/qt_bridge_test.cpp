@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <QElapsedTimer>
 #include <QTest>
@@ -306,6 +307,33 @@ INSTANTIATE_TEST_SUITE_P(
                       DefaultRow{"YesNoSecondDefault", kMbYesNo | kMbIconQuestion | kMbDefButton2, kIdNo},
                       DefaultRow{"OkCancelSecondDefault", kMbOkCancel | kMbDefButton2, kIdCancel}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A question asked while a splash window is the active one (a session
+// started from the command line asks before the splash has gone): the box
+// is not the splash's, so it stays up when the splash goes, and the
+// user's answer is the one taken.
+TEST(QtUserDialogsTest, AQuestionOutlivesTheSplashThatWasActive) {
+  QWidget frame;
+  frame.show();
+  auto* splash = new QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint);
+  splash->show();
+  splash->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(splash));
+  QtUserDialogs dialogs(&frame);
+  QPointer<QWidget> splashAlive(splash);
+  QTimer steps;
+  QObject::connect(&steps, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    if (splashAlive) {
+      delete splashAlive.data();  // its time is up, as the splash's timer ends it
+      return;
+    }
+    if (box->isVisible()) QTest::keyClick(box, Qt::Key_Return);  // its default: Yes
+  });
+  steps.start(10);
+  EXPECT_EQ(dialogs.MessageBox("Run the debugger that the project names ?", kMbYesNo | kMbIconQuestion), kIdYes);
+}
 
 }  // namespace
 }  // namespace pm2
