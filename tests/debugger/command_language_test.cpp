@@ -143,14 +143,13 @@ INSTANTIATE_TEST_SUITE_P(
         // The disassembly window's Show Code at Address: the address is only read.
         Row{"ShowCodeAtAFunction", "U main\n", kIde, "u main"},
         Row{"ShowCodeAtARegister", "u PC + 4", kTyped, "u $pc + 4"},
-        // A variable named like a command word: the line is the command,
-        // and the refusal says how to write the assignment.
-        Row{"ShowCodeAtAnAssignment", "U = 5\n", kIde,
-            "refuse: U = 5: U is the command that shows the code at an address; to set the variable U, write (U) = 5"},
-        Row{"AssignmentToAVariableNamedU", "u += 2", kTyped,
-            "refuse: u += 2: u is the command that shows the code at an address; to set the variable u, write (u) += 2"},
-        Row{"AssignmentToAVariableNamedG", "G = 1", kTyped,
-            "refuse: G = 1: G is the command that runs the program; to set the variable G, write (G) = 1"},
+        // A variable named like a command word: no argument of a command
+        // opens with an assignment's operator, so the line sets it.
+        Row{"AssignmentToAVariableNamedU", "U = 5\n", kIde, "assign U = 5"},
+        Row{"CompoundAssignmentToAVariableNamedU", "u += 2", kTyped, "assign u += 2"},
+        Row{"ShiftAssignmentToAVariableNamedU", "U <<= 1", kTyped, "assign U <<= 1"},
+        Row{"AssignmentToAVariableNamedG", "G = 1", kTyped, "assign G = 1"},
+        Row{"AssignmentToAVariableNamedBs", "bs -= 1", kTyped, "assign bs -= 1"},
         Row{"AssignmentToABracketedU", "(U) = 5", kTyped, "assign (U) = 5"},
         Row{"CompoundAssignmentToABracketedU", "(U) += 2", kTyped, "assign (U) += 2"},
         Row{"ShowCodeAtAComparison", "U == 5", kTyped, "u == 5"},

@@ -171,6 +171,20 @@ TEST_F(DisassemblyPartListing, ShowCodeAtWaitsForAListingGdbHasNotAnsweredWhole)
   EXPECT_FALSE(Shows(asked)) << "a refused Show Code at Address was kept";
 }
 
+// Show Code at Address only reads: a text that is no address goes on as
+// "U text", save one that opens with an assignment's operator, which the
+// command page takes for an assignment to the variable U.
+TEST_F(DisassemblyPartListing, ShowCodeAtNeverSendsAnAssignment) {
+  for (const char* text : {"+= 2", "= 5", " <<= 1"}) {
+    typed = text;
+    view->ShowCodeAt();
+  }
+  typed = "LED.c:12";
+  view->ShowCodeAt();
+  EXPECT_EQ(listing.commands, std::vector<std::string>{"U LED.c:12\n"});
+  EXPECT_EQ(listing.beeps, 4);
+}
+
 // The scroll thumb let go at an address gdb has not answered yet: no beep,
 // and the view goes there at the "read again" that brings the rest. Let go
 // past the end of a listing gdb has answered whole, it beeps.

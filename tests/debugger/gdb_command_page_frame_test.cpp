@@ -61,19 +61,13 @@ TEST_F(GdbCommandPageFrameTest, EveryAssignmentSetsItsVariable) {
       {"x1 = 6", "x1", 6},      {"x1 += 2", "x1", 8},     {"x1 -= 3", "x1", 5},     {"x1 *= 4", "x1", 20},
       {"x1 >>= 2", "x1", 5},    {"x1 ^= 0xF", "x1", 10},  {"(U) = 6", "U", 6},      {"(U) += 2", "U", 8},
       {"(U) <<= 1", "U", 16},   {"(U) |= 1", "U", 17},    {"MAP = 5", "MAP", 5},    {"PA = 5", "PA", 5},
-      {"LOAD = 5", "LOAD", 5},  {"LOAD += 1", "LOAD", 6},
+      {"LOAD = 5", "LOAD", 5},  {"LOAD += 1", "LOAD", 6}, {"U += 2", "U", 19},     {"U >>= 1", "U", 9},
   };
   for (const Row& r : rows) {
     Type(r.typed);
     EXPECT_EQ(Evaluate(r.variable), r.value) << r.typed << "\n" << Commands();
   }
   EXPECT_EQ(Commands().find("***"), std::string::npos) << Commands();
-  // U alone is the page's command: its refusal advises a line that works.
-  Type("U += 2");
-  EXPECT_NE(Commands().find("write (U) += 2"), std::string::npos) << Commands();
-  EXPECT_EQ(Evaluate("U"), 17u);
-  Type("(U) += 2");
-  EXPECT_EQ(Evaluate("U"), 19u) << Commands();
 }
 
 TEST_F(GdbCommandPageFrameTest, UMovesTheDisassemblyWindowToItsAddress) {

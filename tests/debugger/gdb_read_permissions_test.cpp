@@ -85,15 +85,6 @@ bool DialogBreakpoint(DebugInterface* r, const char* expression) {
   return q.error == 0;
 }
 
-// Show Code at Address as the disassembly window asks: the address, and a
-// text the driver cannot evaluate as its "U" command.
-bool ShowCodeAt(DebugInterface* r, const std::string& text) {
-  uint8_t result[52] = {};
-  if (r->DbgControl(kDbgCtlEvalAddress, intptr_t(text.c_str()), intptr_t(result)) == 0) return true;
-  const std::string line = "U " + text + "\n";
-  return r->DbgExecCommand(line.c_str(), int32_t(line.size())) == 0;
-}
-
 class GdbReadRoads : public GdbReadPermissions, public ::testing::WithParamInterface<ReadRoad> {};
 
 TEST_P(GdbReadRoads, NeitherWriteNorCallAndGdbAnswersOn) {
@@ -128,9 +119,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A lone literal as a location: gdb would place it through malloc.
         ReadRoad{"TypedBreakpointAtALiteral", [](DebugInterface* r) { return r->DbgExecCommand("BS \"main\"", 9) == 0; }},
         ReadRoad{"DialogBreakpointAtALiteral", [](DebugInterface* r) { return DialogBreakpoint(r, "\"LED_On\""); }},
-        ReadRoad{"RunUntilALiteral", [](DebugInterface* r) { return r->DbgExecCommand("G, \"main\"", 9) == 0; }},
-        // "U = 5" was taken for an assignment to U.
-        ReadRoad{"ShowCodeAtAnAssignment", [](DebugInterface* r) { return ShowCodeAt(r, "= 5"); }}),
+        // (Show Code at Address never sends a text that opens with an
+        // assignment's operator: disassembly_view_test.)
+        ReadRoad{"RunUntilALiteral", [](DebugInterface* r) { return r->DbgExecCommand("G, \"main\"", 9) == 0; }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Show Code at Address of an address the driver evaluates, and its "U"
@@ -138,18 +129,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(GdbReadPermissions, ShowCodeReportsTheAddressItRead) {
   ASSERT_NO_FATAL_FAILURE(StopAtMain());
   DebugInterface* r = session->Record();
-  const State before = Now();
   r->shownAddress = 0xFFFFFFFFu;
   ASSERT_EQ(Type("U LED_On\n"), 0) << CommandTexts();
   EXPECT_EQ(r->shownAddress, Evaluate("&LED_On"));
-  EXPECT_NE(Type("U = 5\n"), 0);
-  EXPECT_TRUE(Said("*** error: U = 5: U is the command that shows the code at an address; to set the variable U, "
-                   "write (U) = 5\n"))
-      << CommandTexts();
+  // Typed with an assignment's operator, U is the program's variable, and
+  // no address is reported.
+  ASSERT_EQ(Type("U = 5\n"), 0) << CommandTexts();
   EXPECT_EQ(r->shownAddress, Evaluate("&LED_On"));
-  EXPECT_EQ(Now(), before);
-  // The way the refusal gives sets the program's U.
-  ASSERT_EQ(Type("(U) = 5\n"), 0) << CommandTexts();
   EXPECT_EQ(Evaluate("U"), 5u);
 }
 

@@ -471,6 +471,13 @@ TEST_F(GdbTrapTest, WhatIsNotSentWhileTheEmulatorIsHeldIsSaid) {
   }
   EXPECT_FALSE(Said("*** error: \n")) << CommandTexts();
   EXPECT_FALSE(Said("did not allow")) << CommandTexts();
+  // The Debug menu's Kill All and Disable All Breakpoints are said as well.
+  const std::string change = "*** error: " + held + "the breakpoint change was not sent";
+  for (const int32_t all : {kDbgBpListKillAll, kDbgBpListDisableAll}) {
+    const std::size_t before = Occurrences(CommandTexts(), change);
+    r->DbgBreakpointList(all, 0, 0, nullptr);
+    EXPECT_EQ(Occurrences(CommandTexts(), change), before + 1) << all << "\n" << CommandTexts();
+  }
   // The Breakpoints dialog's Kill All: the breakpoint and its row stay,
   // the row with its line.
   r->DbgBreakpointList(kDbgBpListKill, 0, 0, row);

@@ -232,6 +232,58 @@ TEST(GdbTokens, AnAnswerPastThePacketWaitConnectsGdbAgainBeforeTheNextCommand) {
   EXPECT_EQ(c.Send("-stack-list-frames"), b + 3) << "gdb was not connected again (disconnect, connect) at once";
 }
 
+// A stop request sent while the target runs, its answer past the packet
+// wait (the emulator was held), and gdb's register read at the stop
+// answered by another packet's reply: gdb reports no stop, and would take
+// every later request for one under way. gdb connects again at once, and
+// the stop it reports as it connects is the request's.
+TEST(GdbTokens, AStopRequestWhoseStopGdbLostWithTheStepIsAnsweredByConnectingAgain) {
+  int stops = 0;
+  std::vector<std::string> relinked;
+  GdbConnection::Handlers h;
+  h.stopped = [&](const MiRecord&) { ++stops; };
+  h.relinked = [&](const std::string& said) { relinked.push_back(said); };
+  GdbConnection c(h);
+  c.HandleLine("*running,thread-id=\"all\"");
+  c.SetRelink("/run/stub", 0);
+  const int64_t a = c.Send("-exec-interrupt");
+  c.HandleLine("&\"warning: Remote failure reply: E22\\n\"");
+  c.HandleLine("&\"Could not read registers; remote failure reply 'E22'\\n\"");
+  c.HandleLine(std::to_string(a) + "^done");
+  c.HandleLine("*stopped,frame={addr=\"0x00000164\",func=\"Serial_PutChar\"},thread-id=\"1\"");
+  c.HandleLine(std::to_string(a + 2) + "^connected");
+  EXPECT_EQ(stops, 1) << "the stop request got no stop";
+  EXPECT_EQ(c.State(), SessionState::Stopped);
+  EXPECT_EQ(relinked.size(), 1u);
+  EXPECT_EQ(c.Send("-stack-list-frames"), a + 3) << "gdb was not connected again (disconnect, connect) at once";
+}
+
+// The link goes out of step while a run sent after it waits for its answer
+// (the UART stand-in's write answered late, its run behind it): gdb runs
+// the target before it reads the connection's lines, and refuses them.
+// The session goes on, and gdb connects again once the target stands.
+TEST(GdbTokens, AConnectionRefusedWhileTheTargetRunsIsMadeAtTheNextStop) {
+  std::string dead;
+  GdbConnection::Handlers h;
+  h.dead = [&](const std::string& why) { dead = why; };
+  GdbConnection c(h);
+  c.HandleLine("*stopped,reason=\"access-watchpoint-trigger\"");
+  c.SetRelink("/run/stub", 0);
+  const int64_t write = c.Send("-data-write-memory-bytes 0xE000C000 00");
+  const int64_t run = c.Send("-exec-continue");
+  c.HandleLine(std::to_string(write) + "^done");
+  c.HandleLine(std::to_string(run) + "^running");
+  c.HandleLine("*running,thread-id=\"all\"");
+  const std::string refused = "^error,msg=\"Cannot execute this command while the target is running.\\nUse the "
+                              "\\\"interrupt\\\" command to stop the target\\nand then try again.\"";
+  c.HandleLine(std::to_string(run + 1) + refused);
+  c.HandleLine(std::to_string(run + 2) + refused);
+  EXPECT_EQ(dead, "");
+  EXPECT_EQ(c.State(), SessionState::Running);
+  c.HandleLine("*stopped,reason=\"signal-received\"");
+  EXPECT_EQ(c.Send("-stack-list-frames"), run + 5) << "gdb was not connected again once the target stood";
+}
+
 // An answer the reader took just as the call's bound ended is the call's
 // answer, and gdb is not silent: taken for silent, it would stay so with
 // nothing left in its input whose answer could end that. The answer is

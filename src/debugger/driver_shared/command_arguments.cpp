@@ -1,5 +1,7 @@
 #include "debugger/driver_shared/command_arguments.h"
 
+#include <cstring>
+
 namespace pm2 {
 
 std::string_view TrimCommandBlanks(std::string_view s) {
@@ -32,6 +34,16 @@ std::vector<std::string_view> SplitCommandArguments(std::string_view s) {
   }
   out.push_back(TrimCommandBlanks(s.substr(start)));
   return out;
+}
+
+bool OpensWithAssignment(std::string_view s) {
+  static const char* const kOperators[] = {"<<=", ">>=", "+=", "-=", "*=", "/=", "%=", "&=", "|=", "^=", "="};
+  s = TrimCommandBlanks(s);
+  for (const char* op : kOperators) {
+    const std::size_t n = std::strlen(op);
+    if (s.substr(0, n) == op) return n > 1 || s.size() == 1 || s[1] != '=';
+  }
+  return false;
 }
 
 }  // namespace pm2

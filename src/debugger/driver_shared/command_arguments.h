@@ -15,4 +15,10 @@ std::string_view TrimCommandBlanks(std::string_view s);
 // trimmed of blanks; a backslash in quotes takes the next character.
 std::vector<std::string_view> SplitCommandArguments(std::string_view s);
 
+// True when the text opens with an assignment operator ("= 5", "+= 1",
+// "<<= 2"), not a comparison ("== 5"): no address or argument of a
+// command opens so, and a command word before one ("U += 2") is the
+// program's variable of that name.
+bool OpensWithAssignment(std::string_view s);
+
 }  // namespace pm2

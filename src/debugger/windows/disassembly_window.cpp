@@ -18,6 +18,7 @@
 #include <cctype>
 
 #include "driver_abi/debug_records.h"
+#include "debugger/driver_shared/command_arguments.h"
 #include "debugger/model/disasm_find.h"
 #include "debugger/model/disasm_range.h"
 #include "toolkit/controls/value_tip.h"
@@ -1078,7 +1079,9 @@ DisassemblyView::CodeShown DisassemblyView::ShowCodeAsked(CodeAsked* asked) {
   // reports the address it names. A driver that names none (a typo, a
   // command it does not know) leaves the view where it was: no position to
   // walk the listing to.
-  if (!r || !m_host.execute) {
+  // An address never opens with an assignment's operator: "U += 2" sets
+  // the program's variable U, and the window only reads.
+  if (!r || !m_host.execute || OpensWithAssignment(text)) {
     Beep();
     return CodeShown::Refused;
   }

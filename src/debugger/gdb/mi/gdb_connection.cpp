@@ -35,6 +35,9 @@ constexpr std::size_t kUnreadableKept = 300;
 constexpr std::string_view kUntimedStarts[] = {"-target-", "-interpreter-exec", "-gdb-", "-list-", "-symbol-",
                                                "-break-list", "-data-list-register-names"};
 constexpr std::string_view kEvaluate = "-data-evaluate-expression";
+constexpr std::string_view kInterrupt = "-exec-interrupt";
+// How gdb refuses a command while the target runs for it.
+constexpr std::string_view kRunningRefusal = "Cannot execute this command while the target is running";
 
 // gdb's answer to the command `token`, given as an error saying `why`.
 MiRecord ErrorAnswer(int64_t token, const std::string& why) {
@@ -141,7 +144,7 @@ void GdbConnection::HandleLine(std::string_view line) {
   bool relinking = false;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
-    relinking = m_relinkToken >= 0;
+    relinking = m_relinkToken >= 0 && !m_relinkStops;
     // gdb that only complains on its log stream (about a server that does
     // not answer) is still silent: the next question would wait again.
     if (r.kind != MiKind::Log) m_silent = false;
@@ -160,7 +163,8 @@ void GdbConnection::HandleLine(std::string_view line) {
   // gdb says on its console that it gave a packet up: the server's late
   // answer to it is still to come.
   if ((r.kind == MiKind::Console || r.kind == MiKind::Log) &&
-      r.stream.find("Ignoring packet error") != std::string::npos) {
+      (r.stream.find("Ignoring packet error") != std::string::npos ||
+       r.stream.find("Could not read registers; remote failure reply") != std::string::npos)) {
     bool lost;
     {
       std::lock_guard<std::mutex> lock(m_mutex);
@@ -224,6 +228,7 @@ void GdbConnection::HandleLine(std::string_view line) {
       if (r.cls == "running" || r.cls == "stopped") {
         std::lock_guard<std::mutex> lock(m_mutex);
         ForgetReads();
+        m_interruptAsked = false;
       }
       // The stop gdb reports as it connects again is where the target
       // stood all along.
@@ -280,6 +285,8 @@ int64_t GdbConnection::SendCommand(const std::string& command, Continuation then
       ForgetReads();
       ++m_changesSent;
     }
+    if (m_state == SessionState::Running && command.compare(0, kInterrupt.size(), kInterrupt) == 0)
+      m_interruptAsked = true;
     line = RelinkLines(serverHeld);
     for (const std::string& name : m_releasedVariables) line += std::to_string(m_nextToken++) + "-var-delete " + name + "\n";
     m_releasedVariables.clear();
@@ -335,9 +342,12 @@ bool GdbConnection::LoseStep() {
 }
 
 std::string GdbConnection::RelinkLines(bool serverHeld) {
-  if (!m_outOfStep || serverHeld || m_relinkToken >= 0 || m_state != SessionState::Stopped || m_relinkTarget.empty())
+  const bool stops = m_state == SessionState::Running && m_interruptAsked;
+  if (!m_outOfStep || serverHeld || m_relinkToken >= 0 || (m_state != SessionState::Stopped && !stops) ||
+      m_relinkTarget.empty())
     return {};
   m_outOfStep = false;
+  m_relinkStops = stops;
   ForgetReads();
   const int64_t disconnect = m_nextToken++;
   m_relinkToken = m_nextToken++;
@@ -362,7 +372,17 @@ void GdbConnection::Relinked(const MiRecord& r) {
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_relinkToken = -1;
+    m_relinkStops = false;
     if (m_state == SessionState::Dead) return;
+    // gdb ran the target before it read the lines (a run sent ahead of
+    // them, not answered yet when the link went out of step): it stays
+    // connected, out of step, and connects again once the target stands.
+    if (r.cls == "error" && r.results.Str("msg").rfind(kRunningRefusal, 0) == 0) {
+      m_outOfStep = true;
+      m_interruptAsked = false;
+      if (m_state != SessionState::Exiting) m_state = SessionState::Running;
+      return;
+    }
   }
   std::string server = ServerNamed();
   if (server.empty()) server = "the GDB server";

@@ -321,6 +321,14 @@ class GdbConnection {
   // m_mutex; -1 none): the stop and the frame gdb prints on connecting
   // are no stop of the target's.
   int64_t m_relinkToken = -1;
+  // A stop request (-exec-interrupt) sent while the target ran for gdb, and
+  // no stop or run reported since (under m_mutex). A link out of step then
+  // is made again at once: the connection stops the target, where gdb
+  // lost the request's stop with the step (its register read answered by
+  // another packet's reply), and the stop gdb reports as it connects is
+  // the request's (m_relinkStops).
+  bool m_interruptAsked = false;
+  bool m_relinkStops = false;
   int64_t m_nextToken = 1;
   SessionState m_state = SessionState::Starting;
   std::string m_deadReason;

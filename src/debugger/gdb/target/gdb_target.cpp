@@ -1084,42 +1084,39 @@ bool GdbTarget::ChangeEnabled(uint64_t address, bool enable) {
   return true;
 }
 
+// A change refused (gdb or its server held) is said by WhileStill.
 void GdbTarget::DisableAllBreakpoints() {
-  WhileStill([this] {
-    DisableAll();
-    return true;
-  });
+  WhileStill([this] { return DisableAll(); });
 }
 
 void GdbTarget::DeleteAllBreakpoints() {
-  WhileStill([this] {
-    DeleteAll();
-    return true;
-  });
+  WhileStill([this] { return DeleteAll(); });
 }
 
-void GdbTarget::DisableAll() {
-  if (!Halted()) return;
+bool GdbTarget::DisableAll() {
+  if (!Halted()) return false;
   RememberBreakpointsAfter remember{this};
   // Every breakpoint of the user's as gdb lists them: two at one address
   // (BS twice) are two, and watchpoints are breakpoints too.
   std::vector<GdbBreakpointInfo> list;
-  if (!ListBreakpoints(&list)) return;
+  if (!ListBreakpoints(&list)) return false;
   for (const GdbBreakpointInfo& b : list)
     if (b.enabled) EnableBreakpoint(b.number, false);
+  return true;
 }
 
-void GdbTarget::DeleteAll() {
-  if (!Halted()) return;
+bool GdbTarget::DeleteAll() {
+  if (!Halted()) return false;
   RememberBreakpointsAfter remember{this};
   std::vector<GdbBreakpointInfo> list;
-  if (!ListBreakpoints(&list)) return;
+  if (!ListBreakpoints(&list)) return false;
   for (const GdbBreakpointInfo& b : list) DeleteBreakpoint(b.number);
   std::lock_guard<std::mutex> lock(m_bpMutex);
   m_breakpoints.clear();
   m_disabled.clear();
   m_entryBreak.clear();
   m_lineEntry.clear();
+  return true;
 }
 
 bool GdbTarget::HasBreakpoint(uint64_t address) const {

@@ -379,8 +379,9 @@ class GdbTarget {
   // them all, with the target standing.
   bool DeleteNumber(int number);
   bool EnableNumber(int number, bool on);
-  void DisableAll();
-  void DeleteAll();
+  // False when gdb could not be asked (the list of breakpoints not had).
+  bool DisableAll();
+  bool DeleteAll();
   // A stop of the UART stand-in: handled here and the program resumed.
   bool UartStop(const MiRecord& r);
   void SetupUart(const TargetParams& params);
