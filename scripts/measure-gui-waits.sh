@@ -52,15 +52,18 @@ for round in $(seq "$rounds"); do
   say "session start"
   dbg_start_session
   e2e_wait_window "Blinky.c" > /dev/null
-  say "-"
   if [ -z "${h:-}" ]; then
+    say "screenshot"
     read -r mid0 ax0 <<< "$(arrow_mid at-main)"
+    say "F10 step"
     dbg_run_to_stop "F10's stop" key F10
+    say "screenshot"
     read -r mid1 _ <<< "$(arrow_mid stepped)"
     h=$(( mid1 - mid0 ))
   fi
   # F5 runs freely; a breakpoint toggled in the margin on LED_On's line
   # (42) while it runs stops it there.
+  say "F5 run"
   xdotool key F5
   dbg_settle
   n=$(dbg_heard "execution stopped ")
@@ -69,20 +72,20 @@ for round in $(seq "$rounds"); do
   say "F5 stop"
   e2e_wait "the stop at the margin's breakpoint" "$e2e_wait_bound" dbg_heard_more "execution stopped " "$n"
   dbg_settle
-  say "-"
   # A command typed at the stop (the command page's input line takes the
   # keys back from the editor: it lies below the output's list); the
   # breakpoint off again, and the session's end.
   read -r cx cy <<< "$(sed -n 's/^command-centre: //p' "$work/windows.txt" | head -1)"
+  say "click on the command page"
   xdotool mousemove "$cx" "$((cy + 45))" click 1
   dbg_settle
   say "command typed at a stop"
   dbg_command "print pattern_step"
-  say "-"
+  say "margin toggle at a stop"
   margin_click "$(( mid0 + 8 * h ))"
   say "session end"
   dbg_end_session
-  say "-"
+  say "between sessions"
 done
 kill "$sampler"
 wait "$sampler" || true
