@@ -195,6 +195,7 @@ bool bs_InterProcessEventHandler::MappingUsable(bool lookAtSize) {
 
 bs_InterProcessEventHandler::~bs_InterProcessEventHandler() {
   m_stop = true;
+  if (m_options.detachBegun) m_options.detachBegun();
   bool usable;
   {
     // A rejoin under way ends first; none starts after it.

@@ -59,6 +59,9 @@ struct IpcTransportOptions {
   // Looked at before each step of the receiver's count of the attached
   // programs (tests: what a count does once the program ends).
   std::function<void()> countStep;
+  // Called by the detach once what the receiver does is given up (tests:
+  // the moment a count under way must end at its next step).
+  std::function<void()> detachBegun;
 };
 
 class bs_InterProcessEventHandler final : public EventTransport, private RecordReceiver {

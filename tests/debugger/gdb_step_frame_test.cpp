@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -290,11 +291,13 @@ exit($? >> 8);
 }
 
 // A breakpoint toggled while the program runs is made in a stop of the
-// driver's own. When that stop comes only after the toggle was given up
-// (gdb took the stop request, and its stop came late, as on a busy
-// machine), the run goes on from it: the IDE never hears of a stop that
-// nobody asked for (it stood the target, and the margin's next clicks met
-// a window that had scrolled to the stop).
+// driver's own, on the driver's request thread: the toggle returns at once,
+// the window's loop turns while the change waits for gdb, and the margin
+// shows the change asked for until it is made or given up. When that stop
+// comes only after the toggle was given up (gdb took the stop request, and
+// its stop came late, as on a busy machine), the run goes on from it: the
+// IDE never hears of a stop that nobody asked for (it stood the target, and
+// the margin's next clicks met a window that had scrolled to the stop).
 TEST_F(GdbStepFrameTest, AStopThatComesAfterAToggleGaveUpLetsTheRunGoOn) {
   if (access("/usr/bin/perl", X_OK) != 0) GTEST_SKIP() << "perl is not installed";
   const std::string bin = dir + "bin/", hold = dir + "hold", record = dir + "record.txt";
@@ -317,16 +320,19 @@ TEST_F(GdbStepFrameTest, AStopThatComesAfterAToggleGaveUpLetsTheRunGoOn) {
   ASSERT_TRUE(f->ExecuteCommand(32791));  // F5
   ASSERT_TRUE(test::WaitFor([&] { return s.TargetExecuting(); })) << Commands();
   const uint64_t stops = s.Stops();
-  // Toggled until the driver asks for its stop (until gdb has taken the run
-  // the driver refuses a change at once); that stop is held back, and the
-  // toggle is given up at the driver's bound.
+  // The driver's stop for the change is held back, and the change is given
+  // up at the driver's bound.
   std::ofstream(hold) << "";
-  ASSERT_TRUE(test::WaitFor([&] {
-    EXPECT_EQ(r->DbgBreakpoint(at, 3), uint32_t(-1));
-    const auto lines = recorded();
-    return std::find(lines.begin(), lines.end(), "held") != lines.end();
-  })) << Commands();
+  int shownWhenTheLoopTurned = -1;
+  QTimer::singleShot(0, [&] { shownWhenTheLoopTurned = int(r->DbgBreakpoint(at, 1)); });
+  ASSERT_EQ(r->DbgBreakpoint(at, 3), 0u) << Commands();
+  ASSERT_TRUE(test::WaitFor([&] { return shownWhenTheLoopTurned >= 0; }));
+  EXPECT_EQ(shownWhenTheLoopTurned != 0, !set) << "the margin shows the change asked for while it waits";
+  ASSERT_TRUE(test::WaitFor([&] { return s.App().m_szDriverStatus == "Breakpoint: not changed"; })) << Commands();
+  const auto lines = recorded();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "held"), lines.end()) << Commands();
   EXPECT_EQ(r->DbgBreakpoint(at, 1) != 0, set);
+  EXPECT_NE(Commands().find("was not made"), std::string::npos) << Commands();
   std::filesystem::remove(hold);
   // The held stop reaches the driver: either it says so to the IDE, or the
   // run goes on from it.

@@ -152,6 +152,13 @@ TEST_F(TransportTest, TheEndGivesUpACountOfTheAttachedProgramsUnderWay) {
     cv.notify_all();
     cv.wait(lock, [&] { return released; });
   };
+  counted.detachBegun = [&] {
+    {
+      std::lock_guard<std::mutex> lock(m);
+      released = true;
+    }
+    cv.notify_all();
+  };
   std::string err;
   auto handler = bs_InterProcessEventHandler::Attach(space.ns, dispatcher, GetEventFactory(), &err, counted);
   ASSERT_TRUE(handler) << err;
@@ -163,17 +170,10 @@ TEST_F(TransportTest, TheEndGivesUpACountOfTheAttachedProgramsUnderWay) {
     cameUnderWay = cv.wait_for(lock, std::chrono::milliseconds(test::kHangWaitMs), [&] { return underWay; });
     released = !cameUnderWay;
   }
-  ASSERT_TRUE(cameUnderWay) << "the receiver counted nothing";
-  bs_InterProcessEventHandler* ending = handler.get();
-  std::thread detach([&] { handler.reset(); });
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(test::kHangWaitMs);
-  while (!ending->Ending() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
-  {
-    std::lock_guard<std::mutex> lock(m);
-    released = true;
-  }
   cv.notify_all();
-  detach.join();
+  ASSERT_TRUE(cameUnderWay) << "the receiver counted nothing";
+  // The detach ends the count: it cannot join a receiver held in a step.
+  handler.reset();
   EXPECT_EQ(stepsAfterTheEnd, 0) << "the count went on after the detach began";
 }
 

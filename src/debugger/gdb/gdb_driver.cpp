@@ -718,10 +718,13 @@ uint32_t Breakpoint(uint64_t address, int32_t op) {
       const uint32_t at = uint32_t(address);
       return uint32_t(state) | pm2::gdb::CoverageMarks(at, g_records->CoveredAt(at, IsData), g_coverage);
     }
+    // While the program runs the change is made on the driver's request
+    // thread: taken, the margins show it at once, and read the
+    // breakpoints again when it is made or refused.
     case 2:
-      return state && g_target->EnableBreakpoint(address, state == 2) ? 0 : uint32_t(-1);
+      return state && g_target->AskBreakpoint(address, state == 2 ? 1 : 2) ? 0 : uint32_t(-1);
     case 3:
-      return g_target->Breakpoint(address, state == 0) ? 0 : uint32_t(-1);
+      return g_target->AskBreakpoint(address, state == 0 ? 1 : 0) ? 0 : uint32_t(-1);
     default:
       return 0;
   }

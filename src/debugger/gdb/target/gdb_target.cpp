@@ -1047,6 +1047,12 @@ bool GdbTarget::BreakOnEntryLine(uint64_t address) {
 
 int GdbTarget::BreakpointState(uint64_t address) const {
   std::lock_guard<std::mutex> lock(m_bpMutex);
+  if (const auto asked = m_askedBreakpoints.find(address); asked != m_askedBreakpoints.end())
+    return asked->second.state;
+  return KeptBreakpointState(address);
+}
+
+int GdbTarget::KeptBreakpointState(uint64_t address) const {
   if (!m_breakpoints.count(address)) {
     // The entry of a one-line function shows its line's breakpoint.
     const auto alias = m_lineEntry.find(address);

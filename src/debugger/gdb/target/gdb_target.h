@@ -226,8 +226,20 @@ class GdbTarget {
   // places it in one copy only or on another line.
   bool BreakOnEntryLine(uint64_t address);
   bool HasBreakpoint(uint64_t address) const;
-  // 0 none, 1 an enabled breakpoint, 2 a disabled one.
+  // 0 none, 1 an enabled breakpoint, 2 a disabled one; while a change
+  // asked for (AskBreakpoint) waits, the state it asked for.
   int BreakpointState(uint64_t address) const;
+  // The margins' and the disassembly window's change of the breakpoint at
+  // an address to a state (0 none, 1 enabled, 2 disabled), from the
+  // window's thread (gdb_target_requests.cpp). With the target standing it
+  // is made at once; while the program runs freely the change waits for a
+  // stop of the driver's own (WhileStill), which waits on gdb and its
+  // server: it goes to the request thread and the call returns at once,
+  // the status line saying that it waits. The margins then show the state
+  // asked for; once the change is made or refused they read the
+  // breakpoints again (breakpointsChanged), a refusal said on the command
+  // page. False when it was refused at once.
+  bool AskBreakpoint(uint64_t address, int state);
   bool EnableBreakpoint(uint64_t address, bool enable);
   // A change to the breakpoints made with the target standing still: at
   // once when it stands; while it runs freely (a run, not a step) the
@@ -603,6 +615,19 @@ class GdbTarget {
   // from gdb (CodeMayBeAsked) until its stop; a stop request queued.
   RequestThread m_requests;
   std::atomic<bool> m_runAsked{false};
+  // The breakpoint changes waiting on the request thread: address -> the
+  // state asked for last and its serial (under m_bpMutex).
+  struct AskedBreakpoint {
+    int state = 0;
+    uint64_t serial = 0;
+  };
+  std::map<uint64_t, AskedBreakpoint> m_askedBreakpoints;
+  uint64_t m_breakpointAsks = 0;
+  // Makes the breakpoint at an address take a state (AskBreakpoint's),
+  // the target standing still for it.
+  bool ChangeBreakpointTo(uint64_t address, int state);
+  // The state of the breakpoint at an address as gdb has it (under m_bpMutex).
+  int KeptBreakpointState(uint64_t address) const;
   std::atomic<int> m_runsQueued{0};  // runs and steps asked for, not yet ended
   std::atomic<bool> m_stopQueued{false};
   std::atomic<uint32_t> m_pc{0};

@@ -6,7 +6,9 @@
 // stop, which the IDE hears of as of any other; one that never ran the
 // target (refused, or gdb gave no answer within its bound) is told as a
 // stop where the target stands, with its reason on the command page; so is
-// a stop request that got no answer.
+// a stop request that got no answer. A breakpoint change of the margins
+// made while the program runs waits there too, for the driver's own stop.
+#include <cstdio>
 #include <exception>
 #include <string>
 #include <utility>
@@ -87,6 +89,61 @@ void GdbTarget::RequestEnded(uint64_t reportedBefore) {
     if (m_events.executing) m_events.executing(false);
   }
   if (m_events.stopped) m_events.stopped();
+}
+
+bool GdbTarget::AskBreakpoint(uint64_t address, int state) {
+  bool queued = false;
+  {
+    std::lock_guard<std::mutex> lock(m_bpMutex);
+    queued = !m_askedBreakpoints.empty();
+  }
+  // The change waits on gdb where the target runs, for the IDE or for a
+  // request still to reach gdb; a change asked before it waits as well,
+  // and this one goes after it. What WhileStill refuses without asking gdb
+  // (a held emulator or gdb, a target that did not answer) is refused here.
+  const bool running = RunAskedElsewhere() || (m_executing && m_freeRun);
+  const bool waits = queued || (!Still() && running && m_gdb && !m_unanswered && State() != SessionState::Dead &&
+                                !m_gdb->ServerHeld() && !m_gdb->Silent());
+  if (!waits) return ChangeBreakpointTo(address, state);
+  uint64_t serial = 0;
+  {
+    std::lock_guard<std::mutex> lock(m_bpMutex);
+    serial = ++m_breakpointAsks;
+    m_askedBreakpoints[address] = AskedBreakpoint{state, serial};
+  }
+  const auto settle = [this, address, serial] {
+    std::lock_guard<std::mutex> lock(m_bpMutex);
+    const auto asked = m_askedBreakpoints.find(address);
+    if (asked != m_askedBreakpoints.end() && asked->second.serial == serial) m_askedBreakpoints.erase(asked);
+  };
+  if (m_events.status) m_events.status("Breakpoint: waits for gdb");
+  const bool posted = m_requests.Post([this, address, state, settle] {
+    bool made = false;
+    if (!m_closing) RunGuarded([&] { made = ChangeBreakpointTo(address, state); });
+    settle();
+    if (m_closing) return;
+    if (!made && m_events.print) {
+      char text[96];
+      std::snprintf(text, sizeof text, "*** error: the breakpoint change at 0x%08llX was not made\n",
+                    static_cast<unsigned long long>(address));
+      m_events.print(text);
+    }
+    if (m_events.status) m_events.status(made ? "Breakpoint: changed" : "Breakpoint: not changed");
+    if (m_events.breakpointsChanged) m_events.breakpointsChanged();
+  });
+  if (!posted) settle();
+  return posted;
+}
+
+bool GdbTarget::ChangeBreakpointTo(uint64_t address, int state) {
+  int now = 0;
+  {
+    std::lock_guard<std::mutex> lock(m_bpMutex);
+    now = KeptBreakpointState(address);
+  }
+  if (state == 0) return Breakpoint(address, false);
+  if (now == 0) return Breakpoint(address, true) && (state == 1 || EnableBreakpoint(address, false));
+  return now == state || EnableBreakpoint(address, state == 1);
 }
 
 }  // namespace pm2::gdb

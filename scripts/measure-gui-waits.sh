@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Measures how long the program's GUI thread sleeps on another thread (a
+# lock or a condition, not its event loop) during the debugger's moments a
+# user meets, with the GDB driver on the example under qemu and a busy loop
+# per core beside it: a session's start, an F5 stop at a breakpoint, a
+# margin toggle while the target runs, a command typed at a stop, and the
+# session's end; `rounds` sessions (default 3).
+# Prints, per moment, the longest such sleep and each one past 0.2 s
+# (scripts/gui-thread-waits.py samples the thread in /proc).
+#   [ROUNDS=n] [LOOPS=n] scripts/measure-gui-waits.sh [build]
+# (the busy loops: nproc by default)
+# Run it under `taskset -c ...` to keep it to some cores (nproc counts those).
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+rounds=${ROUNDS:-3}
+loops_wanted=${LOOPS:-$(nproc)}
+export ROUNDS=$rounds LOOPS=$loops_wanted
+b=$(cd "${1:-$here/build}" && pwd)
+set -- "$b" "$here" "$b/tests/shell/frame/screen_grab"
+build=$1; src=$2; grab=$3
+debug_work=pm2gui_waits debug_gallery=gui-waits fail_shot=gui-waits-failed shot_prefix=gui-waits-
+export PM2_E2E_TIMEOUT=${PM2_E2E_TIMEOUT:-1800}
+. "$here/tests/e2e_common.sh"
+. "$here/tests/debugger/debug_e2e.sh"
+e2e_wait_bound=120
+
+phase="$work/phase"
+say() { echo "$1" > "$phase"; }
+say "opening"
+build_example
+open_example
+loops=()
+for _ in $(seq "$loops_wanted"); do (while :; do :; done) & loops+=($!); done
+trap 'kill "${loops[@]}" 2>/dev/null; dbg_cleanup' EXIT
+# What the sampler finds stays in the gallery folder, however the run ends.
+waits="$gallery/waits.txt"
+python3 "$here/scripts/gui-thread-waits.py" "$pid" "$phase" > "$waits" &
+sampler=$!
+
+# The margin's place of a line: Blinky.c's arrow at main's line (34)
+# and the height of a line, from F10's move (as the session test finds them).
+arrow_mid() {
+  local x0 y0 x1 y1
+  shot "$1"
+  read -r x0 y0 x1 y1 <<< "$(python3 "$here/tests/debugger/png_find.py" "$gallery/gui-waits-$1.png" bbox 255 255 0 80 160 900 760)" || true
+  [ -n "${y1:-}" ] || fail "no arrow in the margin ($1)"
+  echo "$(( (y0 + y1) / 2 )) $x0"
+}
+margin_click() { xdotool mousemove "$((ax0 + 1))" "$1" click --repeat 2 --delay 80 1; dbg_settle; }
+
+for round in $(seq "$rounds"); do
+  say "session start"
+  dbg_start_session
+  e2e_wait_window "Blinky.c" > /dev/null
+  if [ -z "${h:-}" ]; then
+    say "screenshot"
+    read -r mid0 ax0 <<< "$(arrow_mid at-main)"
+    say "F10 step"
+    dbg_run_to_stop "F10's stop" key F10
+    say "screenshot"
+    read -r mid1 _ <<< "$(arrow_mid stepped)"
+    h=$(( mid1 - mid0 ))
+  fi
+  # F5 runs freely; a breakpoint toggled in the margin on LED_On's line
+  # (42) while it runs stops it there.
+  say "F5 run"
+  xdotool key F5
+  dbg_settle
+  n=$(dbg_heard "execution stopped ")
+  say "margin toggle while running"
+  margin_click "$(( mid0 + 8 * h ))"
+  say "F5 stop"
+  e2e_wait "the stop at the margin's breakpoint" "$e2e_wait_bound" dbg_heard_more "execution stopped " "$n"
+  dbg_settle
+  # A command typed at the stop (the command page's input line takes the
+  # keys back from the editor: it lies below the output's list); the
+  # breakpoint off again, and the session's end.
+  read -r cx cy <<< "$(sed -n 's/^command-centre: //p' "$work/windows.txt" | head -1)"
+  say "click on the command page"
+  xdotool mousemove "$cx" "$((cy + 45))" click 1
+  dbg_settle
+  say "command typed at a stop"
+  dbg_command "print pattern_step"
+  say "margin toggle at a stop"
+  margin_click "$(( mid0 + 8 * h ))"
+  say "session end"
+  dbg_end_session
+  say "between sessions"
+done
+kill "$sampler"
+wait "$sampler" || true
+echo "== the GUI thread's sleeps on another thread (load $(cut -d' ' -f1-3 /proc/loadavg), $rounds rounds, $loops_wanted busy loops)"
+cat "$waits"
