@@ -168,6 +168,9 @@ void UseScriptedDriver(const std::string& dir) {
     std::string text = UntouchedFilesText(dir + name);
     const std::string gdb = "(GDBDRV.DLL)(-sim)";
     if (const size_t at = text.find(gdb); at != std::string::npos) text.replace(at, gdb.size(), "(TESTDRV.DLL)()");
+    // Flash > Erase offered: the driver erases (the test driver answers it).
+    const std::string flash = " FLASH1 { 1,0,0,0,0,";
+    if (const size_t at = text.find(flash); at != std::string::npos) text.replace(at, flash.size(), " FLASH1 { 1,0,0,0,1,");
     std::ofstream(dir + name, std::ios::binary | std::ios::trunc) << text;
   }
 }
@@ -679,6 +682,8 @@ struct KnownRoad {
 
 std::vector<KnownRoad> KnownRoads() {
   std::vector<KnownRoad> rows = {
+      // Flash > Erase through the session's driver, outside a session.
+      {"FlashEraseThroughTheDriver", "scripted", "open:Blinky.c;35405"},
       // A new project, its Components sheet's OK, then Build.
       {"NewProjectComponentsOkThenBuild", "none", "name:np.pm2;32702;32704;32720"},
       // A step that runs on, Stop Running, and the session ended at once.
