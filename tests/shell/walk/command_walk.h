@@ -857,6 +857,10 @@ class CommandWalk {
   bool RemoveTheSelected() {
     if (!m_selected.empty() && m_app->Project() && Bars().ItemWithText(m_selected) && !Run("select:" + m_selected))
       return false;
+    if (Tracing() && m_app->Project())
+      std::fprintf(stderr, "walk: Remove Item %s with '%s' selected (kind %d), the project's flags %x\n",
+                   m_frame->QueryCommand(cmd::kRemoveItem).enabled ? "offered" : "greyed", m_selected.c_str(),
+                   m_app->m_pSelItem ? int(m_app->m_pSelItem->kind) : -1, unsigned(m_app->Project()->flags));
     for (const char* answer : {"/c", ""})
       if (m_frame->isVisible() && m_frame->QueryCommand(cmd::kRemoveItem).enabled &&
           !SweepRun(std::to_string(cmd::kRemoveItem) + answer))

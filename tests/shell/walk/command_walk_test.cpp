@@ -682,6 +682,10 @@ struct KnownRoad {
 
 std::vector<KnownRoad> KnownRoads() {
   std::vector<KnownRoad> rows = {
+      // The file selected in the project window translated from its toolbar
+      // button, then removed (its question answered OK): the sweep's own commands may
+      // leave another row selected by its end.
+      {"TranslateThenRemoveTheFileSelected", "targets", "open:Blinky.c;select:LED.c;35092;select:LED.c;35085"},
       // Flash > Erase through the session's driver, outside a session.
       {"FlashEraseThroughTheDriver", "scripted", "open:Blinky.c;35405"},
       // A new project, its Components sheet's OK, then Build.
