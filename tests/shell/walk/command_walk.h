@@ -699,10 +699,10 @@ class CommandWalk {
     m_front = m_frame->Editors().Active() ? FileName(m_frame->Editors().ActivePath()) : std::string();
     if (FrameHeld()) return SweepHeld();
     std::set<std::string> listed;
-    if (!SweepMenus(&listed)) return false;
+    if (!FollowAMessage() || !SweepMenus(&listed)) return false;
     // In the state as it was given, before the commands change the
     // project's options (Insert/Remove Breakpoint needs debug information).
-    if (!SavedAsThenMarked() || !FollowAMessage()) return false;
+    if (!SavedAsThenMarked()) return false;
     int windows = 0;
     for (CommandId id : WalkCommands()) {
       ++counts.asked;
@@ -808,7 +808,7 @@ class CommandWalk {
       long line = 0;
       if (!MessagePlace(lines[at], &file, &line)) continue;
       std::replace(file.begin(), file.end(), '\\', '/');
-      std::ifstream in(file.rfind('/', 0) == 0 ? file : folder + "/" + file, std::ios::binary);
+      std::ifstream in(SameFileIgnoringCase(file.rfind('/', 0) == 0 ? file : folder + file), std::ios::binary);
       const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
       if (in && line <= long(std::count(text.begin(), text.end(), '\n')) + 1)
         return SweepRun("message:" + std::to_string(at));
@@ -832,6 +832,9 @@ class CommandWalk {
     if (y == page->height()) return "the build page shows no line " + std::to_string(index) + " '" + message + "'";
     AsAnEvent([&] { QTest::mouseDClick(page, Qt::LeftButton, {}, QPoint(10, y)); });
     EditorView* view = m_frame->Editors().Active();
+    if (Tracing())
+      std::fprintf(stderr, "walk: the message '%s' followed to '%s', line %d\n", message.c_str(),
+                   view ? m_frame->Editors().ActivePath().c_str() : "", view ? view->Engine().State().nCaretLine : 0);
     return JudgeMessageFollowed(message, view ? m_frame->Editors().ActivePath() : std::string(),
                                 view ? long(view->Engine().State().nCaretLine) : 0L);
   }
@@ -1254,6 +1257,22 @@ class CommandWalk {
     for (const auto& [name, d] : WalkModeless::Open())
       for (int w = 0; w < 8; ++w) choices.push_back("modeless:" + name);
     return choices;
+  }
+  // A file named with its name in another case (a message names a source
+  // in upper case): the file of that folder whose name is the same but for
+  // case, where the name itself names none.
+  static std::string SameFileIgnoringCase(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path p = fs::path(path).lexically_normal();
+    if (fs::exists(p, ec)) return p.string();
+    const auto lower = [](std::string s) {
+      for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+      return s;
+    };
+    for (fs::directory_iterator i(p.parent_path(), ec), end; !ec && i != end; i.increment(ec))
+      if (lower(i->path().filename().string()) == lower(p.filename().string())) return i->path().string();
+    return p.string();
   }
   // A path as one file has it, whatever the form it was given in.
   static std::string SameFile(const std::string& path) {

@@ -322,7 +322,12 @@ class WalkSession {
     if (kind == "held" || kind == "errors" || kind == "browse") WriteHeldProject(dir);
     // The same project built to its end: with an error its compiler
     // reports, or without, its tools writing the source browser's file.
-    if (kind == "errors") ::setenv("PM2_STANDIN", "error 1 1 the walk's source has an error", 1);
+    // (On its second line of three: a double click on the message that
+    // opened a line next to it would show another line.)
+    if (kind == "errors") {
+      std::ofstream(dir + "Main.c", std::ios::binary) << "void main(void)\n{\n}\n";
+      ::setenv("PM2_STANDIN", "error 1 2 the walk's source has an error", 1);
+    }
     if (kind == "browse") {
       ::unsetenv("PM2_STANDIN");
       // Browse Information on, as the Output page's box sets it.
@@ -686,6 +691,9 @@ std::vector<KnownRoad> KnownRoads() {
       // button, then removed (its question answered OK): the sweep's own commands may
       // leave another row selected by its end.
       {"TranslateThenRemoveTheFileSelected", "targets", "open:Blinky.c;select:LED.c;35092;select:LED.c;35085"},
+      // Find in Files given a word the sources hold (the states' own searches
+      // are given the table's texts): every line of every file, the last too.
+      {"FindInFilesForAWordOfTheSources", "example", "open:Blinky.c;with:LED;35056"},
       // Flash > Erase through the session's driver, outside a session.
       {"FlashEraseThroughTheDriver", "scripted", "open:Blinky.c;35405"},
       // A new project, its Components sheet's OK, then Build.

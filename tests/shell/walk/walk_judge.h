@@ -54,6 +54,7 @@
 #include "toolkit/controls/tree_ctrl.h"
 #include "toolkit/models/list_engine.h"
 #include "walk_found_in_files.h"
+#include "walk_menus.h"
 #include "walk_outcomes.h"
 #include "walk_text_outcomes.h"
 
@@ -327,6 +328,9 @@ class WalkJudge {
     if (!searchHeld) (void)QTest::qWaitFor([&finder] { return !finder.Running(); }, 600000);
     const std::vector<std::string>& shown = frame->Output()->FindPane()->Model().Lines();
     std::vector<std::string> expected;
+    if (WalkTracing())
+      std::fprintf(stderr, "walk: Find in Files for '%s' in '%s' (%s): %zu lines shown, the last '%s'\n", a.text.c_str(),
+                   a.folder.c_str(), a.types.c_str(), shown.size(), shown.empty() ? "" : shown.back().c_str());
     if (finder.Running() || shown == m_findPageAtOk || shown.empty() ||
         shown.front() != "Searching for '" + a.text + "'..." || !FilesExpected(a, &expected))
       return;
