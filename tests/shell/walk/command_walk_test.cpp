@@ -694,6 +694,8 @@ std::vector<KnownRoad> KnownRoads() {
       // Find in Files given a word the sources hold (the states' own searches
       // are given the table's texts): every line of every file, the last too.
       {"FindInFilesForAWordOfTheSources", "example", "open:Blinky.c;with:LED;35056"},
+      // The session stopped at main ended from the debug toolbar's own button.
+      {"EndTheSessionFromItsToolbarButton", "looping", "32720;32802;await-stop;32815"},
       // Flash > Erase through the session's driver, outside a session.
       {"FlashEraseThroughTheDriver", "scripted", "open:Blinky.c;35405"},
       // A new project, its Components sheet's OK, then Build.
