@@ -22,7 +22,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 list="$root/tests/mutation/faults.list"
-only="" walk_regex="CommandWalkTest" san=0 quick=0 walk_only=0
+only="" walk_regex="CommandWalkTest|KnownRoadTest" san=0 quick=0 walk_only=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --only) only=",$2,"; shift 2 ;;
@@ -80,7 +80,7 @@ run_tests() { ctest --test-dir "$tree" -R "$1" -j "${PM2_MUTATION_JOBS:-$(nproc)
 echo "== the unchanged program"
 build || { echo "the unchanged copy does not build (see $logs/build.log)"; exit 1; }
 # The walk of a fault: its states with --quick.
-walk_of() { if [ $quick = 1 ] && [ -n "$1" ]; then echo "CommandWalkTest.*/($1)\$"; else echo "$walk_regex"; fi; }
+walk_of() { if [ $quick = 1 ] && [ -n "$1" ]; then echo "(CommandWalkTest|KnownRoadTest).*/($1)\$"; else echo "$walk_regex"; fi; }
 unchanged_regex=$walk_regex
 if [ $quick = 1 ]; then
   states=$(grep -vE '^(#|$)' "$list" | awk -F' @@ ' '{print $5}' | tr '|' '\n' | sort -u | paste -sd'|')

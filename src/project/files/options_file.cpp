@@ -182,8 +182,10 @@ void WriteOptionsText(std::string& out, ProjectRec& project) {
             FormatByteList(e->placement, kPlacementSize).c_str());
   }
   w.Empty();
+  // A target whose toolset is not chosen has no options in the file (the
+  // reader gives it none): a block the Options sheet gave it is not written.
   for (TargetRec* t = project.firstTarget; t; t = t->next) {
-    if (t->number && t->pOpts) WriteTargetSection(w, project, t, t->number);
+    if (t->number && t->pOpts && t->toolset != kToolsetUndefined) WriteTargetSection(w, project, t, t->number);
   }
 }
 

@@ -226,6 +226,20 @@ TEST_F(OptFileTest, SectionsOfRenamedOrSurplusTargetsAreIgnored) {
   EXPECT_NE(1255u, ts[255]->pOpts->t51.clock);  // the 256th is ignored
 }
 
+// A target whose toolset is not chosen (a new project without a device)
+// keeps no options: a block its Options sheet gave it is not written, so
+// the options file reads back as it was written.
+TEST_F(OptFileTest, ATargetWithoutAToolsetWritesNoSection) {
+  ProjectRec* p = MakeProject();
+  TargetRec* t = AddTarget(p, "Target 1", kToolsetUndefined);
+  ASSERT_NE(t->pOpts, nullptr);
+  std::string opt;
+  ProjectRec* back = RoundTrip(p, &opt);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(opt.find("TARGOPT"), std::string::npos) << opt;
+  EXPECT_EQ(BuildOptionsFileText(*back), opt);
+}
+
 // The running index of a list line is not read back, but the text is
 // what another installation compares and shows: every list counts from 0.
 TEST_F(OptFileTest, ListLinesCountEachListFromZero) {

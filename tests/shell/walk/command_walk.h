@@ -94,6 +94,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -103,6 +104,7 @@
 #include <string>
 #include <vector>
 
+#include "project/dialogs/components_page.h"
 #include "debugger/ui/debug_commands.h"
 #include "debugger/dialogs/perf_analyzer_view.h"
 #include "debugger/dialogs/serial_window.h"
@@ -266,6 +268,7 @@ class CommandWalk {
       const ProjectRec* p = m_app->Project();
       m_given.texts.AtOk(d, p && p->curTarget ? p->curTarget->name.str() : std::string(),
                          p ? ProjectSiblingPath(*p, "Pm2") : std::string());
+      m_judge.FindInFilesAsked(d, m_frame);
     };
     m_answers.takesLongText = [](QLineEdit* e) { return TypedTexts::FollowedField(*e) != nullptr; };
     m_answers.pageShown = [this](QWidget* page) { m_given.texts.PageShown(page); };
@@ -541,6 +544,11 @@ class CommandWalk {
       if (Bars().TreeShown() && (!item || !Bars().Click(item, false)))
         return Fail("the project window shows no item '" + name.substr(7) + "'");
       m_selected = name.substr(7);
+    } else if (name.rfind("rename-group:", 0) == 0) {
+      if (const std::string why = RenameAGroup(unsigned(std::stoul(name.substr(13))), step); !why.empty())
+        return Fail(why);
+    } else if (name.rfind("message:", 0) == 0) {
+      if (const std::string why = FollowMessage(std::stoi(name.substr(8))); !why.empty()) return Fail(why);
     } else if (name.rfind("target:", 0) == 0) {
       if (!Bars().ChooseTarget(name.substr(7))) return Fail("the target box offers no target '" + name.substr(7) + "'");
     } else if (name.rfind("menu:", 0) == 0) {
@@ -638,6 +646,7 @@ class CommandWalk {
         return Fail("the key of command " + std::to_string(id) + " reached the main window while '" +
                     HolderTitle() + "' holds it");
       if (enabled && keyReached) RanRecord::Line({"ran", m_state, std::to_string(id), step});
+      if (enabled && keyReached) m_ranEnabled.insert(id);
     } else {
       const CommandId id = CommandId(std::stoul(name));
       ++counts.ran;
@@ -690,7 +699,7 @@ class CommandWalk {
     m_front = m_frame->Editors().Active() ? FileName(m_frame->Editors().ActivePath()) : std::string();
     if (FrameHeld()) return SweepHeld();
     std::set<std::string> listed;
-    if (!SweepMenus(&listed)) return false;
+    if (!FollowAMessage() || !SweepMenus(&listed)) return false;
     // In the state as it was given, before the commands change the
     // project's options (Insert/Remove Breakpoint needs debug information).
     if (!SavedAsThenMarked()) return false;
@@ -740,7 +749,110 @@ class CommandWalk {
     }
     if (!SweepModeless()) return false;
     if (!SweepMenus(&listed)) return false;
-    return CloseAChangedText() && RemoveTheSelected();
+    if (!GivenOnceEnabled()) return false;
+    return CloseAChangedText() && RenameTheGroup() && RemoveTheSelected();
+  }
+  // Components opened, the group on row `pick` (modulo the rows) renamed
+  // on its row as a user types a name there, then OK: judged against the
+  // rows the page listed and the name typed.
+  std::string RenameAGroup(unsigned pick, const std::string& step) {
+    if (!m_frame->QueryCommand(32704).enabled) return {};
+    std::vector<std::string> listed;
+    int row = -1;
+    const std::string typed = "Walk Group " + std::to_string(pick % 1000);
+    m_answers.beforeAccept = [&](QDialog& d) {
+      ComponentsPage* page = nullptr;
+      for (QWidget* w : d.findChildren<QWidget*>())
+        if (auto* c = dynamic_cast<ComponentsPage*>(w)) page = c;
+      if (!page || row >= 0 || page->Groups()->GetItemCount() == 0) return;
+      ComponentListEditor* groups = page->Groups();
+      for (int i = 0; i < groups->GetItemCount(); ++i) listed.push_back(groups->GetText(i));
+      row = int(pick % listed.size());
+      groups->SetCurSel(row);
+      groups->StartEditing(0);
+      groups->AcceptEdit(typed);
+    };
+    const size_t boxes = m_answers.boxes.size();
+    Execute(32704, step);
+    m_answers.beforeAccept = nullptr;
+    // (A message refused the name, or a window stayed: nothing applied.)
+    if (row < 0 || m_answers.boxes.size() > boxes || !m_app->Project()) return {};
+    std::vector<std::string> after;
+    for (const GroupRec* g = m_app->Project()->firstGroup; g; g = g->next)
+      if (!(g->flags & kGroupDeleted)) after.push_back(g->name.str());
+    return JudgeGroupRenamed(listed, row, typed, after);
+  }
+  // At the sweep's end, where the project has groups: a group renamed.
+  bool RenameTheGroup() {
+    if (FrameHeld() || !m_frame->isVisible() || !m_app->Project() || !m_app->Project()->firstGroup ||
+        !m_frame->QueryCommand(32704).enabled)
+      return true;
+    return SweepRun("rename-group:" + std::to_string(m_seed));
+  }
+  // A message of the build page that names a file of the folder and a line
+  // inside it, double-clicked (the first such, from the seed's end of the
+  // page), in the state as it was given (the sweep's builds and tools fill
+  // the page anew): the editor in front then shows that file, the caret on
+  // its line.
+  bool FollowAMessage() {
+    COutWin* out = m_frame->Output();
+    if (FrameHeld() || !m_frame->isVisible() || !out) return true;
+    const std::vector<std::string>& lines = out->BuildPane()->Model().Lines();
+    const ProjectRec* p = m_app->Project();
+    const std::string folder = p ? p->folder.str() : m_answers.folder();
+    if (Tracing()) std::fprintf(stderr, "walk: the build page's %zu lines, the last '%s'\n", lines.size(),
+                                lines.empty() ? "" : lines.back().c_str());
+    for (size_t k = 0; k < lines.size(); ++k) {
+      const size_t at = (m_seed % 2 ? lines.size() - 1 - k : k);
+      std::string file;
+      long line = 0;
+      if (!MessagePlace(lines[at], &file, &line)) continue;
+      std::replace(file.begin(), file.end(), '\\', '/');
+      std::ifstream in(SameFileIgnoringCase(file.rfind('/', 0) == 0 ? file : folder + file), std::ios::binary);
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (in && line <= long(std::count(text.begin(), text.end(), '\n')) + 1)
+        return SweepRun("message:" + std::to_string(at));
+    }
+    return true;
+  }
+  // The build page's line `index` brought into view and double-clicked;
+  // judged against the place its text names, as the walk reads it.
+  std::string FollowMessage(int index) {
+    COutWin* out = m_frame->Output();
+    if (!out || !out->isVisible()) return {};
+    out->SelectPage(COutWin::kBuildPage);
+    COutView* page = out->BuildPane();
+    if (index < 0 || index >= int(page->Model().Lines().size())) return "the build page has no line " + std::to_string(index);
+    const std::string message = page->Model().Lines()[size_t(index)];
+    page->Model().SetTopIndex(index);
+    page->update();
+    QApplication::processEvents();
+    int y = 0;
+    while (y < page->height() && page->Model().HitTest(y) != index) ++y;
+    if (y == page->height()) return "the build page shows no line " + std::to_string(index) + " '" + message + "'";
+    AsAnEvent([&] { QTest::mouseDClick(page, Qt::LeftButton, {}, QPoint(10, y)); });
+    EditorView* view = m_frame->Editors().Active();
+    if (Tracing())
+      std::fprintf(stderr, "walk: the message '%s' followed to '%s', line %d\n", message.c_str(),
+                   view ? m_frame->Editors().ActivePath().c_str() : "", view ? view->Engine().State().nCaretLine : 0);
+    return JudgeMessageFollowed(message, view ? m_frame->Editors().ActivePath() : std::string(),
+                                view ? long(view->Engine().State().nCaretLine) : 0L);
+  }
+  // The commands of the sweep it met greyed (a build or a search the
+  // commands before started still ran; the selection was gone) and that are
+  // enabled now: given once more with Cancel and with their defaults, so
+  // that each runs where the state allows it.
+  bool GivenOnceEnabled() {
+    for (CommandId id : WalkCommands()) {
+      if (LeavesTheState(id) || m_ranEnabled.count(id) || FrameHeld() || !m_frame->isVisible()) continue;
+      if (!Reselect() || !BackToTheFront()) return false;
+      if (!m_frame->QueryCommand(id).enabled) continue;
+      const std::string command = std::to_string(id);
+      if (!SweepRun(command + "/c")) return false;
+      if (m_answers.Given() > 0 && (!Reselect() || (m_frame->QueryCommand(id).enabled && !SweepRun(command))))
+        return false;
+    }
+    return true;
   }
   // Remove Item, held back from the sweep's commands (it takes the row
   // selected out of the project), given at its end on the row the state
@@ -748,6 +860,10 @@ class CommandWalk {
   bool RemoveTheSelected() {
     if (!m_selected.empty() && m_app->Project() && Bars().ItemWithText(m_selected) && !Run("select:" + m_selected))
       return false;
+    if (Tracing() && m_app->Project())
+      std::fprintf(stderr, "walk: Remove Item %s with '%s' selected (kind %d), the project's flags %x\n",
+                   m_frame->QueryCommand(cmd::kRemoveItem).enabled ? "offered" : "greyed", m_selected.c_str(),
+                   m_app->m_pSelItem ? int(m_app->m_pSelItem->kind) : -1, unsigned(m_app->Project()->flags));
     for (const char* answer : {"/c", ""})
       if (m_frame->isVisible() && m_frame->QueryCommand(cmd::kRemoveItem).enabled &&
           !SweepRun(std::to_string(cmd::kRemoveItem) + answer))
@@ -1104,6 +1220,7 @@ class CommandWalk {
   // do not wait for its end, and its processes are explained; and whether
   // the held compiler has started.
   std::function<bool()> buildHeld, heldCompilerRuns;
+  std::set<CommandId> m_ranEnabled;  // the commands run enabled in this state
   // Why the state the sweep was given is no longer there ("" while it is):
   // checked after each of its steps.
   std::function<std::string()> sweepKeeps;
@@ -1141,6 +1258,22 @@ class CommandWalk {
       for (int w = 0; w < 8; ++w) choices.push_back("modeless:" + name);
     return choices;
   }
+  // A file named with its name in another case (a message names a source
+  // in upper case): the file of that folder whose name is the same but for
+  // case, where the name itself names none.
+  static std::string SameFileIgnoringCase(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path p = fs::path(path).lexically_normal();
+    if (fs::exists(p, ec)) return p.string();
+    const auto lower = [](std::string s) {
+      for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+      return s;
+    };
+    for (fs::directory_iterator i(p.parent_path(), ec), end; !ec && i != end; i.increment(ec))
+      if (lower(i->path().filename().string()) == lower(p.filename().string())) return i->path().string();
+    return p.string();
+  }
   // A path as one file has it, whatever the form it was given in.
   static std::string SameFile(const std::string& path) {
     std::error_code ec;
@@ -1159,8 +1292,9 @@ class CommandWalk {
   }
   // A command run as the step says, recorded (PM2_WALK_RAN) when enabled.
   void NoteRan(CommandId id, const std::string& step) {
-    if (RanRecord::On() && m_frame->QueryCommand(id).enabled)
-      RanRecord::Line({"ran", m_state, std::to_string(id), step});
+    if (!m_frame->QueryCommand(id).enabled) return;
+    m_ranEnabled.insert(id);
+    RanRecord::Line({"ran", m_state, std::to_string(id), step});
   }
   void Execute(CommandId id, const std::string& step) {
     NoteRan(id, step);
@@ -1296,6 +1430,7 @@ class CommandWalk {
     own.insert(own.end(), m_stepProjects.begin(), m_stepProjects.end());
     for (const char* settings : {"settings.ini", "root/settings.ini"}) own.push_back(m_answers.folder() + settings);
     m_judge.SavesJudged(m_frame, boxes, answers, own);
+    m_judge.FoundInFilesJudged(m_frame, heldCompilerRuns && heldCompilerRuns());
     return Holds(m_judge.Take());
   }
   bool TypedTextsStored() { return GivenKept(m_given.TypedTextsStored(m_frame, m_app, m_answers)); }

@@ -168,6 +168,9 @@ void UseScriptedDriver(const std::string& dir) {
     std::string text = UntouchedFilesText(dir + name);
     const std::string gdb = "(GDBDRV.DLL)(-sim)";
     if (const size_t at = text.find(gdb); at != std::string::npos) text.replace(at, gdb.size(), "(TESTDRV.DLL)()");
+    // Flash > Erase offered: the driver erases (the test driver answers it).
+    const std::string flash = " FLASH1 { 1,0,0,0,0,";
+    if (const size_t at = text.find(flash); at != std::string::npos) text.replace(at, flash.size(), " FLASH1 { 1,0,0,0,1,");
     std::ofstream(dir + name, std::ios::binary | std::ios::trunc) << text;
   }
 }
@@ -319,7 +322,12 @@ class WalkSession {
     if (kind == "held" || kind == "errors" || kind == "browse") WriteHeldProject(dir);
     // The same project built to its end: with an error its compiler
     // reports, or without, its tools writing the source browser's file.
-    if (kind == "errors") ::setenv("PM2_STANDIN", "error 1 1 the walk's source has an error", 1);
+    // (On its second line of three: a double click on the message that
+    // opened a line next to it would show another line.)
+    if (kind == "errors") {
+      std::ofstream(dir + "Main.c", std::ios::binary) << "void main(void)\n{\n}\n";
+      ::setenv("PM2_STANDIN", "error 1 2 the walk's source has an error", 1);
+    }
     if (kind == "browse") {
       ::unsetenv("PM2_STANDIN");
       // Browse Information on, as the Output page's box sets it.
@@ -679,6 +687,17 @@ struct KnownRoad {
 
 std::vector<KnownRoad> KnownRoads() {
   std::vector<KnownRoad> rows = {
+      // The file selected in the project window translated from its toolbar
+      // button, then removed (its question answered OK): the sweep's own commands may
+      // leave another row selected by its end.
+      {"TranslateThenRemoveTheFileSelected", "targets", "open:Blinky.c;select:LED.c;35092;select:LED.c;35085"},
+      // Find in Files given a word the sources hold (the states' own searches
+      // are given the table's texts): every line of every file, the last too.
+      {"FindInFilesForAWordOfTheSources", "example", "open:Blinky.c;with:LED;35056"},
+      // The session stopped at main ended from the debug toolbar's own button.
+      {"EndTheSessionFromItsToolbarButton", "looping", "32720;32802;await-stop;32815"},
+      // Flash > Erase through the session's driver, outside a session.
+      {"FlashEraseThroughTheDriver", "scripted", "open:Blinky.c;35405"},
       // A new project, its Components sheet's OK, then Build.
       {"NewProjectComponentsOkThenBuild", "none", "name:np.pm2;32702;32704;32720"},
       // A step that runs on, Stop Running, and the session ended at once.

@@ -44,10 +44,17 @@
 #include "editor/text/edit_line.h"
 #include "project/model/project_records.h"
 #include "shell/frame/frame_fixture.h"
+#include "shell/frame/tool_commands.h"
+#include "shell/output/out_view.h"
+#include "shell/output/out_win.h"
 #include "shell/project_window/prj_view.h"
+#include "shell/tools/find_in_files.h"
+#include "shell/tools/ui/find_in_files_dialog.h"
 #include "shell/project_window/prj_win.h"
 #include "toolkit/controls/tree_ctrl.h"
 #include "toolkit/models/list_engine.h"
+#include "walk_found_in_files.h"
+#include "walk_menus.h"
 #include "walk_outcomes.h"
 #include "walk_text_outcomes.h"
 
@@ -291,6 +298,43 @@ class WalkJudge {
              LineDifference(before, back));
     }
     return !alive.isNull();
+  }
+
+  // ---- Find in Files ----
+  // Its dialog at OK: the texts and boxes as the user left them.
+  void FindInFilesAsked(QDialog& d, CMainFrame* frame) {
+    auto* f = dynamic_cast<FindInFilesDialog*>(&d);
+    if (!f || !frame->Output()) return;
+    FilesAsked a;
+    a.text = f->FindCombo()->currentText().toStdString();
+    a.types = f->TypesCombo()->currentText().toStdString();
+    a.folder = f->FolderCombo()->currentText().toStdString();
+    std::replace(a.folder.begin(), a.folder.end(), '\\', '/');
+    if (!a.folder.empty() && a.folder.back() != '/') a.folder += '/';
+    a.patternOrWord = f->RegexBox()->isChecked() || f->WholeWordBox()->isChecked();
+    a.matchCase = f->MatchCaseBox()->isChecked();
+    // The fourth box, the subfolders'.
+    for (QCheckBox* box : f->findChildren<QCheckBox*>())
+      if (box != f->RegexBox() && box != f->WholeWordBox() && box != f->MatchCaseBox()) a.subfolders = box->isChecked();
+    m_filesAsked = a;
+    m_findPageAtOk = frame->Output()->FindPane()->Model().Lines();
+  }
+  // After the step: the search's end awaited (unless the walk holds it),
+  // and the page's lines judged against the walk's reading of the folder.
+  void FoundInFilesJudged(CMainFrame* frame, bool searchHeld) {
+    if (!m_filesAsked || !frame->Tools() || !frame->Output()) return;
+    const FilesAsked a = *std::exchange(m_filesAsked, std::nullopt);
+    FindInFiles& finder = frame->Tools()->Finder();
+    if (!searchHeld) (void)QTest::qWaitFor([&finder] { return !finder.Running(); }, 600000);
+    const std::vector<std::string>& shown = frame->Output()->FindPane()->Model().Lines();
+    std::vector<std::string> expected;
+    if (WalkTracing())
+      std::fprintf(stderr, "walk: Find in Files for '%s' in '%s' (%s): %zu lines shown, the last '%s'\n", a.text.c_str(),
+                   a.folder.c_str(), a.types.c_str(), shown.size(), shown.empty() ? "" : shown.back().c_str());
+    if (finder.Running() || shown == m_findPageAtOk || shown.empty() ||
+        shown.front() != "Searching for '" + a.text + "'..." || !FilesExpected(a, &expected))
+      return;
+    Note(JudgeFoundInFiles(a, expected, shown));
   }
 
   // ---- Watch rows added from the editor's menu ----
@@ -557,6 +601,8 @@ class WalkJudge {
   QPointer<CMainFrame> m_project;        // the frame whose project window Remove Item acts in
   int m_removed = -1;                    // the row Remove Item was given with (-1 none)
   std::vector<std::string> m_rowsBefore;  // the project window's rows then
+  std::optional<FilesAsked> m_filesAsked;       // Find in Files as its dialog's OK gave it
+  std::vector<std::string> m_findPageAtOk;      // the Find in Files page's lines then
 };
 
 }  // namespace pm2::test

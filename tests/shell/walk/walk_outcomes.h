@@ -53,6 +53,10 @@ inline const std::vector<CommandOutcome>& CommandOutcomes() {
               "changes"},
       {35070, "each line of the block selected (its last included) that begins with blanks loses some of them, "
               "and nothing else; no other line changes"},
+      {35056, "Find in Files shows each line that holds the text typed, in every file of the folder that the "
+              "types name (the last file too), and no other line"},
+      {32704, "a group renamed on its row and OK: the project's groups are those listed, that one under the name "
+              "typed"},
       {cmd::kRemoveItem, "confirmed, the row selected in the project window goes with what lies under it; every "
                          "other row stays, in its order"},
   };
@@ -240,6 +244,49 @@ inline std::string JudgeWatchAdded(const std::string& word, int page, const std:
   if (after[2 - page] != before[2 - page])
     return asked + ", and Watch Window #" + std::to_string(3 - page) + " changed";
   return {};
+}
+
+// The file and line a message of the Output window names at its start,
+// "<file>(<line>" as the walk reads it; false where it names none.
+inline bool MessagePlace(const std::string& message, std::string* file, long* line) {
+  const size_t open = message.find('(');
+  if (open == std::string::npos || open == 0) return false;
+  size_t end = open + 1;
+  while (end < message.size() && std::isdigit(static_cast<unsigned char>(message[end]))) ++end;
+  if (end == open + 1 || end >= message.size() || (message[end] != ')' && message[end] != ',')) return false;
+  *file = message.substr(0, open);
+  *line = std::stol(message.substr(open + 1, end - open - 1));
+  return *line > 0;
+}
+// A double click on a message: the editor in front shows the file it names
+// (by its name, case ignored: the message may name it from the project's
+// folder) with the caret on its line.
+inline std::string JudgeMessageFollowed(const std::string& message, const std::string& front, long caretLine) {
+  std::string file;
+  long line = 0;
+  if (!MessagePlace(message, &file, &line)) return {};
+  const auto name = [](const std::string& path) {
+    std::string n = path.substr(path.find_last_of("/\\") + 1);
+    for (char& c : n) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return n;
+  };
+  if (!front.empty() && name(file) == name(front) && caretLine == line) return {};
+  return "a double click on the message '" + message + "' shows " + (front.empty() ? "no editor" : "'" + front + "'") +
+         " with the caret on line " + std::to_string(caretLine);
+}
+
+// Components given a group's new name on its row and OK: the project's
+// groups are those the page listed, that row's name the one typed.
+inline std::string JudgeGroupRenamed(const std::vector<std::string>& listed, int row, const std::string& typed,
+                                     const std::vector<std::string>& after) {
+  if (row < 0 || row >= int(listed.size())) return {};
+  std::vector<std::string> expected = listed;
+  expected[size_t(row)] = typed;
+  if (after == expected) return {};
+  std::string groups;
+  for (const std::string& g : after) groups += (groups.empty() ? "'" : ", '") + g + "'";
+  return "the group '" + listed[size_t(row)] + "' renamed '" + typed + "' in Components and OK left the project's groups " +
+         (groups.empty() ? std::string("none") : groups);
 }
 
 // A word chosen from the editor's menu item "Add "<word>" to Watch

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "walk_crash_road.h"
+#include "walk_found_in_files.h"
 #include "walk_outcomes.h"
 
 namespace pm2::test {
@@ -504,6 +507,86 @@ const ToggledRow kToggledRows[] = {
     {"FirstOfNone", 1, {}, {1}, false, nullptr},
 };
 INSTANTIATE_TEST_SUITE_P(Marks, WalkLineToggledTest, ::testing::ValuesIn(kToggledRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Find in Files over a folder of three sources and an object file: the page
+// must show each line of the text in each file the types name, the last
+// file's too; the object file is never searched.
+struct FoundRow {
+  const char* name;
+  std::vector<std::string> shown;  // the page's hit lines, "<file>(<line>)"
+  bool fault;
+};
+class WalkFoundInFilesTest : public ::testing::TestWithParam<FoundRow> {};
+TEST_P(WalkFoundInFilesTest, EveryLineOfEveryFileIsShown) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(::testing::TempDir()) / "walk_found";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  for (const auto& [name, body] : {std::pair<const char*, const char*>{"a.c", "int x;\r\nLED_On();\r\n"},
+                                   {"b.h", "void Timer(void);\n"}, {"c.c", "led\nx\nLED_Off();"},
+                                   {"d.obj", "LED"}})
+    std::ofstream(dir / name, std::ios::binary) << body;
+  const FilesAsked asked{"LED", "*.c; *.h;*.obj", dir.string() + "/", false, false, false};
+  std::vector<std::string> shown = {"Searching for 'LED'..."}, expected;
+  for (const std::string& hit : GetParam().shown) shown.push_back(dir.string() + "/" + hit + ": text");
+  shown.push_back(std::to_string(GetParam().shown.size()) + " occurrence(s) have been found.");
+  ASSERT_TRUE(FilesExpected(asked, &expected));
+  const std::string why = JudgeFoundInFiles(asked, expected, shown);
+  EXPECT_EQ(!why.empty(), GetParam().fault) << why;
+}
+const FoundRow kFoundRows[] = {
+    {"EveryFile", {"a.c(2)", "c.c(1)", "c.c(3)"}, false},
+    {"LastFileSkipped", {"a.c(2)"}, true},
+    {"LastLineOfTheLastFileSkipped", {"a.c(2)", "c.c(1)"}, true},
+    {"ALineOff", {"a.c(3)", "c.c(1)", "c.c(3)"}, true},
+    {"TheObjectFileSearched", {"a.c(2)", "c.c(1)", "c.c(3)", "d.obj(1)"}, true},
+};
+INSTANTIATE_TEST_SUITE_P(Folder, WalkFoundInFilesTest, ::testing::ValuesIn(kFoundRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A double click on a message of the Output window: the caret on the line
+// the message names, in the file it names.
+struct MessageRow {
+  const char* name;
+  std::string message, front;
+  long caret;
+  bool fault;
+};
+class WalkMessageFollowedTest : public ::testing::TestWithParam<MessageRow> {};
+TEST_P(WalkMessageFollowedTest, TheCaretStandsOnTheMessagesLine) {
+  const MessageRow& r = GetParam();
+  const std::string why = JudgeMessageFollowed(r.message, r.front, r.caret);
+  EXPECT_EQ(!why.empty(), r.fault) << why;
+}
+const MessageRow kMessageRows[] = {
+    {"OnItsLine", "Main.c(12): error C141: syntax error", "/w/Main.c", 12, false},
+    {"WithAColumnFromAFolder", ".\\src\\LED.C(3,7): warning", "/w/src/LED.c", 3, false},
+    {"TheLineBelow", "Main.c(12): error C141: syntax error", "/w/Main.c", 13, true},
+    {"AnotherFile", "Main.c(12): error C141: syntax error", "/w/LED.c", 12, true},
+    {"NoEditor", "Main.c(12): error", "", 0, true},
+    {"NoPlaceNamed", "compiling Main.c...", "/w/LED.c", 1, false},
+};
+INSTANTIATE_TEST_SUITE_P(Output, WalkMessageFollowedTest, ::testing::ValuesIn(kMessageRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Components: a group renamed on its row and OK.
+struct RenameRow {
+  const char* name;
+  std::vector<std::string> after;
+  bool fault;
+};
+class WalkGroupRenamedTest : public ::testing::TestWithParam<RenameRow> {};
+TEST_P(WalkGroupRenamedTest, TheRowTypedIntoIsRenamed) {
+  const std::string why = JudgeGroupRenamed({"Startup", "Source", "Drivers"}, 1, "Walk Group 7", GetParam().after);
+  EXPECT_EQ(!why.empty(), GetParam().fault) << why;
+}
+const RenameRow kRenameRows[] = {
+    {"Applied", {"Startup", "Walk Group 7", "Drivers"}, false},
+    {"DroppedAtOk", {"Startup", "Source", "Drivers"}, true},
+    {"AnotherRowRenamed", {"Startup", "Source", "Walk Group 7"}, true},
+};
+INSTANTIATE_TEST_SUITE_P(Components, WalkGroupRenamedTest, ::testing::ValuesIn(kRenameRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WalkOutcomeTable, NamesEachCommandOnce) {
