@@ -421,8 +421,11 @@ TEST_F(GdbTrapTest, AWatchRowReadWhileTheEmulatorIsHeldSaysWhyAndAsksGdbNothing)
     EXPECT_NE(ReadPatternStep(&v), 0);
     EXPECT_NE(std::string(v.text).find("the emulator is stopped"), std::string::npos) << v.text;
   }
-  const std::vector<std::string> status = hub.Texts(kNotifyStatusText);
-  EXPECT_NE(std::find(status.begin(), status.end(), "Emulator: stopped"), status.end());
+  // The driver's look at the emulator, every 50 ms, tells the status line.
+  EXPECT_TRUE(WaitFor([&] {
+    const std::vector<std::string> status = hub.Texts(kNotifyStatusText);
+    return std::find(status.begin(), status.end(), "Emulator: stopped") != status.end();
+  }));
   EXPECT_EQ(SentLines(), sentBefore) << "the window asked gdb while the emulator was held";
   const int readsAgain = host.readsAgainPosted;
   ASSERT_NO_FATAL_FAILURE(LetGo(qemu));
@@ -531,8 +534,11 @@ class GdbHeldStepTest : public GdbTrapTest {
       session->Step(kDbgStepOver);
     }
     ASSERT_TRUE(WaitFor([&] { return Said(kStepWaits); })) << CommandTexts();
-    const std::vector<std::string> status = hub.Texts(kNotifyStatusText);
-    EXPECT_NE(std::find(status.begin(), status.end(), "Emulator: stopped"), status.end());
+    // The driver's look at the emulator, every 50 ms, tells the status line.
+    EXPECT_TRUE(WaitFor([&] {
+      const std::vector<std::string> status = hub.Texts(kNotifyStatusText);
+      return std::find(status.begin(), status.end(), "Emulator: stopped") != status.end();
+    }));
     EXPECT_TRUE(session->TargetExecuting()) << "the step that waits is under way for the window";
     EXPECT_EQ(SentLines("-exec-next"), steps) << "the step reached gdb while the emulator was held";
   }
