@@ -202,7 +202,7 @@ class WalkDebugInput {
     // A bar shown just now is laid out once the event loop has turned (on
     // a slow tree that is more than one turn).
     QPoint at;
-    QTest::qWaitFor([&] {
+    (void)QTest::qWaitFor([&] {
       watch->EnsureVisible(watch->GetItemAtRow(row));
       at = RowPoint(watch, *watch, row);
       return at.x() >= 0;
