@@ -34,21 +34,6 @@ namespace {
 
 class FrameBarWindowsTest : public test::ExampleFrameTest {
  protected:
-  // The Window menu opened from the menu bar, as a click opens it.
-  static QMenu* OpenWindowMenu(CMainFrame* f) {
-    SECMenuBar* bar = f->Bars()->MenuBar();
-    for (int i = 0; i < int(bar->Model().Rows().size()); ++i) {
-      const MenuBarRow& row = bar->Model().Rows()[std::size_t(i)];
-      if (!row.IsPopup() || !bar->Model().IsVisible(i)) continue;
-      for (const MenuEntry& e : row.entry->children)
-        if (e.kind == MenuEntry::Kind::Item && e.id == 57650) {
-          bar->OpenPopup(i, false);
-          QMenu* menu = bar->OpenMenu();
-          return menu && test::WaitFor([menu] { return menu->isVisible(); }) ? menu : nullptr;
-        }
-    }
-    return nullptr;
-  }
   // The texts of the Window menu's window list.
   static std::vector<std::string> ListedWindows(QMenu* menu) {
     std::vector<std::string> listed;
@@ -186,7 +171,7 @@ TEST_F(FrameBarWindowsTest, TheWindowMenuLeavesOutAHiddenOutputWindow) {
   SECControlBar* bar = f->OutputBar();
   bar->OnFloatInMainWindow();
   ASSERT_TRUE(bar->IsMDIChildFloat());
-  QMenu* menu = OpenWindowMenu(f);
+  QMenu* menu = test::OpenWindowMenu(f);
   ASSERT_NE(menu, nullptr);
   std::vector<std::string> shown = ListedWindows(menu);
   CloseMenu(menu);
@@ -194,7 +179,7 @@ TEST_F(FrameBarWindowsTest, TheWindowMenuLeavesOutAHiddenOutputWindow) {
 
   bar->OnHide();
   ASSERT_FALSE(bar->IsBarVisible());
-  menu = OpenWindowMenu(f);
+  menu = test::OpenWindowMenu(f);
   ASSERT_NE(menu, nullptr);
   shown = ListedWindows(menu);
   CloseMenu(menu);

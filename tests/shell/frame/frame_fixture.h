@@ -27,6 +27,7 @@
 #include "project/model/app_state.h"
 #include "project/text/pool.h"
 #include "shell/app/shell_app.h"
+#include "shell/frame/frame_bars.h"
 #include "shell/frame/frame_startup.h"
 #include "editor/ide/editor_view.h"
 #include "shell/frame/editor_windows.h"
@@ -35,6 +36,7 @@
 #include "shell/project_window/prj_view.h"
 #include "shell/project_window/prj_win.h"
 #include "toolkit/controls/tree_ctrl.h"
+#include "toolkit/menus/menu_bar.h"
 #include "shell/output/out_win.h"
 #include "shell/windows/shell_runtime.h"
 #include "example_copy.h"
@@ -187,5 +189,21 @@ class BoxAnswers {
   std::vector<QMessageBox::StandardButton> m_answers;
   QTimer m_timer;
 };
+
+// The Window menu opened from the menu bar, as a click opens it.
+inline QMenu* OpenWindowMenu(CMainFrame* f) {
+  SECMenuBar* bar = f->Bars()->MenuBar();
+  for (int i = 0; i < int(bar->Model().Rows().size()); ++i) {
+    const MenuBarRow& row = bar->Model().Rows()[std::size_t(i)];
+    if (!row.IsPopup() || !bar->Model().IsVisible(i)) continue;
+    for (const MenuEntry& e : row.entry->children)
+      if (e.kind == MenuEntry::Kind::Item && e.id == 57650) {
+        bar->OpenPopup(i, false);
+        QMenu* menu = bar->OpenMenu();
+        return menu && WaitFor([menu] { return menu->isVisible(); }) ? menu : nullptr;
+      }
+  }
+  return nullptr;
+}
 
 }  // namespace pm2::test

@@ -23,21 +23,7 @@ namespace {
 
 class FrameWindowMenuKeysTest : public test::GdbExampleFrameTest {
  protected:
-  // The Window menu opened from the menu bar, as a click opens it.
-  QMenu* OpenWindowMenu() {
-    SECMenuBar* bar = f->Bars()->MenuBar();
-    for (int i = 0; i < int(bar->Model().Rows().size()); ++i) {
-      const MenuBarRow& row = bar->Model().Rows()[std::size_t(i)];
-      if (!row.IsPopup() || !bar->Model().IsVisible(i)) continue;
-      for (const MenuEntry& e : row.entry->children)
-        if (e.kind == MenuEntry::Kind::Item && e.id == 57650) {
-          bar->OpenPopup(i, false);
-          QMenu* menu = bar->OpenMenu();
-          return menu && test::WaitFor([menu] { return menu->isVisible(); }) ? menu : nullptr;
-        }
-    }
-    return nullptr;
-  }
+  QMenu* OpenWindowMenu() { return test::OpenWindowMenu(f); }
   // The window list's titles in the menu's order, and the digit of the first.
   static std::vector<std::string> ListedTitles(QMenu* menu, int* firstDigit) {
     std::vector<std::string> titles;
