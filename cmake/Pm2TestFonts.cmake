@@ -8,7 +8,8 @@
 set(PM2_TEST_FONTS_SOURCE /usr/share/fonts/truetype/dejavu)
 set(PM2_TEST_FONTS_DIR ${CMAKE_BINARY_DIR}/fonts)
 set(PM2_TEST_FONTS_CONF ${PM2_TEST_FONTS_DIR}/fonts.conf)
-set(PM2_TEST_ENV "QT_QPA_PLATFORM=offscreen;FONTCONFIG_FILE=${PM2_TEST_FONTS_CONF}")
+# No session bus to autolaunch (tests/e2e_common.sh says why).
+set(PM2_TEST_ENV "QT_QPA_PLATFORM=offscreen;FONTCONFIG_FILE=${PM2_TEST_FONTS_CONF};DBUS_SESSION_BUS_ADDRESS=disabled:")
 
 # fontconfig reads folders, not files: the folder holds links to the six.
 file(MAKE_DIRECTORY ${PM2_TEST_FONTS_DIR}/files)

@@ -237,6 +237,10 @@ e2e_start_work() {  # mktemp prefix, gallery folder name
   # The tests' fonts, whatever the machine has (cmake/Pm2TestFonts.cmake).
   export FONTCONFIG_FILE="$build/fonts/fonts.conf"
   unset WAYLAND_DISPLAY
+  # No session bus: Qt's D-Bus thread would otherwise fork dbus's autolaunch
+  # helper, and a child forked from a sanitized program can hang for ever in
+  # the allocator's lock taken at the fork.
+  export DBUS_SESSION_BUS_ADDRESS=disabled:
   prog="$build/test-root/PM2/pelmora2"
 }
 
