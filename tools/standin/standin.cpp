@@ -7,7 +7,9 @@
 // the messages call for (2 errors, 1 warnings, GNU 1 for errors).
 //
 // A compiler told "SRC (file)" (or "-S") writes assembler source instead of
-// an object.
+// an object. The GNU tools read their command files as the GNU tools do
+// (blanks separate, quotes group, a backslash takes the next character as
+// it is); the others with the original platform's quoting.
 //
 // Directives: error N LINE text | warning N LINE text | print text |
 // exit N | sleep SECONDS | spew BYTES | zero | progress KIND POS LO HI text |
@@ -16,6 +18,9 @@
 // record FILE (appends the tool's name and its arguments, command files
 // expanded, as one line: tests that check what a build ran set
 // PM2_STANDIN="record FILE") |
+// arguments FILE (appends the tool's name on a line, then each argument,
+// command files expanded, on a line of its own after a tab: the arguments
+// exactly as the tool got them) |
 // meet FILE COUNT SECONDS (appends "start SOURCE PID" to FILE, then waits
 // until FILE holds COUNT start lines, at most SECONDS, and appends "end
 // SOURCE" as the tool ends: tests read from FILE whether runs overlapped,
@@ -77,6 +82,7 @@ struct Run {
   int errors = 0, warnings = 0;
   int exitCode = -1;
   std::string commandLine;  // the arguments, command files expanded, joined by blanks
+  std::vector<std::string> args;  // the same, each whole
   std::FILE* out = stdout;
   bool noWrite = false;  // "nowrite": the output is left unwritten
   std::string meetFile;  // "meet": where the tool's end is marked
@@ -88,6 +94,31 @@ std::string ReadFile(const std::string& path) {
   std::stringstream ss;
   ss << f.rdbuf();
   return ss.str();
+}
+
+// A GNU tool's command file: blanks separate arguments, single or double
+// quotes group, and a backslash takes the next character as it is.
+std::vector<std::string> SplitGnuCommandFile(const std::string& text) {
+  std::vector<std::string> args;
+  std::string arg;
+  bool inArg = false;
+  char quote = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (!quote && std::isspace(static_cast<unsigned char>(c))) {
+      if (inArg) args.push_back(arg);
+      arg.clear();
+      inArg = false;
+      continue;
+    }
+    inArg = true;
+    if (c == '\\' && i + 1 < text.size()) arg += text[++i];
+    else if (quote && c == quote) quote = 0;
+    else if (!quote && (c == '\'' || c == '"')) quote = c;
+    else arg += c;
+  }
+  if (inArg) args.push_back(arg);
+  return args;
 }
 
 // A Windows path of a control as this machine writes it.
@@ -178,6 +209,10 @@ void Directive(Run& r, const std::string& d) {
     Message(r, verb == "error", code, line, tail());
   } else if (verb == "record") {
     std::ofstream(tail(), std::ios::app | std::ios::binary) << r.self << ' ' << r.commandLine << '\n';
+  } else if (verb == "arguments") {
+    std::string text = r.self + "\n";
+    for (const std::string& a : r.args) text += "\t" + a + "\n";
+    std::ofstream(tail(), std::ios::app | std::ios::binary) << text;
   } else if (verb == "print") {
     std::fprintf(r.out, "%s\n", tail().c_str());
   } else if (verb == "nowrite") {
@@ -266,12 +301,14 @@ int main(int argc, char** argv) {
     if (a.size() > 1 && a[0] == '@') file = a.substr(1);
     else if (a == "-Via" && i + 1 < argc) file = argv[++i];
     if (!file.empty()) {
-      for (auto& t : pm2::SplitCommandLine(ReadFile(file))) args.push_back(t);
+      const std::string text = ReadFile(file);
+      for (auto& t : r.kind == Kind::kGnu ? SplitGnuCommandFile(text) : pm2::SplitCommandLine(text)) args.push_back(t);
     } else {
       args.push_back(a);
     }
   }
   for (const std::string& a : args) r.commandLine += (r.commandLine.empty() ? "" : " ") + a;
+  r.args = args;
   std::vector<std::string> inputs;
   bool assemblerSource = false;  // GNU and ADS compilers: "-S"
   bool browse = false;           // the C compilers' BROWSE control

@@ -34,8 +34,17 @@ void AppendArmIncludeLevels(CommandContext& ctx, ListText includes) {
     if (!joined.empty()) joined += ';';
     joined += levels[i].view();
   }
-  for (const std::string& folder : IncludeFolders(joined, kToolsetArmGnu))
-    ctx.AppendControl("-I" + QuoteIfBlank(folder));
+  for (const std::string& folder : IncludeFolders(joined, kToolsetArmGnu)) AppendJoinedPath(ctx, "-I", folder);
+}
+
+void AppendJoinedPath(CommandContext& ctx, std::string_view option, std::string_view path) {
+  ctx.AppendArgument(std::string(option) + QuoteIfBlank(path), std::string(option) + std::string(path));
+}
+
+void AppendOptionWithPath(CommandContext& ctx, std::string_view option, std::string_view path) {
+  if (!ctx.AppendShown(std::string(option) + " " + QuoteIfBlank(path))) return;
+  ctx.AddArgument(std::string(option));
+  ctx.AddArgument(std::string(path));
 }
 
 void AppendArmToolsetInclude(CommandContext& ctx) {
@@ -46,16 +55,16 @@ void AppendArmToolsetInclude(CommandContext& ctx) {
     if (IsMarked(reg)) {
       // The device folder is relative to the include folder.
       reg.remove_prefix(static_cast<unsigned char>(reg[0]) == 0xFF ? 1 : std::min<std::size_t>(2, reg.size()));
-      ctx.AppendControl("-I" + QuoteIfBlank(t->ENVINC.str() + std::string(reg)));
+      AppendJoinedPath(ctx, "-I", t->ENVINC.str() + std::string(reg));
     } else if (!reg.empty()) {
-      ctx.AppendControl("-I" + QuoteIfBlank(reg));
+      AppendJoinedPath(ctx, "-I", reg);
     }
-    ctx.AppendControl("-I" + QuoteIfBlank(t->ENVINC.view()));
+    AppendJoinedPath(ctx, "-I", t->ENVINC.view());
     return;
   }
   std::string_view device = !t->ORGREG.empty() ? t->ORGREG.view() : t->ENVREG.view();
   if (!device.empty() && static_cast<unsigned char>(device[0]) == 0xFF) device.remove_prefix(1);
-  ctx.AppendControl("-I" + QuoteIfBlank(ToolsetIncludeFolder(ctx.m_szToolsFolder, device)));
+  AppendJoinedPath(ctx, "-I", ToolsetIncludeFolder(ctx.m_szToolsFolder, device));
 }
 
 std::string QuoteIfBlank(std::string_view path) {
@@ -94,16 +103,24 @@ void MergeArmDefineLevels(const CommandContext& ctx, ListText defines, ListText 
 }
 
 void AppendDefinePiece(CommandContext& ctx, const DefineList& list,
-                       std::string (*format)(std::string_view name, std::string_view value)) {
+                       std::string (*format)(std::string_view name, std::string_view value),
+                       DefineArguments arguments) {
   NoteDroppedEntries(ctx, list, "Define");
   std::string piece;
+  std::vector<std::string> args;
   for (int i = 0; i < list.count; ++i) {
     const DefineEntry& e = list.entries[i];
     if (e.removed) continue;
     if (!piece.empty()) piece += ' ';
     piece += format(list.Name(e), list.Value(e));
+    if (arguments) arguments(list.Name(e), list.Value(e), args);
   }
-  ctx.AppendControl(piece);
+  if (!arguments) {
+    ctx.AppendControl(piece);
+    return;
+  }
+  if (!ctx.AppendShown(piece)) return;
+  for (std::string& a : args) ctx.AddArgument(std::move(a));
 }
 
 bool ArmBigEndian(const CommandContext& ctx) {

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "builder/commands/command_lists.h"
 
@@ -33,9 +34,19 @@ void MergeArmDefineLevels(const CommandContext& ctx, ListText defines, ListText 
 
 // The surviving entries, each formatted by the callback, joined by blanks
 // and appended as one piece; nothing when none survives. A full list is
-// noted (NoteDroppedEntries).
+// noted (NoteDroppedEntries). With `arguments`, each entry's arguments are
+// the ones it gives (the name and value as they stand), else the words of
+// its text.
+using DefineArguments = void (*)(std::string_view name, std::string_view value, std::vector<std::string>& out);
 void AppendDefinePiece(CommandContext& ctx, const DefineList& list,
-                       std::string (*format)(std::string_view name, std::string_view value));
+                       std::string (*format)(std::string_view name, std::string_view value),
+                       DefineArguments arguments = nullptr);
+
+// "<option><path>" as one argument ("-Ifolder", "-lname"), shown with the
+// path in quotes where it needs them (QuoteIfBlank).
+void AppendJoinedPath(CommandContext& ctx, std::string_view option, std::string_view path);
+// "<option> <path>" as two arguments ("-o ./Obj/x.o", "-L folder").
+void AppendOptionWithPath(CommandContext& ctx, std::string_view option, std::string_view path);
 
 // True when the target's listing flags select big-endian code.
 bool ArmBigEndian(const CommandContext& ctx);

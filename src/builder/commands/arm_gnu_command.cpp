@@ -43,25 +43,41 @@ OptString AsMisc(const OptionBlock& b) { return b.aGnu.AAMISC; }
 OptString AsDef(const OptionBlock& b) { return b.aGnu.AADEFN; }
 OptString AsUndef(const OptionBlock& b) { return b.aGnu.AAUDEF; }
 
-// "=\"%s\"" or "=\"%s%s\"" with the listing folder: the folder is written
-// when it is not the project folder or the file has a path of its own.
-std::string ListingTarget(const Ctx& c) {
+// The listing file: with the listing folder when it is not the project
+// folder or the file has a path of its own. The line shows it as
+// "=\"%s\"" after the listing letters.
+std::string ListingFile(const Ctx& c) {
   const FileRec* file = c.CmdFile();
   std::string_view folder = c.g_WorkOptions.lst.LSTDIR.view();
   bool withFolder = !IsProjectFolder(folder) || (file && NeedsOwnOutputName(file->path.view()));
-  return "=" + QuotedPath((withFolder ? CommandPath(folder) : std::string()) + ArmNodeFileName(c, "lst"));
+  return (withFolder ? CommandPath(folder) : std::string()) + ArmNodeFileName(c, "lst");
 }
 
-// The object the line names; the build hands the same name to the linker.
+std::string_view SymbolValue(std::string_view value) { return value.empty() ? std::string_view("0x01") : value; }
+
 std::string GnuSymbol(std::string_view name, std::string_view value) {
-  return "--defsym " + DefineArgument("", name, value.empty() ? std::string_view("0x01") : value);
+  return "--defsym " + DefineArgument("", name, SymbolValue(value));
+}
+void GnuSymbolArguments(std::string_view name, std::string_view value, std::vector<std::string>& out) {
+  out.emplace_back("--defsym");
+  out.push_back(std::string(name) + "=" + std::string(SymbolValue(value)));
+}
+void GnuDefineArguments(std::string_view name, std::string_view value, std::vector<std::string>& out) {
+  out.push_back("-D" + std::string(name) + (value.empty() ? std::string() : "=" + std::string(value)));
 }
 
 // gcc splits the text after "-Wa," and "-Wl," at each ','; a piece that
 // holds one (a folder or a file named so) goes whole through -Xassembler
 // or -Xlinker instead.
-std::string ToTheAssembler(const std::string& piece) {
-  return piece.find(',') == std::string::npos ? "-Wa," + piece : "-Xassembler " + piece;
+void AppendToTheAssembler(Ctx& c, const std::string& letters, const std::string& file) {
+  const std::string shown = letters + "=" + QuotedPath(file);
+  const std::string piece = letters + "=" + file;
+  if (piece.find(',') == std::string::npos) {
+    c.AppendArgument("-Wa," + shown, "-Wa," + piece);
+  } else if (c.AppendShown("-Xassembler " + shown)) {
+    c.AddArgument("-Xassembler");
+    c.AddArgument(piece);
+  }
 }
 
 void CcBody(Ctx& c) {
@@ -82,13 +98,13 @@ void CcBody(Ctx& c) {
   AppendArmToolsetInclude(c);
   DefineList defines;
   MergeArmDefineLevels(c, CcDef, CcUndef, false, defines);
-  AppendDefinePiece(c, defines, ArmCompilerDefine);
+  AppendDefinePiece(c, defines, ArmCompilerDefine, GnuDefineArguments);
   const uint32_t sel = c.g_WorkOptions.lst.GLFLAGS & 0xFF;
-  if (sel & kGlListingOn) c.AppendControl(ToTheAssembler("-a" + GnuListingLetters(sel) + ListingTarget(c)));
+  if (sel & kGlListingOn) AppendToTheAssembler(c, "-a" + GnuListingLetters(sel), ListingFile(c));
   ResolveInheritFields(c, std::span(&kGenAsmField, 1));
   if (c.g_TargetLevelOptions.prop.flags.GENASM != 1) {
     MakeArmObjectName(c);
-    c.AppendControl("-o " + QuoteIfBlank(c.g_szObjFileName));
+    AppendOptionWithPath(c, "-o", c.g_szObjFileName);
   } else {
     c.AppendControl("-S");
   }
@@ -99,17 +115,20 @@ void AsBody(Ctx& c) {
   // and earns a warning on every run.
   c.AppendControl("-mcpu=arm7tdmi");
   if (ArmBigEndian(c)) c.AppendControl("-EB");
-  c.AppendControl("--MD " + QuoteIfBlank(c.g_szObjFolder + ArmNodeFileName(c, "d")));
+  AppendOptionWithPath(c, "--MD", c.g_szObjFolder + ArmNodeFileName(c, "d"));
   AppendArmIncludeLevels(c, AsInc);
   AppendMiscLevels(c, AsMisc);
   AppendArmToolsetInclude(c);
   DefineList symbols;
   MergeArmDefineLevels(c, AsDef, AsUndef, true, symbols);
-  AppendDefinePiece(c, symbols, GnuSymbol);
+  AppendDefinePiece(c, symbols, GnuSymbol, GnuSymbolArguments);
   const uint32_t sel = c.g_WorkOptions.lst.GLFLAGS & 0xFF;
-  if (sel & kGlListingOn) c.AppendControl("-a" + GnuListingLetters(sel) + ListingTarget(c));
+  if (sel & kGlListingOn) {
+    const std::string letters = "-a" + GnuListingLetters(sel);
+    c.AppendArgument(letters + "=" + QuotedPath(ListingFile(c)), letters + "=" + ListingFile(c));
+  }
   MakeArmObjectName(c);
-  c.AppendControl("-o " + QuoteIfBlank(c.g_szObjFileName));
+  AppendOptionWithPath(c, "-o", c.g_szObjFileName);
 }
 
 }  // namespace
@@ -149,44 +168,66 @@ void MakeGnuLdCommand(CommandContext& ctx, const OptionBlock& options, int mode,
   const LinkerArmGnuOpts& ld = b.lGnu;
   const bool breaks = mode != 2;
   auto lineBreak = [&] {
-    if (breaks) ctx.AppendControl("\r\n", false);
+    if (breaks) ctx.AppendShown("\r\n", false);
   };
-  if (!ld.ALDSCAT.empty()) ctx.AppendControl("-T " + QuoteIfBlank(ld.ALDSCAT.view()) + " ");
+  if (!ld.ALDSCAT.empty() && ctx.AppendShown("-T " + QuoteIfBlank(ld.ALDSCAT.view()) + " ")) {
+    ctx.AddArgument("-T");
+    ctx.AddArgument(ld.ALDSCAT.str());
+  }
   if (b.lst.GLFLAGS & kGlFlagsBigEndian) ctx.AppendControl("-mbig-endian");
-  // The linker's own arguments: the map file, then the sections' addresses.
-  std::string map;
+  // The linker's own arguments: the map file, then the sections' addresses;
+  // each shown (quoted where it needs it) and as the linker gets it.
+  struct Piece {
+    std::string shown, argument;
+    bool empty() const { return argument.empty(); }
+  };
+  Piece map;
   if (b.lst.GLFLAGS & kGlMapFile) {
     std::string name = b.out.OUTNAME.str();
     ChangeFileExt(name, "map");
-    map = "-Map=" + QuotedPath(CommandPath(b.lst.LSTDIR.view()) + name);
+    const std::string path = CommandPath(b.lst.LSTDIR.view()) + name;
+    map = {"-Map=" + QuotedPath(path), "-Map=" + path};
   }
-  // Each field's text stays within the one argument of the group.
-  const std::string text = "-Ttext=" + (ld.ALDTADR.empty() ? std::string("0x00") : QuoteIfBlank(ld.ALDTADR.view()));
-  const std::string data = ld.ALDDADR.empty() ? std::string() : "-Tdata=" + QuoteIfBlank(ld.ALDDADR.view());
-  const std::string bss = ld.ALDBSSR.empty() ? std::string() : "-Tbss=" + QuoteIfBlank(ld.ALDBSSR.view());
-  const bool comma = (map + text + data + bss).find(',') != std::string::npos;
+  auto address = [](const char* option, const OptString& field) -> Piece {
+    return {option + QuoteIfBlank(field.view()), option + field.str()};
+  };
+  const Piece text = ld.ALDTADR.empty() ? Piece{"-Ttext=0x00", "-Ttext=0x00"} : address("-Ttext=", ld.ALDTADR);
+  const Piece data = ld.ALDDADR.empty() ? Piece{} : address("-Tdata=", ld.ALDDADR);
+  const Piece bss = ld.ALDBSSR.empty() ? Piece{} : address("-Tbss=", ld.ALDBSSR);
+  const bool comma = (map.argument + text.argument + data.argument + bss.argument).find(',') != std::string::npos;
   if (comma) {
     // A piece would split at its ',' in the group: each goes whole.
-    for (const std::string* piece : std::initializer_list<const std::string*>{&map, &text, &data, &bss})
-      if (!piece->empty()) ctx.AppendControl("-Xlinker " + *piece);
+    for (const Piece* piece : std::initializer_list<const Piece*>{&map, &text, &data, &bss}) {
+      if (piece->empty() || !ctx.AppendShown("-Xlinker " + piece->shown)) continue;
+      ctx.AddArgument("-Xlinker");
+      ctx.AddArgument(piece->argument);
+    }
     lineBreak();
   } else {
-    ctx.AppendControl("-Wl,");
+    // One argument, shown in parts around the preview's line breaks.
+    bool whole = ctx.AppendShown("-Wl,");
+    std::string group = "-Wl,";
     if (!map.empty()) {
-      ctx.AppendControl(map + ",", false);
+      whole = ctx.AppendShown(map.shown + ",", false) && whole;
+      group += map.argument + ",";
       lineBreak();
     }
-    ctx.AppendControl(text, false);
+    whole = ctx.AppendShown(text.shown, false) && whole;
+    group += text.argument;
     lineBreak();
-    if (!data.empty()) ctx.AppendControl("," + data, false);
-    if (!bss.empty()) ctx.AppendControl("," + bss, false);
+    for (const Piece* piece : std::initializer_list<const Piece*>{&data, &bss}) {
+      if (piece->empty()) continue;
+      whole = ctx.AppendShown("," + piece->shown, false) && whole;
+      group += "," + piece->argument;
+    }
+    if (whole) ctx.AddArgument(group);
   }
   if (ld.ALDFLAG[0] & kGnuLdGcSections) ctx.AppendControl("--gc-sections");
   std::string_view outDir = b.out.OUTDIR.view();
-  ctx.AppendControl("-o " + QuoteIfBlank((IsProjectFolder(outDir) ? std::string() : std::string(outDir)) +
-                                         b.out.OUTNAME.str() + ".elf"));
+  AppendOptionWithPath(ctx, "-o",
+                       (IsProjectFolder(outDir) ? std::string() : std::string(outDir)) + b.out.OUTNAME.str() + ".elf");
   lineBreak();
-  if (!ld.ALDICDR.empty()) ctx.AppendControl("-L " + QuoteIfBlank(ld.ALDICDR.view()));
+  if (!ld.ALDICDR.empty()) AppendOptionWithPath(ctx, "-L", ld.ALDICDR.view());
   if (mode == 0) {
     ctx.AppendControl("*.o");
   } else {
@@ -194,11 +235,11 @@ void MakeGnuLdCommand(CommandContext& ctx, const OptionBlock& options, int mode,
     // '-' of the name itself must reach the linker as the name.
     for (std::string_view o : objects) {
       if (o.size() >= 2 && o.front() == '"' && o.back() == '"') o = o.substr(1, o.size() - 2);
-      ctx.AppendControl(QuotedPath(NotAnOption(o)));
+      ctx.AppendArgument(QuotedPath(NotAnOption(o)), NotAnOption(o));
     }
   }
   if (!ld.ALDICLB.empty()) {
-    ctx.AppendControl("-l" + QuoteIfBlank(ld.ALDICLB.view()));
+    AppendJoinedPath(ctx, "-l", ld.ALDICLB.view());
     lineBreak();
   }
   if (ld.ALDFLAG[0] & kGnuLdNoStartFiles) ctx.AppendControl("-nostartfiles");

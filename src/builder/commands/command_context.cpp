@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "builder/runner/command_line_split.h"
 #include "project/model/project_records.h"
 #include "project/text/path_text.h"
 
@@ -16,10 +17,20 @@ CommandContext::CommandContext() : g_pCmdLineBuf(new char[kCmdLineBufSize]) {
 void CommandContext::ResetBuffer() {
   g_nCmdLineLen = 0;
   g_pCmdLineBuf[0] = '\0';
+  g_args.clear();
 }
 
 void CommandContext::AppendControl(std::string_view text, bool withBlank) {
-  if (text.empty()) return;
+  if (!AppendShown(text, withBlank)) return;
+  for (std::string& word : SplitCommandLine(text)) g_args.push_back(std::move(word));
+}
+
+void CommandContext::AppendArgument(std::string_view shown, std::string argument, bool withBlank) {
+  if (AppendShown(shown, withBlank)) g_args.push_back(std::move(argument));
+}
+
+bool CommandContext::AppendShown(std::string_view text, bool withBlank) {
+  if (text.empty()) return false;
   char* buf = g_pCmdLineBuf.get();
   bool blank = false;
   if (withBlank && g_nCmdLineLen != 0) {
@@ -27,11 +38,12 @@ void CommandContext::AppendControl(std::string_view text, bool withBlank) {
     blank = last != ' ' && last != '\n';
   }
   std::size_t need = (blank ? 1 : 0) + text.size() + 1;
-  if (g_nCmdLineLen + need > kCmdLineBufSize) return;  // dropped whole
+  if (g_nCmdLineLen + need > kCmdLineBufSize) return false;  // dropped whole
   if (blank) buf[g_nCmdLineLen++] = ' ';
   std::memcpy(buf + g_nCmdLineLen, text.data(), text.size());
   g_nCmdLineLen += static_cast<uint32_t>(text.size());
   buf[g_nCmdLineLen] = '\0';
+  return true;
 }
 
 void CommandContext::AppendFormat(bool withBlank, const char* format, ...) {

@@ -6,6 +6,12 @@
 //   - the 64 KB command-line buffer (g_pCmdLineBuf / g_nCmdLineLen), one
 //     zero-terminated text; controls are separated by one blank, linker
 //     control files also by "\r\n";
+//   - beside the text, the line's arguments as its tool receives them
+//     (g_args): a field's text goes in as one argument of its own, never
+//     read back out of the joined text, so no quote or backslash in it can
+//     run into the arguments after it. The GNU tools are handed this list;
+//     the 51, 251, 166 and ADS tools read the text itself, in their own
+//     syntax, from their command files;
 //   - the three option levels of the node whose line is built:
 //       g_WorkOptions         target level: a copy of the target's own block;
 //       g_ParentOptions       group level: the group's block for the target,
@@ -33,6 +39,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "project/model/option_block.h"
 
@@ -61,15 +68,28 @@ class CommandContext {
   CommandContext& operator=(const CommandContext&) = delete;
 
   // ---------------------------------------------------------------- buffer
-  // Appends one control. An empty text appends nothing. With withBlank, one
-  // blank goes first unless the buffer is empty or ends in a blank or a line
-  // feed. An append that would not fit (blank, text, terminator) is dropped.
+  // Appends one control: fixed switches, or a command text the user typed
+  // (Misc Controls), whose words as the runner splits them are its
+  // arguments. An empty text appends nothing. With withBlank, one blank
+  // goes first unless the buffer is empty or ends in a blank or a line
+  // feed. An append that would not fit (blank, text, terminator) is
+  // dropped, its arguments with it.
   void AppendControl(std::string_view text, bool withBlank = true);
   // printf-style AppendControl.
   void AppendFormat(bool withBlank, const char* format, ...) __attribute__((format(printf, 3, 4)));
-  // Empties the buffer.
+  // One argument that carries a field's text: `shown` is the argument as
+  // the text shows it (quoted where the field needs it), `argument` goes
+  // into the list as it is.
+  void AppendArgument(std::string_view shown, std::string argument, bool withBlank = true);
+  // The text alone: a preview's line break, or a piece of an argument the
+  // text shows in parts (AddArgument then adds the whole). False when
+  // nothing was appended (an empty text, or one dropped).
+  bool AppendShown(std::string_view text, bool withBlank = true);
+  void AddArgument(std::string argument) { g_args.push_back(std::move(argument)); }
+  // Empties the buffer and the argument list.
   void ResetBuffer();
   std::string_view Text() const { return {g_pCmdLineBuf.get(), g_nCmdLineLen}; }
+  const std::vector<std::string>& Arguments() const { return g_args; }
 
   // ---------------------------------------------------------------- set-up
   // Prepares the three levels for a node (target, group or file) of target
@@ -98,6 +118,7 @@ class CommandContext {
   // -1 when none.
   int32_t g_nPreviewFrom = -1;
   int32_t g_nPreviewTo = -1;
+  std::vector<std::string> g_args;
 
   NodeRec* g_pCmdNode = nullptr;
   uint16_t g_nCmdNodeKind = 0;  // 2 target, 3 group, 4 file

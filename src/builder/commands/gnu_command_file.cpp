@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "builder/commands/arm_controls.h"
-#include "builder/runner/command_line_split.h"
 #include "project/model/project_records.h"
 
 namespace pm2 {
@@ -29,8 +28,9 @@ std::string_view GnuSourceLanguage(uint8_t fileType, bool assembler) {
   return {};
 }
 
-std::string GnuCommandFileText(const std::string& controls, const std::string& file, std::string_view language) {
-  std::vector<std::string> args = SplitCommandLine(controls);
+std::string GnuCommandFileText(const std::vector<std::string>& arguments, const std::string& file,
+                               std::string_view language) {
+  std::vector<std::string> args = arguments;
   if (!file.empty() && !language.empty()) {
     args.push_back("-x");
     args.emplace_back(language);

@@ -595,12 +595,12 @@ void BuildDriver::Impl::TranslateFileByType(GroupRec* group, FileRec* file, int 
   }
 }
 
-void BuildDriver::Impl::PrepareScan(DepScanRequest& scan, FileRec* file, const std::string& controls,
+void BuildDriver::Impl::PrepareScan(DepScanRequest& scan, FileRec* file, const std::vector<std::string>& arguments,
                                     const std::string& object) {
   scan.sourcePath = file->path.str();
   scan.objectPath = object;
-  // The include folders and defines the compiler gets, from its own line.
-  for (const std::string& a : SplitCommandLine(controls)) {
+  // The include folders and defines the compiler gets, from its own arguments.
+  for (const std::string& a : arguments) {
     if (a.size() > 2 && a.compare(0, 2, "-I") == 0) AddScanIncludePath(scan, a.substr(2));
     else if (a.size() > 2 && a.compare(0, 2, "-D") == 0) AddScanDefine(scan, a.substr(2));
   }
@@ -708,7 +708,7 @@ void BuildDriver::Impl::CompileOrAssemble(GroupRec* group, FileRec* file, const 
         // Both ARM toolsets: a changed header retranslates its includers.
         in.prepareScan = [&](DepScanRequest& scan) {
           depDataChanged_ = true;  // a rescan renews the include list
-          PrepareScan(scan, file, controls, c.g_szObjFileName);
+          PrepareScan(scan, file, c.Arguments(), c.g_szObjFileName);
         };
         DepScanRequest scan;
         verdict = CheckArmCFile(*file, controls, scan, in);
@@ -728,6 +728,7 @@ void BuildDriver::Impl::CompileOrAssemble(GroupRec* group, FileRec* file, const 
   }
   if (RefuseLineWithDroppedEntries(file)) return;
   r.controlString = std::string(c.Text());
+  if (toolset == kToolsetArmGnu) r.arguments = c.Arguments();
   FillRequest(file, props);
   if (!assemble && props.genAsm) {
     // The ARM builders name no object when the compiler writes assembler
@@ -786,6 +787,7 @@ void BuildDriver::Impl::AssembleGeneratedSource(GroupRec* group, FileRec* file, 
   std::string source;  // stored form, relative to the project folder
   std::string controls;
   const bool debug = o.out.flags.DEBUG;
+  r.arguments.clear();  // the compiler's
   switch (toolset) {
     case kToolsetArmAds:
       // The compiler's "-S" output: the file's name with ".s" in the project folder.
@@ -800,6 +802,9 @@ void BuildDriver::Impl::AssembleGeneratedSource(GroupRec* group, FileRec* file, 
       r.flags = kFlagArmTool;
       // The compiler already put the debug information into the source.
       controls = std::string("-mcpu=arm7tdmi") + ((o.lst.GLFLAGS & kGlFlagsBigEndian) ? " -EB" : "") + " -o " + object;
+      r.arguments = {"-mcpu=arm7tdmi"};
+      if (o.lst.GLFLAGS & kGlFlagsBigEndian) r.arguments.push_back("-EB");
+      r.arguments.insert(r.arguments.end(), {"-o", object});
       break;
     default: {
       // Where the compiler was told to write it: SRC (<object folder><name>.SRC).
@@ -855,10 +860,11 @@ void BuildDriver::Impl::MakeGnuCcLine(FileRec* file) {
   if (!own && m.group && m.group == file->group && m.dotPath == dot && c.g_pCmdNode == m.lastFile) {
     c.g_pCmdNode = file;
     c.ResetBuffer();
-    c.AppendControl(m.prefix, false);
+    c.AppendShown(m.prefix, false);
+    c.g_args = m.prefixArguments;
     c.g_szObjFolder = m.objFolder;
     MakeArmObjectName(c);
-    c.AppendControl("-o " + QuoteIfBlank(c.g_szObjFileName));
+    AppendOptionWithPath(c, "-o", c.g_szObjFileName);
     m.lastFile = file;
     return;
   }
@@ -868,14 +874,17 @@ void BuildDriver::Impl::MakeGnuCcLine(FileRec* file) {
   // after the file, no assembler source instead of the object.
   const std::string objectPart = "-o " + QuoteIfBlank(c.g_szObjFileName);
   const std::string_view text = c.Text();
+  const std::vector<std::string>& args = c.Arguments();
   const bool listing = c.g_WorkOptions.lst.GLFLAGS & kGlListingOn;
   if (own || listing || !file->group || c.g_szObjFileName.empty() || text.size() <= objectPart.size() ||
-      text.substr(text.size() - objectPart.size()) != objectPart || text[text.size() - objectPart.size() - 1] != ' ')
+      text.substr(text.size() - objectPart.size()) != objectPart || text[text.size() - objectPart.size() - 1] != ' ' ||
+      args.size() < 2 || args[args.size() - 2] != "-o" || args.back() != c.g_szObjFileName)
     return;
   m.group = file->group;
   m.dotPath = dot;
   m.lastFile = file;
   m.prefix.assign(text.substr(0, text.size() - objectPart.size()));
+  m.prefixArguments.assign(args.begin(), args.end() - 2);
   m.objFolder = c.g_szObjFolder;
 }
 
@@ -1033,7 +1042,7 @@ bool BuildDriver::Impl::WriteCommandInputFile(ToolRunRequest& r, std::string_vie
   // On this machine the tools read the file's path with '/' separators.
   std::string path = ToForwardSlashes(r.projectFileName.empty() ? r.file : r.projectFileName);
   std::string quoted = !path.empty() && path.front() == '"' ? path : "\"" + path + "\"";
-  std::string text = target_->toolset == kToolsetArmGnu ? GnuCommandFileText(r.controlString, path, language)
+  std::string text = target_->toolset == kToolsetArmGnu ? GnuCommandFileText(r.arguments, path, language)
                      : (r.flags & kArmLayoutMask)        ? r.controlString + " " + quoted
                                                          : quoted + " " + r.controlString;
   if (!batch_.Active()) journal_.AddCommandFile(local);  // a batch file keeps them

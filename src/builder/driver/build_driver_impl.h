@@ -242,7 +242,7 @@ class BuildDriver::Impl {
   // the exact name exists; else through the case-insensitive lookup.
   // keep: the conversion and status are kept for the rest of the build.
   std::string LocalWithStatus(std::string_view stored, FileStatus* status, bool keep);
-  void PrepareScan(DepScanRequest& scan, FileRec* file, const std::string& controls,
+  void PrepareScan(DepScanRequest& scan, FileRec* file, const std::vector<std::string>& arguments,
                    const std::string& object);
 
   // The control string of a C or assembler file into the context (ARM);
@@ -328,6 +328,7 @@ class BuildDriver::Impl {
     bool dotPath = false;             // the files' paths start with ".\" (decides the object folder)
     const NodeRec* lastFile = nullptr;  // the context was last set up for it
     std::string prefix;               // the line before "-o <object>", ending in a blank
+    std::vector<std::string> prefixArguments;  // its arguments
     std::string objFolder;
   };
   void MakeGnuCcLine(FileRec* file);

@@ -36,8 +36,7 @@ bool BuildDriver::Impl::ArmControls(GroupRec* group, FileRec* file, bool assembl
 }
 
 void BuildDriver::Impl::ScanArmCFile(FileRec* file, DepScanRequest& scan) {
-  const std::string controls(ctx_->Text());
-  PrepareScan(scan, file, controls, ctx_->g_szObjFileName);
+  PrepareScan(scan, file, ctx_->Arguments(), ctx_->g_szObjFileName);
   PreprocessForDependencies(scan, resolver_, folder_);
 }
 

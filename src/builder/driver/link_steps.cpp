@@ -10,6 +10,7 @@
 #include "builder/commands/gnu_command_file.h"
 #include "builder/driver/build_state.h"
 #include "builder/runner/batch_file.h"
+#include "builder/runner/command_line_split.h"
 #include "platform/atomic_file.h"
 #include "platform/win_path.h"
 #include "project/model/app_state.h"
@@ -32,16 +33,9 @@ void Trace(const LinkStepEnv& env, const std::string& text) {
   if (env.trace) env.trace->Text(text);
 }
 
-// The path in double quotes (built in place: GCC 12 warns falsely about
-// the chain of '+' it would be).
-std::string Quoted(const std::string& path) {
-  std::string text;
-  text.reserve(path.size() + 2);
-  text += '"';
-  text += path;
-  text += '"';
-  return text;
-}
+// The path in double quotes, a quote of its own escaped, so that the
+// line splits back into the path (an image named 'q"x').
+std::string Quoted(const std::string& path) { return QuotedCommandLinePart(path); }
 
 // Modification time in nanoseconds; nullopt when the file is missing.
 std::optional<int64_t> FileTime(const std::string& path) {
@@ -195,7 +189,8 @@ uint8_t LinkGnuTarget(LinkStepEnv& env, TargetRec* target) {
   ChangeFileExt(commandFile, "lnp");
   s.request.commandFile = LocalPath(env, commandFile);
   // The GNU linker reads its command file with GNU escapes.
-  const std::string text = GnuCommandFileText(std::string(c.Text()));
+  s.request.arguments = c.Arguments();
+  const std::string text = GnuCommandFileText(s.request.arguments);
   if (IsGnuLinkUpToDate(env, output, commandFile, text, std::string()) == 0) {
     RecordBuildItem(s, target, nullptr, nullptr);
     return 0;
@@ -224,6 +219,7 @@ void MakeGnuHexFile(LinkStepEnv& env, TargetRec* target, const OptionBlock& opti
   // objcopy takes its files as arguments: hand it this machine's paths.
   auto quoted = [&](const std::string& stored) { return Quoted(LocalPath(env, stored)); };
   s.request.controlString = "-O ihex " + quoted(base + ".elf") + " " + quoted(base + ".hex") + "\r\n";
+  s.request.arguments = {"-O", "ihex", LocalPath(env, base + ".elf"), LocalPath(env, base + ".hex")};
   s.request.objectFile = base;
   s.request.flags = kToolFlagHexOutput;
   (void)target;

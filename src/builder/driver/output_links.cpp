@@ -21,15 +21,22 @@ std::string Normal(const std::string& path) {
 
 void BuildDriver::Impl::ReplaceLinksAtOutputs(const ToolRunRequest& r) {
   if (outputFolders_.empty()) return;
-  std::string text = r.controlString;
-  if (!r.commandFile.empty()) {
+  // The GNU tools' arguments as they get them (their command files hold
+  // these and the source); the other families' controls and command files
+  // in their own syntax.
+  std::vector<std::string> names;
+  if (!r.arguments.empty()) {
+    names = NamesInArguments(r.arguments);
+  } else {
+    std::string text = r.controlString;
     std::string file;
-    if (ReadWholeFile(r.commandFile, file, nullptr)) text += " " + file;
+    if (!r.commandFile.empty() && ReadWholeFile(r.commandFile, file, nullptr)) text += " " + file;
+    names = NamesInToolArguments(text);
   }
   std::vector<std::string> folders;
   for (const std::string& f : outputFolders_)
     if (!f.empty()) folders.push_back(Normal(f));
-  for (const std::string& name : NamesInToolArguments(text)) {
+  for (const std::string& name : names) {
     const std::string local = Local(name);
     if (local.empty()) continue;
     const std::filesystem::path path(local);

@@ -26,6 +26,10 @@ std::string_view Stem(std::string_view name) {
 }  // namespace
 
 std::vector<std::string> NamesInToolArguments(std::string_view text) {
+  return NamesInArguments(SplitCommandLine(text));
+}
+
+std::vector<std::string> NamesInArguments(const std::vector<std::string>& arguments) {
   std::vector<std::string> names;
   std::unordered_set<std::string> seen;
   auto add = [&](std::string name) {
@@ -34,7 +38,7 @@ std::vector<std::string> NamesInToolArguments(std::string_view text) {
     if (name.empty() || name.front() == '-' || !seen.insert(name).second) return;
     names.push_back(std::move(name));
   };
-  for (const std::string& arg : SplitCommandLine(text)) {
+  for (const std::string& arg : arguments) {
     size_t start = 0;
     for (size_t i = 0; i <= arg.size(); ++i) {
       if (i < arg.size() && !IsPieceBreak(arg[i])) continue;

@@ -20,8 +20,11 @@
 
 namespace pm2 {
 
-// Every piece of the (Windows-quoted) argument text that may name a file,
-// in order, each once, followed by the names derived from it.
+// Every piece of the arguments that may name a file, in order, each once,
+// followed by the names derived from it.
+std::vector<std::string> NamesInArguments(const std::vector<std::string>& arguments);
+// The same for a (Windows-quoted) argument text: the 51, 251 and 166
+// tools' controls, read in their command files' own syntax.
 std::vector<std::string> NamesInToolArguments(std::string_view text);
 
 }  // namespace pm2

@@ -18,6 +18,7 @@ enum class Writes : uint8_t {
   kHex,                // the object's name with ".HEX", or the HEXFILE() named
   kHex86,              // the same with ".H86" (the 166 family)
   kHexBeside,          // the object (a base name) with ".hex": objcopy, fromelf
+  kCSource,            // the source's name with ".ic": the C++ translator's C file
 };
 
 struct Row {
@@ -35,6 +36,7 @@ const Row kRows[] = {
     {{31, 36, 42, -1}, Writes::kObjectUnlessSource},           // GNU and ADS compilers
     {{32, 33, 37, 38, -1}, Writes::kObject},                   // their assemblers and linkers
     {{34, 39, -1}, Writes::kHexBeside},
+    {{30, -1}, Writes::kCSource},                              // the 166 C++ translator's first pass
 };
 
 // "SRC (file)", "SRC(file)" (the 51 family's compilers) or "-S" (the ARM
@@ -61,12 +63,18 @@ std::string HexFileControl(const std::vector<std::string>& args) {
 
 std::vector<std::string> StepOutputs(const ToolRunRequest& r) {
   const std::string object = WithoutQuotes(r.objectFile);
-  if (object.empty()) return {};
   for (const Row& row : kRows) {
     bool mine = false;
     for (int i = 0; i < 8 && row.codes[i] >= 0; ++i) mine = mine || row.codes[i] == r.toolCode;
     if (!mine) continue;
-    const std::vector<std::string> args = SplitCommandLine(r.controlString);
+    if (row.writes == Writes::kCSource) {
+      const std::string source = WithoutQuotes(r.projectFileName);
+      return source.empty() ? std::vector<std::string>{} : std::vector<std::string>{ChangeExtension(source, "ic")};
+    }
+    if (object.empty()) return {};
+    // The GNU tools' arguments as they get them; the other families' own
+    // control syntax read from their text.
+    const std::vector<std::string> args = r.arguments.empty() ? SplitCommandLine(r.controlString) : r.arguments;
     switch (row.writes) {
       case Writes::kObject: return {object};
       case Writes::kObjectUnlessSource:
@@ -81,6 +89,7 @@ std::vector<std::string> StepOutputs(const ToolRunRequest& r) {
       case Writes::kHexBeside:
         if (!(r.flags & kToolFlagHexOutput)) return {};
         return {object + ".hex"};
+      case Writes::kCSource: break;
     }
   }
   return {};

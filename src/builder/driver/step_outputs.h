@@ -7,7 +7,8 @@
 // elsewhere) leaves the previous build's file at the name, which the next
 // step or the user would take for this build's (fresh_outputs.h). Steps
 // whose outputs the IDE does not name (a custom translator, the user's
-// programs, the object converter of banked 51 targets) expect nothing.
+// programs, the object converter of banked 51 targets) expect nothing. The
+// C++ translator of the 166 family writes a C file beside its source.
 #pragma once
 
 #include <string>

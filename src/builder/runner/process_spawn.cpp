@@ -255,6 +255,9 @@ std::string WithSlash(std::string folder) {
   if (!folder.empty() && folder.back() != '/') folder += '/';
   return folder;
 }
+// The argv that starts the program found for args[0] (empty: not found).
+ResolvedCommand ResolveFound(const std::string& program, const std::vector<std::string>& args, const EnvOverlay* env,
+                             const std::string& pathList, const std::string& where);
 }  // namespace
 
 std::string LocateProgram(const std::string& name, const EnvOverlay* env, const std::string& folder) {
@@ -290,8 +293,26 @@ ResolvedCommand ResolveCommandLine(const std::string& commandLine, const EnvOver
     }
     return out;
   }
+  std::vector<std::string> words;
+  for (CommandLineArg& a : args) words.push_back(std::move(a.text));
+  return ResolveFound(program, words, env, pathList, where);
+}
+
+ResolvedCommand ResolveArguments(const std::vector<std::string>& arguments, const EnvOverlay* env,
+                                 const std::string& folder) {
+  if (arguments.empty()) return {{}, "empty command line"};
+  const std::string pathList = PathList(env);
+  const std::string where = WithSlash(folder);
+  return ResolveFound(FindProgram(arguments[0], pathList, where), arguments, env, pathList, where);
+}
+
+namespace {
+
+ResolvedCommand ResolveFound(const std::string& program, const std::vector<std::string>& args, const EnvOverlay* env,
+                             const std::string& pathList, const std::string& where) {
+  ResolvedCommand out;
   if (program.empty()) {
-    out.error = DescribeMissing(args[0].text, pathList, where);
+    out.error = DescribeMissing(args[0], pathList, where);
     return out;
   }
   if (EndsWithCi(program, ".BAT") || EndsWithCi(program, ".CMD")) {
@@ -318,13 +339,16 @@ ResolvedCommand ResolveCommandLine(const std::string& commandLine, const EnvOver
     }
     out.argv = {program};
   }
-  for (size_t i = 1; i < args.size(); ++i) out.argv.push_back(args[i].text);
+  out.argv.insert(out.argv.end(), args.begin() + 1, args.end());
   return out;
 }
 
+}  // namespace
+
 SpawnResult SpawnProcess(const SpawnSpec& spec) {
   SpawnResult result;
-  ResolvedCommand cmd = ResolveCommandLine(spec.commandLine, spec.env, spec.folder);
+  ResolvedCommand cmd = spec.arguments.empty() ? ResolveCommandLine(spec.commandLine, spec.env, spec.folder)
+                                               : ResolveArguments(spec.arguments, spec.env, spec.folder);
   if (!cmd.error.empty()) {
     result.error = cmd.error;
     return result;

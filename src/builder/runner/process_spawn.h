@@ -19,6 +19,9 @@ class EnvOverlay;
 
 struct SpawnSpec {
   std::string commandLine;         // one Windows-style string
+  // The program and its arguments, each whole; when set, commandLine is
+  // not read.
+  std::vector<std::string> arguments;
   std::string folder;              // working folder; empty: the current one
   const EnvOverlay* env = nullptr; // null: the IDE's own environment
   int outputFd = -1;               // standard output and error; -1 inherits
@@ -53,6 +56,11 @@ bool IsProgramFile(const std::string& path);
 
 ResolvedCommand ResolveCommandLine(const std::string& commandLine, const EnvOverlay* env,
                                    const std::string& folder = {});
+// The same for a program and its arguments given whole: the program is
+// looked up and started as above, the arguments handed on as they are (a
+// list names a program, never a line for the command interpreter).
+ResolvedCommand ResolveArguments(const std::vector<std::string>& arguments, const EnvOverlay* env,
+                                 const std::string& folder = {});
 
 struct SpawnResult {
   pid_t pid = -1;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace pm2 {
 
@@ -18,6 +19,10 @@ constexpr uint32_t kToolFlagHexOutput = 0x80;  // codes 34, 39: hex, else ELF/bi
 struct ToolRunRequest {
   uint16_t toolCode = 0;          // 0 to 44 (tool_table.h)
   std::string controlString;      // arguments for the forms without a command file
+  // The GNU tools' arguments, each whole, as the line's builder made them
+  // (controlString is their shown text); they go into the command file,
+  // or straight to the tool, never through a split of the text.
+  std::vector<std::string> arguments;
   std::string file;               // source file of a translation (announcements)
   std::string projectFileName;    // as the project stores it; not read by the runner
   std::string toolFolder;         // toolset's program folder with its final separator;

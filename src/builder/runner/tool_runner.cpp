@@ -132,6 +132,16 @@ std::string FormToolCommandLine(const ToolRunRequest& r, const std::string& capt
   return {};
 }
 
+std::vector<std::string> FormToolArguments(const ToolRunRequest& r) {
+  const CommandForm form = ToolInfo(r.toolCode).form;
+  const std::string program = ToolProgramName(r.toolCode);
+  if (form == CommandForm::kGnuCmdFile && !r.commandFile.empty()) return {program, "@" + r.commandFile};
+  if (form != CommandForm::kGnuPlain || r.arguments.empty()) return {};
+  std::vector<std::string> args{program};
+  args.insert(args.end(), r.arguments.begin(), r.arguments.end());
+  return args;
+}
+
 ToolRunner::ToolRunner(ToolRunnerDeps deps) : deps_(std::move(deps)) {
   if (deps_.tempFolder.empty()) {
     const char* t = std::getenv("TMPDIR");
@@ -213,7 +223,8 @@ void ToolRunner::RequestStop() {
   if (pid > 0) KillProcessTree(pid);
 }
 
-int ToolRunner::RunToolProcess(const std::string& commandLine, const std::string& folder, bool capture) {
+int ToolRunner::RunToolProcess(const std::string& commandLine, const std::string& folder, bool capture,
+                               const std::vector<std::string>& arguments) {
   if (deps_.batch) deps_.batch->WriteLine(commandLine);
   work_.processId = kNoProcessId;
   int out = -1;
@@ -225,6 +236,7 @@ int ToolRunner::RunToolProcess(const std::string& commandLine, const std::string
 
   SpawnSpec spec;
   spec.commandLine = commandLine;
+  spec.arguments = arguments;
   spec.folder = folder;
   spec.env = work_.environment;
   spec.outputFd = out;
@@ -340,7 +352,7 @@ void ToolRunner::RunBuildStep(ToolRunRequest& request) {
     int result = 1;
     if (mapped && !commandLine.empty()) {
       result = info.start == StartMode::kNoCapture ? RunToolWithoutCapture(commandLine, folder)
-                                                   : RunToolProcess(commandLine, folder, true);
+                                                   : RunToolProcess(commandLine, folder, true, FormToolArguments(run));
     }
     work_.runFailed = static_cast<uint32_t>(result);
     progressWanted_ = false;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 #include "builder/runner/progress_channel.h"
 #include "builder/runner/tool_run_request.h"
@@ -35,6 +36,11 @@ bool IsCommandShellOrBatch(const std::string& command);
 // program name of code 29 replaced the table's name.
 std::string FormToolCommandLine(const ToolRunRequest& request, const std::string& captureName,
                                 bool* usedAlt = nullptr);
+
+// The program and arguments a GNU tool is started with, each whole: its
+// command file ("T", "@R"), or the request's arguments after the program.
+// Empty for the other forms, whose command line is split as it stands.
+std::vector<std::string> FormToolArguments(const ToolRunRequest& request);
 
 // A program named without a folder or drive ("sh", "lint.exe").
 bool IsBareProgramName(const std::string& program);
@@ -94,7 +100,10 @@ class ToolRunner {
   bool WasStopped() const { return stopped_; }
 
  private:
-  int RunToolProcess(const std::string& commandLine, const std::string& folder, bool capture);
+  // Starts the command line (the program and its arguments instead when
+  // `arguments` is not empty; the line is what the batch file records).
+  int RunToolProcess(const std::string& commandLine, const std::string& folder, bool capture,
+                     const std::vector<std::string>& arguments = {});
   int RunToolWithoutCapture(const std::string& commandLine, const std::string& folder);
   void MakeCaptureName();
   // The request's stored paths in this machine's form; false (with the

@@ -150,8 +150,8 @@ TEST(ResolveBuildProperties, WithoutGroupBlockStartsFromTargetLevelDefaults) {
   EXPECT_EQ(none.incBld, 1);
 }
 
-TEST(GnuCommandFileText, WindowsQuotingBecomesGnuQuoting) {
-  EXPECT_EQ(GnuCommandFileText("-c -IC:\\inc\\ -o .\\Obj\\a.o \"-DS=\\\"x y\\\"\"", "./a c.c"),
+TEST(GnuCommandFileText, ArgumentsGetGnuQuoting) {
+  EXPECT_EQ(GnuCommandFileText({"-c", "-IC:\\inc\\", "-o", ".\\Obj\\a.o", "-DS=\"x y\""}, "./a c.c"),
             "-c -IC:/inc/ -o ./Obj/a.o -DS=\\\"x\\ y\\\" ./a\\ c.c");
 }
 
@@ -159,17 +159,18 @@ TEST(GnuCommandFileText, WindowsQuotingBecomesGnuQuoting) {
 // is named in its folder, quotes and blanks of a name are escaped.
 struct FileNameRow {
   const char* name;
-  std::string controls, file;
+  std::vector<std::string> controls;
+  std::string file;
   const char* commandFile;
 };
 const FileNameRow kFileNameRows[] = {
-    {"LeadingDashIsNoOption", "-c", "-o INJ.c", "-c ./-o\\ INJ.c"},
-    {"LeadingDashAlone", "-c", "-", "-c ./-"},
-    {"DashInsideStays", "-c", "a-b.c", "-c a-b.c"},
-    {"QuotesOfTheName", "-c", "q'uote\".c", "-c q\\'uote\\\".c"},
-    {"ObjectNamedWithAQuote", "-c -o " + QuoteIfBlank("./Obj/q'uote\".o"), "./q'uote\".c",
+    {"LeadingDashIsNoOption", {"-c"}, "-o INJ.c", "-c ./-o\\ INJ.c"},
+    {"LeadingDashAlone", {"-c"}, "-", "-c ./-"},
+    {"DashInsideStays", {"-c"}, "a-b.c", "-c a-b.c"},
+    {"QuotesOfTheName", {"-c"}, "q'uote\".c", "-c q\\'uote\\\".c"},
+    {"ObjectNamedWithAQuote", {"-c", "-o", "./Obj/q'uote\".o"}, "./q'uote\".c",
      "-c -o ./Obj/q\\'uote\\\".o ./q\\'uote\\\".c"},
-    {"ObjectNamedWithBlanks", "-c -o " + QuoteIfBlank("./Obj/-o INJ.o"), "./-o INJ.c",
+    {"ObjectNamedWithBlanks", {"-c", "-o", "./Obj/-o INJ.o"}, "./-o INJ.c",
      "-c -o ./Obj/-o\\ INJ.o ./-o\\ INJ.c"},
 };
 class GnuFileNameRows : public ::testing::TestWithParam<FileNameRow> {};
@@ -199,7 +200,7 @@ const LanguageRow kLanguageRows[] = {
 class GnuLanguageRows : public ::testing::TestWithParam<LanguageRow> {};
 TEST_P(GnuLanguageRows, Row) {
   const LanguageRow& row = GetParam();
-  EXPECT_EQ(GnuCommandFileText("-c", row.file, GnuSourceLanguage(row.fileType, row.assembler)), row.commandFile);
+  EXPECT_EQ(GnuCommandFileText({"-c"}, row.file, GnuSourceLanguage(row.fileType, row.assembler)), row.commandFile);
 }
 INSTANTIATE_TEST_SUITE_P(Rows, GnuLanguageRows, ::testing::ValuesIn(kLanguageRows),
                          [](const auto& info) { return std::string(info.param.name); });

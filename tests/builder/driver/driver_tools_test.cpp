@@ -119,6 +119,7 @@ TEST(DriverTools, AnOutputLeftUnwrittenFailsTheBuild) {
       {"Q251", kToolset251, "Q251/", "Util.w51", "Main.obj"}, {"N251", kToolset251, "Q251/", "Util.w51", "Blinky"},
       {"W166", kToolset166, "Q166/", "Util.w66", "Util.obj"}, {"N166", kToolset166, "Q166/", "Util.w66", "Blinky"},
       {"HZ166", kToolset166, "Q166/", "Util.w66", "Blinky.H86"},
+      {"YQ166", kToolset166, "Q166/", "Util.w66", "App.ic"},  // the C++ translator's C file
       {"ArmCC", kToolsetArmAds, "ARM/", "Util.s", "Main.o"},  {"ArmAsm", kToolsetArmAds, "ARM/", "Util.s", "Util.o"},
       {"ArmLink", kToolsetArmAds, "ARM/", "Util.s", "Blinky.axf"},
       {"fromelf", kToolsetArmAds, "ARM/", "Util.s", "Blinky.hex"},
@@ -130,6 +131,7 @@ TEST(DriverTools, AnOutputLeftUnwrittenFailsTheBuild) {
     if (row.toolset == kToolsetArmAds) f.info.secondToolsFolder = test::InstallRoot() + "ARM/ADS/BIN/";
     f.Add("Main.c", kFileC);
     f.Add(row.asmName, kFileAsm, "; nothing\n");
+    if (row.toolset == kToolset166) f.Add("App.cpp", kFileCpp);
     BuildDriver driver(f.Deps());
     driver.BuildTarget(f.project, f.target, kBuildModeRebuild);
     ASSERT_FALSE(f.target->TGSTAT & kBuildNotBuilt) << ::testing::PrintToString(f.Lines());
