@@ -164,6 +164,7 @@ void MakeGnuLdCommand(CommandContext& ctx, const OptionBlock& options, int mode,
                       std::span<const std::string> objects) {
   ctx.LoadWorkOptions(options);
   if (mode != 2) ctx.ResetBuffer();
+  ctx.g_bArguments = true;
   const OptionBlock& b = ctx.g_WorkOptions;
   const LinkerArmGnuOpts& ld = b.lGnu;
   const bool breaks = mode != 2;

@@ -21,12 +21,12 @@ void CommandContext::ResetBuffer() {
 }
 
 void CommandContext::AppendControl(std::string_view text, bool withBlank) {
-  if (!AppendShown(text, withBlank)) return;
+  if (!AppendShown(text, withBlank) || !g_bArguments) return;
   for (std::string& word : SplitCommandLine(text)) g_args.push_back(std::move(word));
 }
 
 void CommandContext::AppendArgument(std::string_view shown, std::string argument, bool withBlank) {
-  if (AppendShown(shown, withBlank)) g_args.push_back(std::move(argument));
+  if (AppendShown(shown, withBlank)) AddArgument(std::move(argument));
 }
 
 bool CommandContext::AppendShown(std::string_view text, bool withBlank) {
@@ -137,6 +137,7 @@ void CommandContext::SetCommandContext(NodeRec* node, TargetRec* target) {
   g_n51ToolVariant = 0;
   g_bCmd251 = 0;
   uint16_t toolset = target ? target->toolset : uint16_t{kToolsetUndefined};
+  g_bArguments = toolset == kToolsetArmGnu || toolset == kToolsetArmAds;
   if (toolset == kToolset51) {
     uint32_t& t51 = g_WorkOptions.t51.T51FL;
     // An extended compiler or the MX51 device implies the extended linker.

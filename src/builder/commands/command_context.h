@@ -85,7 +85,9 @@ class CommandContext {
   // text shows in parts (AddArgument then adds the whole). False when
   // nothing was appended (an empty text, or one dropped).
   bool AppendShown(std::string_view text, bool withBlank = true);
-  void AddArgument(std::string argument) { g_args.push_back(std::move(argument)); }
+  void AddArgument(std::string argument) {
+    if (g_bArguments) g_args.push_back(std::move(argument));
+  }
   // Empties the buffer and the argument list.
   void ResetBuffer();
   std::string_view Text() const { return {g_pCmdLineBuf.get(), g_nCmdLineLen}; }
@@ -119,6 +121,10 @@ class CommandContext {
   int32_t g_nPreviewFrom = -1;
   int32_t g_nPreviewTo = -1;
   std::vector<std::string> g_args;
+  // The arguments are kept: set for the ARM toolsets' lines (by
+  // SetCommandContext, and by the GNU linker's builder); the other
+  // families' tools read the text alone.
+  bool g_bArguments = false;
 
   NodeRec* g_pCmdNode = nullptr;
   uint16_t g_nCmdNodeKind = 0;  // 2 target, 3 group, 4 file
