@@ -972,8 +972,8 @@ TEST_F(ToolsFixture, ArmGnuSystemHeaderKeepsTheFileUpToDate) {
 
 // The compiler line of a group's C files is made once and reused with each
 // file's object name: whatever lies between them (a file with options of
-// its own, an assembler source, another group), each line is the one made
-// from nothing for that file.
+// its own, an assembler source, another group), each line and its
+// arguments are the ones made from nothing for that file.
 TEST_F(ToolsFixture, ReusedGnuCompilerLinesAreTheFilesOwn) {
   const std::string root = test::InstallRoot();
   if (!FileExists(root + "GNU/Arm-Tools/Bin/arm-uclibc-gcc")) GTEST_SKIP() << "arm-none-eabi-gcc is not installed";
@@ -1013,6 +1013,9 @@ TEST_F(ToolsFixture, ReusedGnuCompilerLinesAreTheFilesOwn) {
       fresh.m_szToolsFolder = info.toolsFolder;
       MakeGnuCcCommand(fresh, f, target, true);
       EXPECT_EQ(f->lastControls.view(), fresh.Text()) << f->name.str();
+      const BuildItem* item = ItemOf(driver, f);
+      ASSERT_NE(item, nullptr) << f->name.str();
+      EXPECT_EQ(item->request.arguments, fresh.Arguments()) << f->name.str();  // what gcc got
       ++checked;
     }
   EXPECT_EQ(checked, 6);
