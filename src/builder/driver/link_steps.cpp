@@ -1,5 +1,6 @@
 #include "builder/driver/link_steps.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include "builder/commands/command_context.h"
 #include "builder/commands/gnu_command_file.h"
 #include "builder/driver/build_state.h"
+#include "builder/driver/fresh_outputs.h"
 #include "builder/runner/batch_file.h"
 #include "builder/runner/command_line_split.h"
 #include "platform/atomic_file.h"
@@ -380,6 +382,16 @@ void MakeBankedHexFiles(LinkStepEnv& env, const OptionBlock& options, bool symbo
   std::string name = options.out.OUTNAME.str();
   ChangeFileExt(name, "");
   const std::string toolFolder = StepToolFolder(env, false);
+  auto bankName = [&](int bank) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, ".B%02d", bank);
+    return folder + name + suffix;
+  };
+  // The converter writes the banks the program uses. A bank file it left
+  // as it found it (an earlier build's, of a bank this program no longer
+  // uses or one the converter did not write) is no part of this build.
+  FreshOutputs written;
+  for (int bank = 0; bank < 32; ++bank) written.Expect(bankName(bank), LocalPath(env, bankName(bank)));
 
   s.request = ToolRunRequest{};
   s.request.toolCode = kToolObjectConverter;
@@ -395,11 +407,17 @@ void MakeBankedHexFiles(LinkStepEnv& env, const OptionBlock& options, bool symbo
     s.SetFlags(kBuildError);
     return;
   }
+  const std::vector<std::string> stale = written.Stale([&](const std::string& stored) { return LocalPath(env, stored); });
   char suffix[16];
   for (int bank = 0; bank < 32; ++bank) {
-    std::snprintf(suffix, sizeof suffix, ".B%02d", bank);
-    const std::string bankFile = folder + name + suffix;
+    const std::string bankFile = bankName(bank);
     if (!FileTime(LocalPath(env, bankFile))) continue;
+    if (std::find(stale.begin(), stale.end(), bankFile) != stale.end()) {
+      PrintStepText(env, "*** WARNING: '" + bankFile + "' was not written by this build's object converter: "
+                         "no hex file is made of it\n");
+      ++s.warnings;
+      continue;
+    }
     std::snprintf(suffix, sizeof suffix, ".H%02d)", bank);
     s.request = ToolRunRequest{};
     s.request.toolCode = kToolHz51;

@@ -213,20 +213,30 @@ TEST(LinkGnu, WindowsFormOutputFolderReachesTheToolsAsThisMachinesPaths) {
       << f.runs[0].controlString;
 }
 
-TEST(LinkHex, BankedFilesThatExist) {
+// The banks the object converter wrote are made hex files; a bank file an
+// earlier build left is said and not taken for this build's.
+TEST(LinkHex, BankedFilesTheConverterWrote) {
   LinkFixture f(kToolset51);
   f.fx.targetOpts.out.flags.GENHEX = 1;
   f.state.request.objectFile = f.dir / "blinky";
   RecordBuildItem(f.state, &f.fx.target, nullptr, nullptr);
-  WriteFile(f.dir / "blinky.B00", "");
-  WriteFile(f.dir / "blinky.B03", "");
+  WriteFile(f.dir / "blinky.B05", "");  // an earlier build's bank
   WriteFile(f.dir / "blinky.B32", "");  // past the last bank
+  f.onRun = [&f](ToolRunRequest& r) {
+    if (r.toolCode != 22) return;
+    WriteFile(f.dir / "blinky.B00", "");
+    WriteFile(f.dir / "blinky.B03", "");
+  };
   MakeBankedHexFiles(f.env, f.fx.targetOpts, true);
   ASSERT_EQ(f.runs.size(), 3u);
   EXPECT_EQ(f.runs[0].toolCode, 22);
   EXPECT_EQ(f.runs[0].controlString, "SB");
   EXPECT_EQ(f.runs[1].controlString, "HEXFILE(" + (f.dir / "blinky.H00)"));
   EXPECT_EQ(f.runs[2].file, "\"" + (f.dir / "blinky.B03") + "\"");
+  EXPECT_EQ(f.shell.lines, std::vector<std::string>{"*** WARNING: '" + (f.dir / "blinky.B05") +
+                                                    "' was not written by this build's object converter: no hex "
+                                                    "file is made of it\n"});
+  EXPECT_EQ(f.state.warnings, 1);
 
   LinkFixture g(kToolset51);
   g.fx.targetOpts.out.flags.GENHEX = 1;
