@@ -162,9 +162,9 @@ TEST(InlineAsmCommand, ThumbCodeIsAssembledAsThumbOnItsHalfword) {
   FakeTarget f;
   f.thumbFrom0x1000 = true;
   f.bytes = {0x01, 0x20};
-  f.symbols["0x1001"] = 0x1001;
+  f.symbols["Thumb_Fn"] = 0x1000;
   InlineAsm a = f.Make();
-  ASSERT_EQ(a.Run("0x1001", 0), 0);
+  ASSERT_EQ(a.Run("Thumb_Fn", 0), 0);
   ASSERT_EQ(a.Run("movs r0, #1", 0), 0);
   ASSERT_EQ(f.assembled.size(), 1u);
   EXPECT_TRUE(f.assembled[0].thumb);
@@ -188,7 +188,12 @@ TEST(InlineAsmCommand, AnInstructionIsWrittenOnlyWhereAllItsBytesMayTakeIt) {
       {"ARM over a pool word", 0x304, {0, 0, 0xA0, 0xE1},
        "asm: 0x00000304 holds data (a literal pool, so marked in the program file), not an instruction: nothing "
        "written; the memory window changes data"},
+      {"ARM inside a pool word", 0x306, {0, 0, 0xA0, 0xE1},
+       "asm: 0x00000306 holds data (a literal pool, so marked in the program file), not an instruction: nothing "
+       "written; the memory window changes data"},
       {"Thumb halfword before a pool", 0x1336, {0xC0, 0x46}, ""},
+      {"Thumb halfway into a halfword", 0x1337, {0xC0, 0x46},
+       "asm: 0x00001337 is not on a 2-byte boundary, where Thumb code takes its instructions: nothing written"},
       {"Thumb call reaching into a pool", 0x1336, {0xFF, 0xF7, 0x2B, 0xFF},
        "asm: 0x00001338 holds data (a literal pool, so marked in the program file), not an instruction: nothing "
        "written; the memory window changes data"},
@@ -373,6 +378,21 @@ TEST_F(GdbInlineAsmTest, ThumbCodeTakesThumbInstructions) {
   ASSERT_EQ(Exec("asm movs r1, #2\n"), 0) << CommandTexts();
   EXPECT_EQ(Word(at), 0x21022001u);
   EXPECT_EQ(AssemblyAddress(), at + 4);
+  // Halfway into a halfword: refused, nothing written.
+  ASSERT_EQ(Exec("asm " + std::to_string(at + 1) + "\n"), 0) << CommandTexts();
+  EXPECT_NE(Exec("asm movs r0, #3\n"), 0);
+  EXPECT_TRUE(Said("not on a 2-byte boundary, where Thumb code takes its instructions")) << CommandTexts();
+  EXPECT_EQ(Word(at), 0x21022001u);
+  // A call (4 bytes) from the halfword before Timer_Init's literal pool
+  // would cover half of its first word.
+  const auto code = gdb::ElfArmCode::FromFile(ThumbExampleFolder() + "Obj/Blinky.elf");
+  uint32_t pool = Evaluate("&Timer_Init") & ~1u;
+  while (!code.DataAt(pool) && pool < 0x10000) pool += 2;
+  const uint32_t poolWord = Word(pool);
+  ASSERT_EQ(Exec("asm " + std::to_string(pool - 2) + "\n"), 0) << CommandTexts();
+  EXPECT_NE(Exec("asm bl main\n"), 0);
+  EXPECT_TRUE(Said("holds data (a literal pool")) << CommandTexts();
+  EXPECT_EQ(Word(pool), poolWord);
 }
 
 // The function editor's compile: the error of the file's second line with
