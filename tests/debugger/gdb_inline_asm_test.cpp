@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <random>
 
 #include "debugger/gdb/arm/arm_assembler.h"
 #include "debugger/gdb/process/child_process.h"
@@ -14,6 +15,7 @@
 #include "debugger/gdb/arm/inline_asm.h"
 #include "debugger/model/command_output.h"
 #include "gdb_session_fixture.h"
+#include "hang_guard.h"
 
 namespace pm2 {
 namespace {
@@ -465,6 +467,61 @@ TEST_F(GdbIncludeTest, FunctionsErrorsCarryTheirLineNumbers) {
   // An Include from elsewhere (an init file) leaves the error list alone.
   EXPECT_NE(r->DbgExecCommand(include.c_str(), int32_t(include.size())), 0);
   EXPECT_EQ(frame.errors.size(), 1u);
+}
+
+// Seeded random damage of a good function editor's file: cut at any
+// length, bytes overwritten with junk, NULs, a very long line, a line ended
+// by a bare CR. Each compile ends; every error it lists names the file and
+// one of its lines, and a compile that fails names the file; the file stays
+// as it was, and gdb still answers after all of them.
+TEST_F(GdbIncludeTest, DamagedFunctionFilesCompileWithErrorsNamingTheirLines) {
+  session->StartDebugger();
+  ASSERT_TRUE(session->SessionActive()) << (dialogs.boxes.empty() ? "" : dialogs.boxes[0].text);
+  DebugInterface* r = session->Record();
+  const std::string file = ExampleFolder() + "Functions.ini";
+  const std::string good = "print 1\r\nprint pattern_step\r\n// kept\r\nBS LED_On\r\nBK *\r\nprint 2\r\n";
+  std::mt19937 random(115);
+  auto below = [&](std::size_t n) { return std::size_t(random() % (n ? n : 1)); };
+  int listed = 0;  // rounds whose errors named lines
+  for (int round = 0; round < 50; ++round) {
+    std::string bad = good;
+    switch (round % 5) {
+      case 0: bad.resize(below(bad.size())); break;
+      case 1:
+        for (int k = 0; k < 1 + int(below(12)); ++k) bad[below(bad.size())] = char(random());
+        break;
+      case 2: bad.insert(below(bad.size()), std::string(1 + below(3), '\0')); break;
+      case 3: bad.insert(below(bad.size()), std::string(20000 + below(500), '(')); break;
+      default: bad.insert(bad.find("\r\nBS"), "\rprint 3"); break;
+    }
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bad;
+    const std::size_t lines = std::size_t(std::count(bad.begin(), bad.end(), '\n')) + 1;
+    frame.errors.clear();
+    const std::string include = "Include \"" + file + "\"\n";
+    r->flags |= kDbgFlagFunctionCompile;
+    int answer = 0;
+    {
+      test::HangGuard guard("the compile of damaged function file round " + std::to_string(round));
+      answer = r->DbgExecCommand(include.c_str(), int32_t(include.size()));
+    }
+    r->flags &= ~uint32_t(kDbgFlagFunctionCompile);
+    listed += !frame.errors.empty();
+    for (const auto& [line, text] : frame.errors) {
+      EXPECT_EQ(text.rfind("*** error in 'Functions.ini', line " + std::to_string(line) + ": ", 0), 0u)
+          << "round " << round << ": " << text.substr(0, 200);
+      EXPECT_TRUE(line >= 1 && line <= lines) << "round " << round << ": line " << line;
+    }
+    if (answer != 0) {
+      char text[1024] = {};
+      std::snprintf(text, sizeof text, "%s", include.c_str());
+      r->DbgControl(kDbgCtlResultText, answer, reinterpret_cast<intptr_t>(text));
+      EXPECT_NE(std::string(text).find(file), std::string::npos) << "round " << round << ": " << text;
+    }
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bad) << "round " << round;
+  }
+  EXPECT_GT(listed, 10) << "the damage made too few errors to judge";
+  EXPECT_EQ(Evaluate("2+3"), 5u) << Texts().substr(0, 2000);
 }
 
 }  // namespace
