@@ -104,6 +104,17 @@ class GdbTrapTest : public GdbSessionTest, public ::testing::WithParamInterface<
     StopAtMain();
     unsetenv(gdb::GdbConnection::kMiLogVariable);
   }
+  // StopAtMainLogged, and a breakpoint on LED.c's line 17: *row is its row
+  // of the breakpoint list, left open.
+  void StopWithABreakpointRow(DbgBreakpointRecord** row) {
+    StopAtMainLogged();
+    if (HasFatalFailure()) return;
+    DebugInterface* r = session->Record();
+    ASSERT_EQ(r->DbgExecCommand("BS LED.c:17", 11), 0) << CommandTexts();
+    r->DbgBreakpointList(kDbgBpListOpen, 0, 0, nullptr);
+    *row = reinterpret_cast<DbgBreakpointRecord*>(r->DbgBreakpointList(kDbgBpListHead, 0, 0, nullptr));
+    ASSERT_NE(*row, nullptr);
+  }
   // Holds our child process `name` (SIGSTOP) until the system says so.
   void HoldChild(const char* name, pid_t* held) {
     const std::vector<pid_t> found = Children(name);
@@ -449,13 +460,10 @@ TEST_F(GdbTrapTest, AWatchRowReadWhileTheEmulatorIsHeldSaysWhyAndAsksGdbNothing)
 // What the window asks of a target standing while the emulator is held is
 // not sent, and the command page says so, naming what was not sent.
 TEST_F(GdbTrapTest, WhatIsNotSentWhileTheEmulatorIsHeldIsSaid) {
-  StopAtMainLogged();
+  DbgBreakpointRecord* row = nullptr;
+  StopWithABreakpointRow(&row);
   if (HasFatalFailure()) return;
   DebugInterface* r = session->Record();
-  ASSERT_EQ(r->DbgExecCommand("BS LED.c:17", 11), 0) << CommandTexts();
-  r->DbgBreakpointList(kDbgBpListOpen, 0, 0, nullptr);
-  auto* row = reinterpret_cast<DbgBreakpointRecord*>(r->DbgBreakpointList(kDbgBpListHead, 0, 0, nullptr));
-  ASSERT_NE(row, nullptr);
   ASSERT_EQ(r->DbgFindSource(row->address), 0);
   const uint32_t line = r->srcLine;
   pid_t qemu = -1;
@@ -500,13 +508,10 @@ TEST_F(GdbTrapTest, WhatIsNotSentWhileTheEmulatorIsHeldIsSaid) {
 // The same with gdb itself held, once a typed command met gdb's silence:
 // each refusal names gdb, none says that the target runs or nothing.
 TEST_F(GdbTrapTest, WhatIsNotSentWhileGdbIsHeldIsSaid) {
-  StopAtMainLogged();
+  DbgBreakpointRecord* row = nullptr;
+  StopWithABreakpointRow(&row);
   if (HasFatalFailure()) return;
   DebugInterface* r = session->Record();
-  ASSERT_EQ(r->DbgExecCommand("BS LED.c:17", 11), 0) << CommandTexts();
-  r->DbgBreakpointList(kDbgBpListOpen, 0, 0, nullptr);
-  auto* row = reinterpret_cast<DbgBreakpointRecord*>(r->DbgBreakpointList(kDbgBpListHead, 0, 0, nullptr));
-  ASSERT_NE(row, nullptr);
   const uint32_t at = row->address;
   r->DbgBreakpointList(kDbgBpListClose, 0, 0, nullptr);
   pid_t gdb = -1;
