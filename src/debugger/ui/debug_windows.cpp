@@ -62,10 +62,6 @@ void DebugWindows::WriteDump(const char* path) const {
     out += "help: " + m_command->HelpText().toStdString() + "\n";
     out += "edit: " + m_command->Input()->text().toStdString() + "\n";
     out += "command-lines: " + std::to_string(m_command->Output().LineCount()) + "\n";
-    // The page's last lines, for a script to read what the driver said.
-    const CommandOutput& said = m_command->Output();
-    for (size_t i = said.LineCount() > 40 ? said.LineCount() - 40 : 0; i < said.LineCount(); ++i)
-      out += "command: " + said.LineText(i) + "\n";
     if (QWidget* list = m_command->findChild<QWidget*>("CommandOutputList"); list && list->isVisible()) {
       const QPoint at = list->mapToGlobal(list->rect().center());
       out += "command-centre: " + std::to_string(at.x()) + " " + std::to_string(at.y()) + "\n";
