@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 #include "debug_dialogs_fixture.h"
 #include "hang_guard.h"
@@ -716,6 +717,68 @@ TEST(FunctionEditorTest, DamagedAndWrongFilesNeitherHangNorChange) {
   EXPECT_EQ(d.dialogs.boxes[0].text, "Cannot access file '" + base + "/missing.ini' !");
   std::ifstream in(junk, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes) << "opened, never saved: the file stays";
+  std::filesystem::remove_all(base);
+}
+
+// `at`, or the place before it where it would part a CR from its LF.
+std::size_t Between(const std::string& text, std::size_t at) {
+  return at > 0 && at < text.size() && text[at - 1] == '\r' && text[at] == '\n' ? at - 1 : at;
+}
+
+// Seeded random damage of a good file (cut at any length, junk bytes, NULs,
+// a very long line): each opens without a hang, and a save unchanged
+// writes back every byte it read. A line longer than the editor holds is
+// the one box, and the file stays as it is until the user saves.
+TEST(FunctionEditorTest, DamagedFilesOpenAndSaveBackEveryByte) {
+  ScriptedDriver d("");
+  const std::string base = std::filesystem::temp_directory_path().string() + "/pm2-fedit-seeded-" +
+                           std::to_string(::getpid());
+  std::filesystem::create_directories(base);
+  const std::string file = base + "/Functions.ini";
+  const std::string good =
+      "FUNC void Show (int n) {\r\n  printf (\"n=%d\\n\", n);\r\n}\r\n// kept\r\nKILL FUNC Show\r\n";
+  const auto onDisk = [&] {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  FunctionEditor ed(d.Context(), base + "/x.CTmp", nullptr);
+  std::mt19937 random(1153);
+  auto below = [&](std::size_t n) { return std::size_t(random() % (n ? n : 1)); };
+  // Junk of any byte but a line end's, over any byte but a line end's (the
+  // file keeps its CRLF lines).
+  const auto junk = [&] {
+    char c = char(random());
+    return c == '\r' || c == '\n' ? '\x7F' : c;
+  };
+  for (int round = 0; round < 50; ++round) {
+    std::string bad = good;
+    const bool longLine = round % 4 == 3;
+    switch (round % 4) {
+      case 0: bad.resize(below(bad.size())); break;
+      case 1:
+        for (int k = 0; k < 1 + int(below(12)); ++k)
+          if (char& c = bad[below(bad.size())]; c != '\r' && c != '\n') c = junk();
+        break;
+      case 2: bad.insert(Between(bad, below(bad.size())), std::string(1 + below(3), '\0')); break;
+      default: bad.insert(Between(bad, below(bad.size())), std::string(20000 + below(500), '(')); break;
+    }
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bad;
+    d.dialogs.boxes.clear();
+    {
+      test::HangGuard guard("damaged function file round " + std::to_string(round));
+      ASSERT_TRUE(ed.LoadFile(file)) << "round " << round;
+      if (!longLine) {
+        ASSERT_TRUE(ed.Save()) << "round " << round;
+      }
+    }
+    ASSERT_EQ(d.dialogs.boxes.size(), longLine ? 1u : 0u) << "round " << round;
+    if (longLine) {
+      EXPECT_EQ(d.dialogs.boxes[0].text, "Lines longer than 2048 characters will be cut.");
+      EXPECT_EQ(onDisk(), bad) << "round " << round;
+    } else {
+      EXPECT_EQ(onDisk(), bad) << "round " << round;
+    }
+  }
   std::filesystem::remove_all(base);
 }
 

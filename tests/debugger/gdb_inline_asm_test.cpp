@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <random>
 
 #include "debugger/gdb/arm/arm_assembler.h"
 #include "debugger/gdb/process/child_process.h"
@@ -14,6 +15,7 @@
 #include "debugger/gdb/arm/inline_asm.h"
 #include "debugger/model/command_output.h"
 #include "gdb_session_fixture.h"
+#include "hang_guard.h"
 
 namespace pm2 {
 namespace {
@@ -162,9 +164,9 @@ TEST(InlineAsmCommand, ThumbCodeIsAssembledAsThumbOnItsHalfword) {
   FakeTarget f;
   f.thumbFrom0x1000 = true;
   f.bytes = {0x01, 0x20};
-  f.symbols["0x1001"] = 0x1001;
+  f.symbols["Thumb_Fn"] = 0x1000;
   InlineAsm a = f.Make();
-  ASSERT_EQ(a.Run("0x1001", 0), 0);
+  ASSERT_EQ(a.Run("Thumb_Fn", 0), 0);
   ASSERT_EQ(a.Run("movs r0, #1", 0), 0);
   ASSERT_EQ(f.assembled.size(), 1u);
   EXPECT_TRUE(f.assembled[0].thumb);
@@ -188,7 +190,12 @@ TEST(InlineAsmCommand, AnInstructionIsWrittenOnlyWhereAllItsBytesMayTakeIt) {
       {"ARM over a pool word", 0x304, {0, 0, 0xA0, 0xE1},
        "asm: 0x00000304 holds data (a literal pool, so marked in the program file), not an instruction: nothing "
        "written; the memory window changes data"},
+      {"ARM inside a pool word", 0x306, {0, 0, 0xA0, 0xE1},
+       "asm: 0x00000306 holds data (a literal pool, so marked in the program file), not an instruction: nothing "
+       "written; the memory window changes data"},
       {"Thumb halfword before a pool", 0x1336, {0xC0, 0x46}, ""},
+      {"Thumb halfway into a halfword", 0x1337, {0xC0, 0x46},
+       "asm: 0x00001337 is not on a 2-byte boundary, where Thumb code takes its instructions: nothing written"},
       {"Thumb call reaching into a pool", 0x1336, {0xFF, 0xF7, 0x2B, 0xFF},
        "asm: 0x00001338 holds data (a literal pool, so marked in the program file), not an instruction: nothing "
        "written; the memory window changes data"},
@@ -373,6 +380,21 @@ TEST_F(GdbInlineAsmTest, ThumbCodeTakesThumbInstructions) {
   ASSERT_EQ(Exec("asm movs r1, #2\n"), 0) << CommandTexts();
   EXPECT_EQ(Word(at), 0x21022001u);
   EXPECT_EQ(AssemblyAddress(), at + 4);
+  // Halfway into a halfword: refused, nothing written.
+  ASSERT_EQ(Exec("asm " + std::to_string(at + 1) + "\n"), 0) << CommandTexts();
+  EXPECT_NE(Exec("asm movs r0, #3\n"), 0);
+  EXPECT_TRUE(Said("not on a 2-byte boundary, where Thumb code takes its instructions")) << CommandTexts();
+  EXPECT_EQ(Word(at), 0x21022001u);
+  // A call (4 bytes) from the halfword before Timer_Init's literal pool
+  // would cover half of its first word.
+  const auto code = gdb::ElfArmCode::FromFile(ThumbExampleFolder() + "Obj/Blinky.elf");
+  uint32_t pool = Evaluate("&Timer_Init") & ~1u;
+  while (!code.DataAt(pool) && pool < 0x10000) pool += 2;
+  const uint32_t poolWord = Word(pool);
+  ASSERT_EQ(Exec("asm " + std::to_string(pool - 2) + "\n"), 0) << CommandTexts();
+  EXPECT_NE(Exec("asm bl main\n"), 0);
+  EXPECT_TRUE(Said("holds data (a literal pool")) << CommandTexts();
+  EXPECT_EQ(Word(pool), poolWord);
 }
 
 // The function editor's compile: the error of the file's second line with
@@ -445,6 +467,61 @@ TEST_F(GdbIncludeTest, FunctionsErrorsCarryTheirLineNumbers) {
   // An Include from elsewhere (an init file) leaves the error list alone.
   EXPECT_NE(r->DbgExecCommand(include.c_str(), int32_t(include.size())), 0);
   EXPECT_EQ(frame.errors.size(), 1u);
+}
+
+// Seeded random damage of a good function editor's file: cut at any
+// length, bytes overwritten with junk, NULs, a very long line, a line ended
+// by a bare CR. Each compile ends; every error it lists names the file and
+// one of its lines, and a compile that fails names the file; the file stays
+// as it was, and gdb still answers after all of them.
+TEST_F(GdbIncludeTest, DamagedFunctionFilesCompileWithErrorsNamingTheirLines) {
+  session->StartDebugger();
+  ASSERT_TRUE(session->SessionActive()) << (dialogs.boxes.empty() ? "" : dialogs.boxes[0].text);
+  DebugInterface* r = session->Record();
+  const std::string file = ExampleFolder() + "Functions.ini";
+  const std::string good = "print 1\r\nprint pattern_step\r\n// kept\r\nBS LED_On\r\nBK *\r\nprint 2\r\n";
+  std::mt19937 random(115);
+  auto below = [&](std::size_t n) { return std::size_t(random() % (n ? n : 1)); };
+  int listed = 0;  // rounds whose errors named lines
+  for (int round = 0; round < 50; ++round) {
+    std::string bad = good;
+    switch (round % 5) {
+      case 0: bad.resize(below(bad.size())); break;
+      case 1:
+        for (int k = 0; k < 1 + int(below(12)); ++k) bad[below(bad.size())] = char(random());
+        break;
+      case 2: bad.insert(below(bad.size()), std::string(1 + below(3), '\0')); break;
+      case 3: bad.insert(below(bad.size()), std::string(20000 + below(500), '(')); break;
+      default: bad.insert(bad.find("\r\nBS"), "\rprint 3"); break;
+    }
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bad;
+    const std::size_t lines = std::size_t(std::count(bad.begin(), bad.end(), '\n')) + 1;
+    frame.errors.clear();
+    const std::string include = "Include \"" + file + "\"\n";
+    r->flags |= kDbgFlagFunctionCompile;
+    int answer = 0;
+    {
+      test::HangGuard guard("the compile of damaged function file round " + std::to_string(round));
+      answer = r->DbgExecCommand(include.c_str(), int32_t(include.size()));
+    }
+    r->flags &= ~uint32_t(kDbgFlagFunctionCompile);
+    listed += !frame.errors.empty();
+    for (const auto& [line, text] : frame.errors) {
+      EXPECT_EQ(text.rfind("*** error in 'Functions.ini', line " + std::to_string(line) + ": ", 0), 0u)
+          << "round " << round << ": " << text.substr(0, 200);
+      EXPECT_TRUE(line >= 1 && line <= lines) << "round " << round << ": line " << line;
+    }
+    if (answer != 0) {
+      char text[1024] = {};
+      std::snprintf(text, sizeof text, "%s", include.c_str());
+      r->DbgControl(kDbgCtlResultText, answer, reinterpret_cast<intptr_t>(text));
+      EXPECT_NE(std::string(text).find(file), std::string::npos) << "round " << round << ": " << text;
+    }
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bad) << "round " << round;
+  }
+  EXPECT_GT(listed, 10) << "the damage made too few errors to judge";
+  EXPECT_EQ(Evaluate("2+3"), 5u) << Texts().substr(0, 2000);
 }
 
 }  // namespace

@@ -55,16 +55,18 @@ const TrapRow kTrapRows[] = {
      true},
     {"QemuStoppedWhileTheTargetRuns", "qemu-system-arm", Action::StopRunning,
      "the target does not answer the stop request within 3 s", "Stop: no answer"},
-    {"GdbStoppedBeforeAStep", "gdb-multiarch", Action::Step, "the step got no answer within 3 s",
-     "Step: no answer"},
+    {"GdbStoppedWhileTheTargetRuns", "gdb-multiarch", Action::StopRunning,
+     "gdb is stopped and does not answer the stop request within 3 s", "gdb: stopped"},
+    {"GdbStoppedBeforeAStep", "gdb-multiarch", Action::Step,
+     "the step got no answer within 3 s: gdb is stopped and does not answer", "gdb: stopped"},
     {"QemuStoppedBeforeARun", "qemu-system-arm", Action::Run, kRunWaits, "Emulator: stopped", "", "", false, true},
-    {"GdbStoppedBeforeARun", "gdb-multiarch", Action::Run, "the run command got no answer within 3 s",
-     "Run: no answer"},
+    {"GdbStoppedBeforeARun", "gdb-multiarch", Action::Run,
+     "the run command got no answer within 3 s: gdb is stopped and does not answer", "gdb: stopped"},
     // The settings that let the run write go first, and meet the silence.
     {"GdbStoppedAfterAReadBeforeAStep", "gdb-multiarch", Action::Step,
-     "gdb did not answer within 3 s: the command is not done", "gdb: no answer", "", "", true},
+     "gdb did not answer within 3 s: the command is not done, gdb is stopped", "gdb: stopped", "", "", true},
     {"GdbStoppedAfterAReadBeforeARun", "gdb-multiarch", Action::Run,
-     "gdb did not answer within 3 s: the command is not done", "gdb: no answer", "", "", true},
+     "gdb did not answer within 3 s: the command is not done, gdb is stopped", "gdb: stopped", "", "", true},
     {"QemuStoppedAfterAReadBeforeAStep", "qemu-system-arm", Action::Step, kStepWaits, "Emulator: stopped", "", "",
      true, true},
 };
@@ -101,6 +103,17 @@ class GdbTrapTest : public GdbSessionTest, public ::testing::WithParamInterface<
     setenv(gdb::GdbConnection::kMiLogVariable, MiLog().c_str(), 1);
     StopAtMain();
     unsetenv(gdb::GdbConnection::kMiLogVariable);
+  }
+  // StopAtMainLogged, and a breakpoint on LED.c's line 17: *row is its row
+  // of the breakpoint list, left open.
+  void StopWithABreakpointRow(DbgBreakpointRecord** row) {
+    StopAtMainLogged();
+    if (HasFatalFailure()) return;
+    DebugInterface* r = session->Record();
+    ASSERT_EQ(r->DbgExecCommand("BS LED.c:17", 11), 0) << CommandTexts();
+    r->DbgBreakpointList(kDbgBpListOpen, 0, 0, nullptr);
+    *row = reinterpret_cast<DbgBreakpointRecord*>(r->DbgBreakpointList(kDbgBpListHead, 0, 0, nullptr));
+    ASSERT_NE(*row, nullptr);
   }
   // Holds our child process `name` (SIGSTOP) until the system says so.
   void HoldChild(const char* name, pid_t* held) {
@@ -222,9 +235,12 @@ TEST_P(GdbTrapTest, EveryWaitEndsWithinItsBoundAndCtrlF5EndsTheSession) {
     session->StopRunning();
     EXPECT_TRUE(WaitFor([&] { return !session->TargetExecuting(); }));
   } else {
-    // The step refused for it says why.
-    EXPECT_TRUE(Said("*** Error: the target did not answer the last command: nothing more is sent to it until it "
-                     "stops or gdb answers again (Ctrl+F5 ends the session)"))
+    // The step refused for it says why, naming what does not answer.
+    EXPECT_TRUE(std::string(row.stopped) == "gdb-multiarch"
+                    ? Said("*** Error: gdb is stopped and did not answer the last command: nothing more is sent to it "
+                           "until it answers again (Ctrl+F5 ends the session)")
+                    : Said("*** Error: the target did not answer the last command: nothing more is sent to it until "
+                           "it stops or gdb answers again (Ctrl+F5 ends the session)"))
         << CommandTexts();
   }
 
@@ -249,7 +265,7 @@ class GdbTrapRecoveryTest : public GdbTrapTest {};
 
 // What the driver says of a run or step asked while the target counts as
 // not answering.
-constexpr const char* kRefused = "the target did not answer the last command";
+constexpr const char* kRefused = "did not answer the last command";
 
 TEST_P(GdbTrapRecoveryTest, AfterTheHeldProcessGoesOnTheSessionStepsAndRunsAgain) {
   const TrapRow& row = GetParam();
@@ -444,13 +460,10 @@ TEST_F(GdbTrapTest, AWatchRowReadWhileTheEmulatorIsHeldSaysWhyAndAsksGdbNothing)
 // What the window asks of a target standing while the emulator is held is
 // not sent, and the command page says so, naming what was not sent.
 TEST_F(GdbTrapTest, WhatIsNotSentWhileTheEmulatorIsHeldIsSaid) {
-  StopAtMainLogged();
+  DbgBreakpointRecord* row = nullptr;
+  StopWithABreakpointRow(&row);
   if (HasFatalFailure()) return;
   DebugInterface* r = session->Record();
-  ASSERT_EQ(r->DbgExecCommand("BS LED.c:17", 11), 0) << CommandTexts();
-  r->DbgBreakpointList(kDbgBpListOpen, 0, 0, nullptr);
-  auto* row = reinterpret_cast<DbgBreakpointRecord*>(r->DbgBreakpointList(kDbgBpListHead, 0, 0, nullptr));
-  ASSERT_NE(row, nullptr);
   ASSERT_EQ(r->DbgFindSource(row->address), 0);
   const uint32_t line = r->srcLine;
   pid_t qemu = -1;
@@ -490,6 +503,52 @@ TEST_F(GdbTrapTest, WhatIsNotSentWhileTheEmulatorIsHeldIsSaid) {
   ASSERT_EQ(r->DbgFindSource(row->address), 0);
   EXPECT_EQ(r->srcLine, line);
   r->DbgBreakpointList(kDbgBpListClose, 0, 0, nullptr);
+}
+
+// The same with gdb itself held, once a typed command met gdb's silence:
+// each refusal names gdb, none says that the target runs or nothing.
+TEST_F(GdbTrapTest, WhatIsNotSentWhileGdbIsHeldIsSaid) {
+  DbgBreakpointRecord* row = nullptr;
+  StopWithABreakpointRow(&row);
+  if (HasFatalFailure()) return;
+  DebugInterface* r = session->Record();
+  const uint32_t at = row->address;
+  r->DbgBreakpointList(kDbgBpListClose, 0, 0, nullptr);
+  pid_t gdb = -1;
+  ASSERT_NO_FATAL_FAILURE(HoldChild("gdb-multiarch", &gdb));
+  {
+    test::HangGuard guard("a typed print while gdb is held");
+    EXPECT_NE(r->DbgExecCommand("print pattern_step", 18), 0);
+  }
+  const std::string mute = "gdb does not answer: ";
+  const struct {
+    const char* name;
+    std::function<bool()> refused;
+    std::string said;
+  } rows[] = {
+      {"typed BS", [&] { return r->DbgExecCommand("BS LED.c:20", 11) != 0; },
+       "*** error: BS: gdb is stopped; nothing is sent to it until it goes on"},
+      {"margin toggle", [&] { return r->DbgBreakpoint(at, 3) == uint32_t(-1); },
+       "*** error: " + mute + "the breakpoint change was not sent to it"},
+      {"Locals edit", [&] { return r->DbgAssign("pattern_step = 5", -1) != 0; },
+       "*** error: gdb is stopped; nothing is sent to it until it goes on"},
+      {"Reset CPU", [&] { return r->DbgResetCpu(0) != 0; },
+       "*** error: Reset: gdb is stopped; nothing is sent to it until it goes on"},
+  };
+  for (const auto& row : rows) {
+    test::HangGuard guard(std::string(row.name) + " while gdb is held");
+    const std::size_t before = Occurrences(CommandTexts(), row.said);
+    EXPECT_TRUE(row.refused()) << row.name;
+    EXPECT_EQ(Occurrences(CommandTexts(), row.said), before + 1) << row.name << "\n" << CommandTexts();
+  }
+  const std::string change = "*** error: " + mute + "the breakpoint change was not sent to it";
+  const std::size_t before = Occurrences(CommandTexts(), change);
+  r->DbgBreakpointList(kDbgBpListKillAll, 0, 0, nullptr);
+  EXPECT_EQ(Occurrences(CommandTexts(), change), before + 1) << CommandTexts();
+  EXPECT_FALSE(Said("*** error: \n")) << CommandTexts();
+  EXPECT_FALSE(Said("the target runs")) << CommandTexts();
+  EXPECT_FALSE(Said("did not allow")) << CommandTexts();
+  ASSERT_NO_FATAL_FAILURE(LetGo(gdb));
 }
 
 // Esc while the program runs and gdb is held: the emulator stops the

@@ -1059,7 +1059,7 @@ void StartInlineAsm(const std::string& program) {
   };
   t.write = [](uint32_t address, const std::vector<uint8_t>& bytes, std::string* err) {
     if (!g_target || !g_target->Halted()) {
-      *err = "the target runs; stop it first";
+      *err = g_target ? g_target->NotHaltedText() : "no session";
       return false;
     }
     if (!g_target->Write(address, uint32_t(bytes.size()), bytes.data())) return false;

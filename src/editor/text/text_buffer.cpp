@@ -377,11 +377,14 @@ CEditLine* CEditTextBuffer::TextToLines(const char* text, int n, int* pCount) {
     // A two-byte line end swallows only its partner byte: a stray CR or LF
     // of a mixed file ends a line of its own instead of eating the next
     // (empty) line. A final lone CR or LF also ends its line, since a
-    // line's content never holds line-end bytes.
+    // line's content never holds line-end bytes. A CR LF pair is one line
+    // end in a file of any mode: a file whose first line ends in a bare CR
+    // or LF would otherwise gain an empty line at each of its CR LF ends.
     emit(text + pos, e - pos, true);
     char partner = text[e] == '\r' ? '\n' : '\r';
     pos = e + 1;
-    if (m_nLineEndLength == 2 && pos < n && text[pos] == partner) ++pos;
+    const bool crLf = text[e] == '\r' && pos < n && text[pos] == '\n';
+    if (crLf || (m_nLineEndLength == 2 && pos < n && text[pos] == partner)) ++pos;
   }
   if (pCount) *pCount = count;
   return pFirst;

@@ -52,6 +52,8 @@ TEST(TextFile, LoadRules) {
       {"short file without line end", std::string(100, 'q'), 0, std::string(100, 'q'), 1},
       {"long file without line end refused", std::string(5000, 'q'), kEditLineTooLong, "", 1},
       {"stray LF in a CR LF file keeps its empty line", "a\r\nb\n\nc\r\n", 0, "a\r\nb\r\n\r\nc\r\n", 4},
+      {"CR LF in an LF file is one line end", "a\nb\r\nc\n", 0, "a\nb\nc\n", 3},
+      {"CR LF in a CR file is one line end", "a\rb\r\nc\r", 0, "a\rb\rc\r", 3},
   };
   TempDir dir;
   for (const Row& r : rows) {

@@ -65,13 +65,19 @@ void InlineAsm::Set(uint32_t address) {
 }
 
 std::string InlineAsm::PlaceFault(uint32_t address, uint32_t size, bool thumb) const {
-  if (!thumb && (address & 3u) != 0)
-    return Hex8(address) + " is not on a 4-byte boundary, where ARM code takes its instructions: nothing written";
+  const auto data = [](uint32_t at) {
+    return Hex8(at) + " holds data (a literal pool, so marked in the program file), not an instruction: "
+                      "nothing written; the memory window changes data";
+  };
+  // Data has no state: an address inside a pool is said to be data, not
+  // to be off an ARM word's boundary.
+  if (m_target.dataAt && m_target.dataAt(address)) return data(address);
+  if (const uint32_t step = thumb ? 2u : 4u; (address & (step - 1)) != 0)
+    return Hex8(address) + " is not on a " + std::to_string(step) + "-byte boundary, where " +
+           (thumb ? "Thumb" : "ARM") + " code takes its instructions: nothing written";
   for (uint32_t i = 0; i < size; ++i) {
     const uint32_t at = address + i;
-    if (m_target.dataAt && m_target.dataAt(at))
-      return Hex8(at) + " holds data (a literal pool, so marked in the program file), not an instruction: "
-                        "nothing written; the memory window changes data";
+    if (m_target.dataAt && m_target.dataAt(at)) return data(at);
     if (m_target.thumbAt && m_target.thumbAt(at) != thumb)
       return Hex8(at) + " holds " + (thumb ? "ARM" : "Thumb") + " code, where " + (thumb ? "a Thumb" : "an ARM") +
              " instruction of " + std::to_string(size) + " bytes from " + Hex8(address) + " would reach: nothing written";
@@ -91,9 +97,9 @@ int InlineAsm::Run(const std::string& argument, uint32_t pc) {
   AsmLine line;
   line.text = argument;
   line.address = Address(pc);
-  // An odd address in Thumb code is a Thumb function's ("LED_On").
+  // gdb gives a Thumb function's address even ("LED_On"): an odd one in
+  // Thumb code is halfway into an instruction, and refused.
   line.thumb = m_target.thumbAt && m_target.thumbAt(line.address);
-  if (line.thumb) line.address &= ~1u;
   // Nothing goes to the assembler where no instruction may stand.
   if (std::string fault = PlaceFault(line.address, 1, line.thumb); !fault.empty()) return Refuse(fault);
   line.arch = m_target.arch;

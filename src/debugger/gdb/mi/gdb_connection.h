@@ -138,6 +138,9 @@ class GdbConnection {
   // gdb answers nothing now: a call timed out and gdb wrote nothing since,
   // or gdb is stopped by a signal.
   bool Silent() const;
+  // gdb's own process is stopped by a signal: it is gdb, not the target
+  // behind it, that answers nothing.
+  bool Held() const { return m_child.Held(); }
   // A call stopped waiting and gdb has answered no command since: it may
   // still be at that command (a typed "print f()" whose call runs on), and
   // until it ends gdb reads no other.

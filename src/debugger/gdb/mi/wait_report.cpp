@@ -19,6 +19,13 @@ constexpr Row kRows[] = {
      "Step: no answer"},
     {WaitFor::Step, WaitEnd::RunsOn, "*** the step did not end within %d s: the target runs on (Esc stops it)",
      "Step: runs on"},
+    {WaitFor::Step, WaitEnd::GdbHeld,
+     "*** Error: the step got no answer within %d s: gdb is stopped and does not answer (Ctrl+F5 ends the session)",
+     "gdb: stopped"},
+    {WaitFor::Run, WaitEnd::GdbHeld,
+     "*** Error: the run command got no answer within %d s: gdb is stopped and does not answer (Ctrl+F5 ends the "
+     "session)",
+     "gdb: stopped"},
     {WaitFor::Run, WaitEnd::NoAnswer,
      "*** Error: the run command got no answer within %d s: the target does not answer (Ctrl+F5 ends the "
      "session)",
@@ -27,10 +34,17 @@ constexpr Row kRows[] = {
      "*** Error: the target does not answer the stop request within %d s (Ctrl+F5 or File > Exit end the "
      "session)",
      "Stop: no answer"},
+    {WaitFor::Stop, WaitEnd::GdbHeld,
+     "*** Error: gdb is stopped and does not answer the stop request within %d s: it reads the request when it "
+     "goes on (Ctrl+F5 or File > Exit end the session)",
+     "gdb: stopped"},
     {WaitFor::Setting, WaitEnd::NoAnswer,
      "*** Error: gdb did not answer within %d s: the command is not done, the target does not answer (Ctrl+F5 "
      "ends the session)",
      "gdb: no answer"},
+    {WaitFor::Setting, WaitEnd::GdbHeld,
+     "*** Error: gdb did not answer within %d s: the command is not done, gdb is stopped (Ctrl+F5 ends the session)",
+     "gdb: stopped"},
     {WaitFor::Command, WaitEnd::RunsOn, "*** the command did not end within %d s: gdb runs on with it (Esc stops it)",
      "Command: runs on"},
 };

@@ -1,8 +1,8 @@
 // What the driver says when a wait on gdb or the target reaches its bound:
 // one text for the command page and a short one for the status line (whose
 // pane shows about 15 of the 30 characters it takes), by what was waited
-// for and how the wait ended. A stop request has only the one end: no
-// answer.
+// for and how the wait ended. A stop request has no answer for its end:
+// from gdb itself, or from the target through it.
 #pragma once
 
 #include <string>
@@ -15,6 +15,7 @@ namespace pm2::gdb {
 enum class WaitFor { Step, Run, Stop, Setting, Command };
 enum class WaitEnd {
   NoAnswer,  // gdb did not answer the command (gdb or its server stopped)
+  GdbHeld,   // gdb itself is stopped by a signal: it read nothing
   RunsOn,    // the target runs and has not stopped yet
 };
 

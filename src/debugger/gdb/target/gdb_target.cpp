@@ -366,8 +366,11 @@ void GdbTarget::RunAnswered(const MiRecord& answer, uint64_t standsBefore) {
 }
 
 void GdbTarget::WaitEnded(WaitFor what, WaitEnd end) {
+  // Said of whom it is so: a gdb held by a signal read none of it, whatever
+  // the target does.
+  if (end == WaitEnd::NoAnswer && m_gdb && m_gdb->Held()) end = WaitEnd::GdbHeld;
   const WaitReport report = ReportWait(what, end, kReplyBoundMs);
-  if (end == WaitEnd::NoAnswer || what == WaitFor::Stop) {
+  if (end != WaitEnd::RunsOn || what == WaitFor::Stop) {
     m_unanswered = true;
     SetExecuting(false);
   }
@@ -401,8 +404,11 @@ void GdbTarget::AnsweredAgain() {
 bool GdbTarget::SayUnanswered() {
   // Refused without a word only where the IDE sees why (the target runs).
   if (m_unanswered && m_events.print)
-    m_events.print("*** Error: the target did not answer the last command: nothing more is sent to it until it "
-                   "stops or gdb answers again (Ctrl+F5 ends the session)\n");
+    m_events.print(m_gdb && m_gdb->Held()
+                       ? "*** Error: gdb is stopped and did not answer the last command: nothing more is sent to it "
+                         "until it answers again (Ctrl+F5 ends the session)\n"
+                       : "*** Error: the target did not answer the last command: nothing more is sent to it until it "
+                         "stops or gdb answers again (Ctrl+F5 ends the session)\n");
   return false;
 }
 
@@ -411,6 +417,14 @@ bool GdbTarget::EmulatorHeld() {
   m_gdb->NoteHeldRefusal();
   if (m_events.status) m_events.status(ServerStatusWord(m_gdb->ServerNamed()) + ": stopped");
   return true;
+}
+
+std::string GdbTarget::NotHaltedText(const std::string& running) const {
+  if (m_gdb && m_gdb->Held()) return "gdb is stopped; nothing is sent to it until it goes on";
+  if (m_unanswered)
+    return "the target did not answer the last command; nothing more is sent to it until it stops or gdb answers "
+           "again";
+  return running;
 }
 
 std::string GdbTarget::NotAskedText(const std::string& what) {
@@ -814,7 +828,10 @@ bool GdbTarget::Interrupt() {
 }
 
 bool GdbTarget::Reset() {
-  if (!Halted()) return false;
+  if (!Halted()) {
+    if (m_events.print) m_events.print("*** error: Reset: " + NotHaltedText() + "\n");
+    return false;
+  }
   const char* const kResets[] = {"monitor system_reset", "monitor reset halt"};
   bool done = false;
   {

@@ -142,6 +142,10 @@ class GdbTarget {
   // A run or step asked for and not yet come to its stop is the request
   // thread's: for every other thread the target runs.
   bool Halted() const { return State() == SessionState::Stopped && !m_unanswered && !RunAskedElsewhere(); }
+  // Why the target takes no command now (not Halted), said truly: gdb
+  // itself stopped by a signal, the last command unanswered, or the target
+  // running (`running` then says so).
+  std::string NotHaltedText(const std::string& running = "the target runs; stop it first") const;
   // The times the target was seen to stand (SetExecuting(false)).
   uint64_t StandsSeen();
   bool RunAskedElsewhere() const { return m_runAsked && !m_requests.OnThisThread(); }

@@ -98,7 +98,7 @@ int GdbTarget::TypedConsole(const std::string& typed) {
   // the way of a run or a step, gdb is not the user's: a command it takes
   // then meets the driver's own going on (a "print" that met a step's going
   // on ended gdb). The line is refused, as BS is.
-  if (!Still()) return Refuse(TypedWord(typed) + ": the target runs; stop it first");
+  if (!Still()) return Refuse(TypedWord(typed) + ": " + NotHaltedText());
   // gdb's messages of the command (its log stream: "No source file named
   // x.c.") and what it printed without a line end ("output 1") are the
   // command page's now, not later glued to the next text. They go as gdb's
@@ -363,7 +363,7 @@ int GdbTarget::RunUntil(const std::string& location) {
 }
 
 int GdbTarget::AssignAndReposition(const std::string& assignment) {
-  if (!Halted()) return Refuse("the target runs: no assignment now");
+  if (!Halted()) return Refuse(NotHaltedText("the target runs: no assignment now"));
   std::string err;
   {
     // The write asked for, and no call.
@@ -410,7 +410,7 @@ void GdbTarget::TakePosition() {
 }
 
 int GdbTarget::SetBreakpointAt(const CommandTranslation& t, CommandOrigin origin) {
-  if (!Still()) return Refuse("BS: the target runs; stop it first");
+  if (!Still()) return Refuse("BS: " + NotHaltedText());
   RememberBreakpointsAfter remember{this};
   std::string gdbCommand, err;
   if (!t.command.empty() && !BreakpointCommand(t.command, origin, &gdbCommand, &err)) return Refuse("BS: " + err);
@@ -430,7 +430,7 @@ int GdbTarget::SetBreakpointAt(const CommandTranslation& t, CommandOrigin origin
   {
     // gdb evaluates the location as it sets the breakpoint.
     const GdbPermissions::Hold read(m_access, GdbAccess::Read, [this] { return Still(); });
-    if (!read.ok()) return Refuse("BS: the target runs; stop it first");
+    if (!read.ok()) return Refuse("BS: " + NotHaltedText());
     r = m_gdb->Call(command + " -- " + MiQuote(t.location), kTimeoutMs);
   }
   if (!Ok(r, &err)) return Refuse("BS: " + err);
@@ -472,7 +472,7 @@ int GdbTarget::ChangeBreakpoints(const CommandTranslation& t) {
   const char* word = t.action == CommandAction::KillBreakpoints     ? "BK"
                      : t.action == CommandAction::EnableBreakpoints ? "BE"
                                                                     : "BD";
-  if (!Still()) return Refuse(std::string(word) + ": the target runs; stop it first");
+  if (!Still()) return Refuse(std::string(word) + ": " + NotHaltedText());
   std::vector<int> numbers;
   if (t.all) {
     std::vector<GdbBreakpointInfo> list;
@@ -515,7 +515,7 @@ int GdbTarget::ChangeBreakpoints(const CommandTranslation& t) {
 
 int GdbTarget::ListForCommandPage() {
   std::vector<GdbBreakpointInfo> list;
-  if (!ListBreakpoints(&list)) return Refuse("BL: the target runs; stop it first");
+  if (!ListBreakpoints(&list)) return Refuse("BL: " + NotHaltedText());
   std::string text;
   for (const GdbBreakpointInfo& b : list) {
     int shown = 0;

@@ -216,7 +216,7 @@ bool GdbTarget::DefineBreakpoint(const std::string& expression, uint32_t passCou
     Refuse("breakpoint '" + expression.substr(0, 60) + "': " + why);
     return false;
   };
-  if (!Still()) return refuse("the target runs; stop it first");
+  if (!Still()) return refuse(NotHaltedText());
   RememberBreakpointsAfter remember{this};
   // The dialog's texts are the IDE's: translated, one quoted argument each
   // command, a line end or a NUL in one refused. gdb evaluates the
@@ -265,7 +265,7 @@ bool GdbTarget::DefineBreakpoint(const std::string& expression, uint32_t passCou
   {
     // gdb evaluates the location or the watched expression as it sets it.
     const GdbPermissions::Hold read(m_access, GdbAccess::Read, [this] { return Still(); });
-    if (!read.ok()) return refuse("the target runs; stop it first");
+    if (!read.ok()) return refuse(NotHaltedText());
     r = m_gdb->Call(cmd, kTimeoutMs);
   }
   if (!Ok(r, err)) return refuse(*err);

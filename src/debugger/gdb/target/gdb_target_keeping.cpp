@@ -79,8 +79,15 @@ bool GdbTarget::WhileStill(const std::function<bool()>& change) {
     withinOwnPause = m_pauseThread == std::this_thread::get_id();
   }
   if (withinOwnPause) return change();
+  if (!m_gdb || State() == SessionState::Dead) return false;
+  // gdb (or the target behind it) left the last command unanswered:
+  // nothing is sent, and that is said.
+  if (m_unanswered) {
+    if (m_events.print) m_events.print("*** error: " + NotAskedText("the breakpoint change") + "\n");
+    return false;
+  }
   // A step's own stops go on where the step would: only a run is stopped.
-  if (!m_gdb || m_unanswered || !m_executing || !m_freeRun || State() == SessionState::Dead) return false;
+  if (!m_executing || !m_freeRun) return false;
   // A held emulator takes no interrupt, and a held or silent gdb reads
   // none: the change is refused at once.
   if (EmulatorHeld() || m_gdb->Silent()) {

@@ -54,7 +54,7 @@ bool GdbTarget::EditValue(const std::string& edit, std::string* err) {
     return false;
   }
   if (!Halted()) {
-    *err = "the target runs: no assignment now";
+    *err = NotHaltedText("the target runs: no assignment now");
     return false;
   }
   RegistersMayChange();
