@@ -132,7 +132,11 @@ enum {
    * is halted (and alongside the IDE's own calls), and bit
    * kDbgAnyThreadMemoryReads when its kDbgCtlIpcMemory reads (kind 1) may
    * be too; a driver that does not know the code leaves it 0 and every
-   * call stays on the IDE's GUI thread. */
+   * call stays on the IDE's GUI thread. Bit kDbgAnyThreadSteps: its DbgStep
+   * of kDbgStepInstruction may be called on any thread while the target is
+   * halted, alongside the IDE's own calls; it returns at once (the step
+   * runs on a thread of the driver's), and of two such calls made at once
+   * one steps and the other is refused. */
   kDbgCtlAnyThreadReads = 0x1021,
   /* (text, buffer of 256): non-zero with the reason written into the
    * buffer when evaluating the expression, by this driver's own rules,
@@ -172,7 +176,7 @@ enum {
 enum { kDbgDefinitionSize = 300 };
 
 /* The bits a driver answers kDbgCtlAnyThreadReads with. */
-enum { kDbgAnyThreadEvaluate = 0x1, kDbgAnyThreadMemoryReads = 0x2 };
+enum { kDbgAnyThreadEvaluate = 0x1, kDbgAnyThreadMemoryReads = 0x2, kDbgAnyThreadSteps = 0x4 };
 
 /* The watch and locals windows' questions (DbgControl):
  *   kDbgCtlWatchEval   (DbgWatchValue*, 0): evaluates value->expression;

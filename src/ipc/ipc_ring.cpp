@@ -102,10 +102,10 @@ DrainResult DrainRing(SlotView slot, RecordReceiver& receiver, std::vector<uint8
     }
     slot.Set(kReaderPending, Q + L);
     scratch.assign(slot.Ring() + Q + kIpcRecordHeader, slot.Ring() + Q + L);
-    receiver.OnRecord(scratch.data(), scratch.size());
-    ++result.records;
     slot.Set(kReadOffset, Q + L);
     slot.Set(kReaderPending, kIpcIdle);
+    receiver.OnRecord(scratch.data(), scratch.size());
+    ++result.records;
   }
 }
 

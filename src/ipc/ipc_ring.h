@@ -56,7 +56,10 @@ struct DrainResult {
 
 // Reads every record between the read and the write offset. `scratch` holds
 // a private copy of each record while it is decoded, so a writer that
-// changes the ring meanwhile cannot change what is decoded.
+// changes the ring meanwhile cannot change what is decoded; the record's
+// room is free again before it is handed on, so that an answer to it (a
+// peer that asks again the moment it hears a reply, and is answered at
+// once) finds the ring as empty as the reader leaves it.
 DrainResult DrainRing(SlotView slot, RecordReceiver& receiver, std::vector<uint8_t>& scratch);
 
 }  // namespace pm2

@@ -981,6 +981,31 @@ TEST_F(GdbLanguageTest, AHaltedTargetIsReadOnAnotherThread) {
   session->StopRunning();
 }
 
+// A client's instruction step is made on the client's own thread, told to
+// the clients as started before it, and the target stands one instruction
+// on; while the target runs no step is made there.
+TEST_F(GdbLanguageTest, AnInstructionStepIsMadeOnAnotherThread) {
+  session->StartDebugger();
+  ASSERT_TRUE(session->SessionActive()) << (dialogs.boxes.empty() ? "" : dialogs.boxes[0].text);
+  DebugInterface* r = session->Record();
+  const uint32_t pc = r->pc;
+  auto stepOnOtherThread = [&] {
+    bool made = false;
+    std::thread client([&] { made = session->StepOnCallingThread(); });
+    client.join();
+    return made;
+  };
+  ipc.events.clear();
+  ASSERT_TRUE(stepOnOtherThread());
+  EXPECT_EQ(ipc.events, std::vector<std::string>{"execution started"});
+  ASSERT_TRUE(WaitFor([&] { return !session->TargetExecuting() && r->pc != pc; })) << CommandTexts();
+  EXPECT_EQ(r->pc, Evaluate("$pc"));
+  session->Go(0xFFFFFFFFu);
+  ASSERT_TRUE(WaitFor([&] { return session->TargetExecuting(); }));
+  EXPECT_FALSE(stepOnOtherThread());
+  session->StopRunning();
+}
+
 // The register page after steps (its values asked for as the target
 // stops) and after a write between the stop and the page's refresh.
 TEST_F(GdbLanguageTest, RegisterPageFollowsStepsAndWrites) {

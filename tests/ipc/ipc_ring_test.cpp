@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -41,6 +42,22 @@ class Collect final : public RecordReceiver {
   }
   std::vector<uint32_t> seqs;
   std::vector<size_t> sizes;
+};
+
+// Answers the first record it takes at once, as a peer that asks again
+// the moment it hears a reply is answered.
+class AnswerAtOnce final : public RecordReceiver {
+ public:
+  explicit AnswerAtOnce(std::function<RingWrite()> answer) : m_answer(std::move(answer)) {}
+  void OnRecord(const uint8_t* rec, size_t) override {
+    seqs.push_back(LoadU32(rec));
+    if (answers.empty()) answers.push_back(m_answer());
+  }
+  std::vector<RingWrite> answers;
+  std::vector<uint32_t> seqs;
+
+ private:
+  std::function<RingWrite()> m_answer;
 };
 
 class RingTest : public ::testing::Test {
@@ -105,6 +122,20 @@ TEST_F(RingTest, FullRingRefusesUntilTheReaderDrains) {
   Collect c;
   EXPECT_EQ(Drain(c).records, written);
   EXPECT_EQ(Write(100, 1000), RingWrite::Written);
+}
+
+// Two records of half the ring each, the second written while the first
+// is handed on (a client's next read of memory answered while its receiver
+// still delivers the last reply): the second was refused as the ring was
+// full, and the client never heard its answer.
+TEST_F(RingTest, ARecordHandedOnLeavesItsRoomToTheAnswer) {
+  slot.Set(kWriteOffset, 100);
+  slot.Set(kReadOffset, 100);
+  ASSERT_EQ(WriteLen(1, kIpcRingLimit / 2), RingWrite::Written);
+  AnswerAtOnce answering([&] { return WriteLen(2, kIpcRingLimit / 2); });
+  DrainRing(slot, answering, scratch);
+  EXPECT_EQ(answering.answers, (std::vector<RingWrite>{RingWrite::Written}));
+  EXPECT_EQ(answering.seqs, (std::vector<uint32_t>{1, 2}));
 }
 
 TEST_F(RingTest, RingBusyWhileAnotherWriteIsPending) {

@@ -102,8 +102,9 @@ std::string g_lineText;  // what DbgDisasmLineText answered last
 pm2::TraceHistory g_history([](uint32_t address) {
   return g_target ? g_target->DescribeStep(address) : pm2::TraceStep{};
 });
-// Each run, step or reset renews the history once the target has stopped.
-uint64_t g_runs = 0;
+// Each run, step or reset renews the history once the target has stopped
+// (a client's instruction step counts it on the event interface's thread).
+std::atomic<uint64_t> g_runs{0};
 uint64_t g_historyRuns = ~uint64_t(0);
 // The last run was recorded because the user asked for trace recording
 // (and not only for the coverage).
@@ -361,7 +362,9 @@ intptr_t Control(int32_t code, intptr_t a, intptr_t b) {
       // connection, which pairs each answer with its command whatever the
       // thread, and read the target's state from atomics: any thread may
       // ask while it is halted.
-      if (b) *reinterpret_cast<int32_t*>(b) = kDbgAnyThreadEvaluate | kDbgAnyThreadMemoryReads;
+      // An instruction step only queues its request for the request thread,
+      // which takes one run or step at a time (GdbTarget::AskStep).
+      if (b) *reinterpret_cast<int32_t*>(b) = kDbgAnyThreadEvaluate | kDbgAnyThreadMemoryReads | kDbgAnyThreadSteps;
       return 0;
     case kDbgCtlReadOnlyFault: {
       // What gdb would run evaluating a client's text: an assignment, an
@@ -677,7 +680,10 @@ int32_t Go(uint32_t stop) {
 }
 int32_t Step(int32_t mode) {
   if (!g_target) return 1;
-  ForgetAsmAddress();
+  // A client's step on the event interface's thread leaves the inline
+  // assembler's address to the window's thread: the stop it comes to puts
+  // it aside all the same (InlineAsm's count of stops).
+  if (std::this_thread::get_id() == g_windowThread) ForgetAsmAddress();
   ++g_runs;
   return g_target->AskStep(mode, SwitchTrace) ? 0 : 1;
 }

@@ -793,7 +793,7 @@ void DebugSession::RefreshCallStack(bool wait) {
 
 bool DebugSession::StepOutPossible(bool wait) {
   if (!SessionActive() || TargetExecuting()) return false;
-  if (m_callStackStop != m_stops) RefreshCallStack(wait);
+  if (m_callStackStop != m_stops && (wait || !m_callStackDeferred)) RefreshCallStack(wait);
   // The stack the record holds is an earlier stop's while the driver has
   // not answered this one's: the command stays offered, and the step itself
   // waits for the stop's stack and refuses with a beep when no call is left.
@@ -944,9 +944,7 @@ void DebugSession::AllowAnyThreadReads(bool allow) {
 
 bool DebugSession::ControlOnCallingThread(int code, intptr_t record, int32_t allowedBy) {
   std::lock_guard<std::mutex> lock(m_anyThreadMutex);
-  if (!(m_anyThreadReads & allowedBy) || !record || !m_pRecord->DbgControl) return false;
-  const uint32_t flags = __atomic_load_n(&m_pRecord->flags, __ATOMIC_ACQUIRE);
-  if (!(flags & kDbgFlagActive) || (flags & kDbgFlagExecuting)) return false;
+  if (!(m_anyThreadReads & allowedBy) || !record || !m_pRecord->DbgControl || !HaltedInSession()) return false;
   m_pRecord->DbgControl(code, record, 0);
   return true;
 }
@@ -960,6 +958,47 @@ bool DebugSession::ReadMemoryOnCallingThread(intptr_t record) {
   // thread's way.
   if (!record || reinterpret_cast<const DriverMemoryRequest*>(record)->kind != 1) return false;
   return ControlOnCallingThread(kDbgCtlIpcMemory, record, kDbgAnyThreadMemoryReads);
+}
+
+bool DebugSession::StepOnCallingThread() {
+  bool refused = false;
+  {
+    std::lock_guard<std::mutex> lock(m_anyThreadMutex);
+    if (!(m_anyThreadReads & kDbgAnyThreadSteps) || !m_pRecord->DbgStep) return false;
+    if (!HaltedInSession()) return false;
+    // Told before the step, as service 2053 tells it.
+    const uint64_t start = m_app.Ipc().SendExecutionStartedCounted(m_pRecord->pc);
+    const uint64_t runs = ++m_runs;
+    if (m_pRecord->DbgStep(kDbgStepInstruction) == 0) {
+      std::lock_guard<std::mutex> step(m_clientStepMutex);
+      m_clientStepRuns = runs;
+      m_clientStepStart = start;
+    } else {
+      refused = HaltedInSession();
+    }
+  }
+  // A step the driver refused never ran: it ends as a stop does, so that
+  // the clients that heard it start hear it stop.
+  if (refused) m_app.IdeServiceCallNoLock(2, 0);
+  return true;
+}
+
+bool DebugSession::TellStepStopped(uint64_t runs) {
+  uint64_t start = 0;
+  {
+    std::lock_guard<std::mutex> step(m_clientStepMutex);
+    if (m_clientStepRuns != runs) return false;
+    start = m_clientStepStart;
+  }
+  // The driver set the position before it told the stop; the session's end
+  // takes the record only once the driver's threads have ended.
+  const uint32_t pc = __atomic_load_n(&m_pRecord->pc, __ATOMIC_ACQUIRE);
+  return m_app.Ipc().SendExecutionStoppedOf(start, pc, [this, runs] { return m_runs == runs && HaltedInSession(); });
+}
+
+bool DebugSession::HaltedInSession() const {
+  const uint32_t flags = __atomic_load_n(&m_pRecord->flags, __ATOMIC_ACQUIRE);
+  return (flags & kDbgFlagActive) && !(flags & kDbgFlagExecuting);
 }
 
 namespace {
@@ -986,9 +1025,7 @@ bool DebugSession::ExpressionFaultOnCallingThread(const std::string& text, std::
   // Asked where the driver's reads may be: the question reads nothing of
   // the target, and the session cannot end meanwhile (the lock).
   std::lock_guard<std::mutex> lock(m_anyThreadMutex);
-  if (!(m_anyThreadReads & kDbgAnyThreadEvaluate) || !m_pRecord->DbgControl) return false;
-  const uint32_t flags = __atomic_load_n(&m_pRecord->flags, __ATOMIC_ACQUIRE);
-  if (!(flags & kDbgFlagActive) || (flags & kDbgFlagExecuting)) return false;
+  if (!(m_anyThreadReads & kDbgAnyThreadEvaluate) || !m_pRecord->DbgControl || !HaltedInSession()) return false;
   *why = AskReadOnlyFault(m_pRecord, text);
   return true;
 }

@@ -137,6 +137,10 @@ class DebugSession : public DebugPort {
   // Asks the driver for its call stack of the target as it is now (`wait`:
   // the driver waits for its answer rather than keep the one before).
   void RefreshCallStack(bool wait = false);
+  // While on (the windows' refresh at a stop), StepOutPossible without
+  // `wait` does not ask the driver for a stack it has not read at this
+  // stop: the command stays offered until it is asked again.
+  void DeferCallStack(bool on) { m_callStackDeferred = on; }
   void StopRunning();
   // How many runs and steps the IDE started (read from any thread).
   uint64_t Runs() const { return m_runs.load(); }
@@ -190,6 +194,12 @@ class DebugSession : public DebugPort {
   intptr_t Control(int code, intptr_t a, intptr_t b) override;
   bool EvaluateOnCallingThread(intptr_t record) override;
   bool ReadMemoryOnCallingThread(intptr_t record) override;
+  bool StepOnCallingThread() override;
+  // From any thread, at a stop the driver told after `runs` runs and steps
+  // had been started: when the last of them was a client's step made by
+  // StepOnCallingThread, its stop is told to the clients (true: told now
+  // or before); false when it is the GUI thread's service 2 to tell.
+  bool TellStepStopped(uint64_t runs);
   std::string ExpressionFault(const std::string& text) override;
   bool ExpressionFaultOnCallingThread(const std::string& text, std::string* why) override;
 
@@ -264,6 +274,7 @@ class DebugSession : public DebugPort {
   static constexpr uint64_t kNoStop = ~uint64_t(0);
   uint64_t m_stops = 0;
   uint64_t m_callStackStop = kNoStop;
+  bool m_callStackDeferred = false;
   std::atomic<bool> m_driverEnded{false};
   std::atomic<bool> m_endedWithBreakpoints{false};
   // The driver's reads on any thread (EvaluateOnCallingThread): allowed by
@@ -271,9 +282,17 @@ class DebugSession : public DebugPort {
   // read under way holds the mutex, so the teardown waits for it.
   std::mutex m_anyThreadMutex;
   int32_t m_anyThreadReads = 0;  // the driver's kDbgAnyThread... bits
+  // The last step made by StepOnCallingThread: the count of runs it made
+  // and the number of its start as the clients were told it.
+  std::mutex m_clientStepMutex;
+  uint64_t m_clientStepRuns = kNoStop;
+  uint64_t m_clientStepStart = 0;
   // DbgControl(code, record) on the calling thread where the driver's bit
   // `allowedBy` allows it and the target is halted; false when not made.
   bool ControlOnCallingThread(int code, intptr_t record, int32_t allowedBy);
+  // A session runs with the target halted, as the record's flags say now
+  // (read on any thread).
+  bool HaltedInSession() const;
   // Allows (after a start the driver said it takes such reads) or forbids them.
   void AllowAnyThreadReads(bool allow);
   bool m_capturing = false;       // a command of service 34 runs, on this thread:

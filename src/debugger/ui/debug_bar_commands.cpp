@@ -271,10 +271,8 @@ void DebugBarCommands::TargetStopped() {
 }
 
 void DebugBarCommands::FollowPosition() {
-  // Step out's rule reads the driver's call stack: it follows every new
-  // position even while the call-stack page has never been shown (which asks
-  // for it itself).
-  if (!m_bar->RegisteredCallStack()) m_session.RefreshCallStack();
+  // The driver's call stack is read for the call-stack page (which asks for
+  // it itself) and for Step Out's state (StepOutPossible), not at each stop.
   // A hidden bar asks the driver nothing: it catches up when it is shown.
   SECControlBar* bar = m_frame.WatchBar();
   m_barBehind = bar && !bar->IsBarVisible();

@@ -99,6 +99,13 @@ DebugCommands::DebugCommands(CMainFrame& frame, ShellApp& app, SettingsStore& se
   m_firstRun = !m_settings.KeyExists(kDebugLayoutKey);
   m_stopRefresh.setSingleShot(true);
   QObject::connect(&m_stopRefresh, &QTimer::timeout, [this] { RefreshAfterStop(); });
+  m_stepOutSettle.setSingleShot(true);
+  QObject::connect(&m_stepOutSettle, &QTimer::timeout, [this] {
+    if (m_stopPending || !m_session->SessionActive() || m_session->TargetExecuting() ||
+        m_session->Runs() != m_refreshedRuns)
+      return;
+    m_frame.UpdateCommandUi();
+  });
   InstallRegisterPage();
   m_barCommands = std::make_unique<DebugBarCommands>(frame, app, *m_session);
   m_windows = std::make_unique<DebugWindows>(frame, app, *m_session);
@@ -553,7 +560,14 @@ void DebugCommands::RefreshAfterStop() {
   if (m_barCommands) m_barCommands->TargetStopped();
   ShowProgramCounter();
   ShowPcStatus();
+  // The commands' states without Step Out's question of the call stack:
+  // asked once the target stays halted a moment, not at each stop of a
+  // client stepping back to back, whose steps it would keep waiting on gdb.
+  m_refreshedRuns = m_session->Runs();
+  m_session->DeferCallStack(true);
   m_frame.UpdateCommandUi();
+  m_session->DeferCallStack(false);
+  m_stepOutSettle.start(int(kStopSettle.count()));
 }
 
 void DebugCommands::ShowPcStatus() {
@@ -682,12 +696,19 @@ void DebugCommands::PostTargetStopped() {
   // meanwhile: the windows it would refresh show records of the driver,
   // which the end has unloaded.
   const uint64_t runs = m_session->Runs();
+  // The stop of a client's step made on the event interface's thread is
+  // told to the clients from the driver's thread at once: a client that
+  // steps back to back does not wait for the GUI thread; service 2 then
+  // tells it no second time.
+  const bool told = !m_app.IsGuiThread() && m_session->TellStepStopped(runs);
   QMetaObject::invokeMethod(
       m_posts.get(),
-      [this, runs] {
+      [this, runs, told] {
         if (m_session->Runs() != runs || !m_session->SessionActive()) return;
         m_driverStop = true;
+        m_app.m_bStopToldAhead = told || m_session->TellStepStopped(runs);
         m_app.IdeServiceCall(2, 0);
+        m_app.m_bStopToldAhead = false;
         m_driverStop = false;
       },
       Qt::QueuedConnection);

@@ -145,6 +145,12 @@ class DebugCommands : public SessionHost {
   bool m_driverStop = false;   // the stop being told is the driver's (posted)
   bool m_stopPending = false;  // a stop not shown yet
   std::chrono::steady_clock::time_point m_firstPendingStop{};
+  // Step Out's state, which asks the driver for the stop's call stack, is
+  // taken once the target stays halted after a refresh (a stop of a client
+  // stepping back to back is not asked for its stack); the runs and steps
+  // started before that refresh.
+  QTimer m_stepOutSettle;
+  uint64_t m_refreshedRuns = 0;
 };
 
 }  // namespace pm2

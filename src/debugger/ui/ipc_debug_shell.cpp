@@ -52,6 +52,14 @@ void IpcDebugShellImpl::RunCommand(int id) {
 intptr_t IpcDebugShellImpl::Service(int code, intptr_t arg) { return m_app.IdeServiceCallNoLock(code, arg); }
 
 bool IpcDebugShellImpl::ServiceIfHalted(int code, intptr_t arg, intptr_t* result) {
+  // One instruction step needs nothing of the windows first (a step by line
+  // asks them whether it goes by instruction): made on this thread where
+  // the driver allows it, without waiting for the GUI thread and the
+  // windows' refresh there.
+  if (code == 2053 && arg == 1 && m_app.Debug().StepOnCallingThread()) {
+    *result = 0;
+    return true;
+  }
   bool halted = false;
   m_gui([&] {
     halted = !m_app.Debug().TargetExecuting();

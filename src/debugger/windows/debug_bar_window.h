@@ -33,10 +33,8 @@ class DebugBarWindow : public QWidget, public TabListener {
 
   WatchWindow* Watch(int slot) const { return m_watch[slot]; }
   CallStackWindow* CallStack() const { return m_callStack; }
-  // The current watch page (null while the call stack is in front) and
-  // the call stack once it was shown.
+  // The current watch page (null while the call stack is in front).
   WatchWindow* CurrentWatch() const { return m_current; }
-  CallStackWindow* RegisteredCallStack() const { return m_callStackShown ? m_callStack : nullptr; }
   void ActivatePage(int page);
   int ActivePage() const;
 

@@ -37,6 +37,11 @@ class DebugPort {
   virtual bool EvaluateOnCallingThread(intptr_t /*record*/) { return false; }
   // The same for a read of memory (service 2052's record of kind 1).
   virtual bool ReadMemoryOnCallingThread(intptr_t /*record*/) { return false; }
+  // A single instruction step (service 2053 with one step), told to the
+  // clients as that service tells it, on the calling thread: only while the
+  // target is halted in a session and its driver allows such steps on any
+  // thread. false: not made (the caller takes the GUI thread's way).
+  virtual bool StepOnCallingThread() { return false; }
   // Why the loaded driver would do more than read evaluating `text`, by its
   // own rules (DbgControl kDbgCtlReadOnlyFault); "" when it only reads, or
   // no session runs.

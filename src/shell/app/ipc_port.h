@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace pm2 {
 
@@ -24,6 +25,16 @@ class IpcPort {
   virtual void SendDebuggerStopped() {}
   virtual void SendExecutionStarted(uint32_t /*haltedPc*/) {}
   virtual void SendExecutionStopped(bool /*debugging*/, bool /*running*/, uint32_t /*pc*/) {}
+  // From any thread: a start told as SendExecutionStarted tells it, and its
+  // number; and the stop of the run of that number, told when no start
+  // came after it and `halted` holds then (true: told now or before).
+  virtual uint64_t SendExecutionStartedCounted(uint32_t haltedPc) {
+    SendExecutionStarted(haltedPc);
+    return 0;
+  }
+  virtual bool SendExecutionStoppedOf(uint64_t /*start*/, uint32_t /*pc*/, const std::function<bool()>& /*halted*/) {
+    return false;
+  }
   // A debug status text for the clients (why a request did nothing).
   virtual void SendDebugStatusText(const char* /*text*/) {}
   // A text for the other instances over the instance channel (kind 2: a

@@ -4,6 +4,7 @@
 // notification code 10.
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "driver_abi/debug_interface.h"
 #include "platform/notification_hub.h"
@@ -214,6 +215,7 @@ void StepOutStarted(ShellApp& a) {
   if (StepRuns(a) && a.IdeServiceDispatch(12, 1) != 0) ExecutionStarted(a);
 }
 void ExecutionStopped(ShellApp& a) {
+  if (std::exchange(a.m_bStopToldAhead, false)) return;
   a.Ipc().SendExecutionStopped(a.Debug().SessionActive(), a.Debug().TargetExecuting(), a.Debug().ProgramCounter());
 }
 void DebuggerStarted(ShellApp& a) { a.Ipc().SendDebuggerStarted(); }

@@ -147,6 +147,9 @@ class ShellApp {
   std::string m_currentDir;          // the folder SetProjectDirectory chose
 
   bool m_bMirrorCommands = false;    // -x
+  // The stop IDE service 2 takes now was told to the event interface's
+  // clients already, from the driver's thread (GUI thread).
+  bool m_bStopToldAhead = false;
   std::atomic<bool> m_bMirrorActive{false};  // a typed command's output is mirrored
   bool m_bDirErrorShown = false;
   bool m_bHoldOpenError = false;  // a failed open is tried again: say nothing yet

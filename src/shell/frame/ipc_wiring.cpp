@@ -140,6 +140,12 @@ void IpcWiring::SendDebuggerStopped() {
   m_notifier->SendDebuggerStoppedEvent();
 }
 void IpcWiring::SendExecutionStarted(uint32_t haltedPc) { m_notifier->SendExecutionStartedEvent(haltedPc); }
+uint64_t IpcWiring::SendExecutionStartedCounted(uint32_t haltedPc) {
+  return m_notifier->SendExecutionStartedEvent(haltedPc);
+}
+bool IpcWiring::SendExecutionStoppedOf(uint64_t start, uint32_t pc, const std::function<bool()>& halted) {
+  return m_notifier->SendExecutionStoppedOf(start, pc, halted);
+}
 void IpcWiring::SendDebugStatusText(const char* text) {
   if (m_debugHandlers && text) m_debugHandlers->SendDebugStatusText(text);
 }

@@ -55,6 +55,8 @@ class IpcWiring : public IpcPort, public IpcShell, public InstanceChannelHandler
   void SendDebuggerStarted() override;
   void SendDebuggerStopped() override;
   void SendExecutionStarted(uint32_t haltedPc) override;
+  uint64_t SendExecutionStartedCounted(uint32_t haltedPc) override;
+  bool SendExecutionStoppedOf(uint64_t start, uint32_t pc, const std::function<bool()>& halted) override;
   void SendDebugStatusText(const char* text) override;
   void SendExecutionStopped(bool debugging, bool running, uint32_t pc) override;
   void SendTargetMessage(intptr_t record) override;

@@ -153,12 +153,13 @@ void IpcNotifier::SendBuildEndEvent(int result) {
   }
 }
 
-void IpcNotifier::SendExecutionStartedEvent(uint32_t haltedPc) {
+uint64_t IpcNotifier::SendExecutionStartedEvent(uint32_t haltedPc) {
   std::lock_guard<std::mutex> order(m_executionLock);
   if (m_stopOwed) SendStopped(haltedPc);
   dtc_Debug::ExecutionStarted e;
   Send(e, -1);
   m_stopOwed = true;
+  return ++m_startsTold;
 }
 
 void IpcNotifier::SendExecutionStoppedEvent(bool debugging, bool running, uint32_t pc) {
@@ -166,6 +167,16 @@ void IpcNotifier::SendExecutionStoppedEvent(bool debugging, bool running, uint32
   std::lock_guard<std::mutex> order(m_executionLock);
   SendStopped(pc);
   m_stopOwed = false;
+}
+
+bool IpcNotifier::SendExecutionStoppedOf(uint64_t start, uint32_t pc, const std::function<bool()>& halted) {
+  std::lock_guard<std::mutex> order(m_executionLock);
+  if (m_startsTold != start) return false;
+  if (!m_stopOwed) return true;
+  if (!halted()) return false;
+  SendStopped(pc);
+  m_stopOwed = false;
+  return true;
 }
 
 void IpcNotifier::SendStopped(uint32_t pc) {

@@ -73,8 +73,14 @@ class IpcNotifier {
   // new run overtook it) tells that stop first, at `haltedPc`, where the
   // target stands as the new run starts. A stop is told only while
   // debugging and not running: one that a new run overtook was told by it.
-  void SendExecutionStartedEvent(uint32_t haltedPc);
+  // Returns the start's number (the count of starts told).
+  uint64_t SendExecutionStartedEvent(uint32_t haltedPc);
   void SendExecutionStoppedEvent(bool debugging, bool running, uint32_t pc);
+  // The stop of the run whose start was number `start`, from any thread:
+  // told when no start was told after it and `halted` holds (asked under
+  // the order's lock, so that no start is told in between). True when its
+  // stop is told now or was told before; false, nothing told, otherwise.
+  bool SendExecutionStoppedOf(uint64_t start, uint32_t pc, const std::function<bool()>& halted);
   void SendDebuggerStartedEvent();
   void SendDebuggerStoppedEvent();
   // A message the driver passed on from the target (words 0, 1, 2, 4 and 5
@@ -100,6 +106,7 @@ class IpcNotifier {
   // that the two are sent in the order they are decided.
   std::mutex m_executionLock;
   bool m_stopOwed = false;
+  uint64_t m_startsTold = 0;  // under m_executionLock
   // The later start's thread, and what ends its waits.
   std::thread m_joiner;
   std::mutex m_joinLock;

@@ -91,6 +91,10 @@ struct IpcFixture : ::testing::Test {
     }
     else if (auto* id = dynamic_cast<dtc_Identify::Identity*>(&e))
       what = "identity " + id->m_strName;
+    else if (dynamic_cast<dtc_Debug::ExecutionStarted*>(&e))
+      what = "started";
+    else if (auto* stop = dynamic_cast<dtc_Debug::ExecutionStopped*>(&e))
+      what = "stopped " + stop->m_strPc;
     else
       what = "other";
     sent.push_back({what, e.m_nDestination});
@@ -743,6 +747,39 @@ struct GuiThreadShell : FakeIpcShell {
   void RunOnGuiThread(const std::function<void()>& fn) override { gate.Call(fn); }
   HandOverGate gate;
 };
+
+// The stop of a run told from the thread that hears it (the driver's), by
+// the number of the run's start: once, only while no later start told it
+// already (a start tells the stop owed before it), and only while the
+// target stands.
+struct StopOfRow {
+  const char* name;
+  bool laterStart;  // another run started after the one whose stop is told
+  bool halted;      // the target stands as the stop is told
+  bool twice;       // the stop is told a second time
+  bool answer;
+  std::vector<std::string> heard;
+};
+class StopOfRuns : public IpcFixture, public ::testing::WithParamInterface<StopOfRow> {};
+
+TEST_P(StopOfRuns, AreToldOnceInOrder) {
+  const StopOfRow& row = GetParam();
+  const uint64_t start = notifier.SendExecutionStartedEvent(0x100);
+  if (row.laterStart) notifier.SendExecutionStartedEvent(0x104);
+  bool answer = notifier.SendExecutionStoppedOf(start, 0x108, [&] { return row.halted; });
+  if (row.twice) answer = notifier.SendExecutionStoppedOf(start, 0x10C, [&] { return row.halted; });
+  EXPECT_EQ(answer, row.answer);
+  EXPECT_EQ(Whats(), row.heard);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    IpcNotifier, StopOfRuns,
+    ::testing::Values(StopOfRow{"Told", false, true, false, true, {"started @-1", "stopped 0x108 @-1"}},
+                      StopOfRow{"ToldOnce", false, true, true, true, {"started @-1", "stopped 0x108 @-1"}},
+                      StopOfRow{"NotWhileTheTargetRuns", false, false, false, false, {"started @-1"}},
+                      StopOfRow{"NotAfterALaterStartToldIt", true, true, false, false,
+                                {"started @-1", "stopped 0x104 @-1", "started @-1"}}),
+    [](const ::testing::TestParamInfo<StopOfRow>& info) { return std::string(info.param.name); });
 
 // The handlers leave the dispatcher (the program closing) while a request
 // delivered on the receiver thread waits for the GUI thread: leaving waits

@@ -435,9 +435,10 @@ std::string GdbTarget::NotAskedText(const std::string& what) {
   return "gdb is busy with another request of the driver's: " + what + " was not sent to it";
 }
 
-bool GdbTarget::MonitorStopTaken() {
+bool GdbTarget::MonitorStopTaken(bool serverGoes) {
   // A held qemu reads nothing: its answer is not waited for.
-  if (m_qemuMonitor.Taken(m_gdb && m_gdb->ServerHeld() ? 0 : kReplyBoundMs, m_gdb ? &m_gdb->Credit() : nullptr))
+  const bool held = !serverGoes && m_gdb && m_gdb->ServerHeld();
+  if (m_qemuMonitor.Taken(held ? 0 : kReplyBoundMs, m_gdb ? &m_gdb->Credit() : nullptr))
     return true;
   if (m_events.print)
     m_events.print("*** Error: qemu has not taken the stop request sent to it: no run, step or typed command goes "
@@ -659,7 +660,7 @@ void GdbTarget::ReportStop(const MiRecord& r, bool sayReason) {
 bool GdbTarget::Go(uint32_t stopAddress) {
   if (!Halted()) return SayUnanswered();
   if (!ServerGoesOnBefore("run")) return false;
-  if (!MonitorStopTaken()) return false;
+  if (!MonitorStopTaken(true)) return false;
   // Whatever a command did to the driver's own watchpoint, the program's
   // output reaches the serial window.
   KeepOwnBreakpoints();
@@ -694,7 +695,7 @@ bool GdbTarget::Step(int mode) {
   const char* command = StepCommand(mode);
   if (!command) return false;
   if (!ServerGoesOnBefore("step")) return false;
-  if (!MonitorStopTaken()) return false;
+  if (!MonitorStopTaken(true)) return false;
   KeepOwnBreakpoints();
   SendPendingCounts();
   // One bound for the whole step, whatever it asks gdb on the way.

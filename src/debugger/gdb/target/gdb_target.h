@@ -430,7 +430,9 @@ class GdbTarget {
   // Before the target runs or steps, or a typed line goes to gdb: a stop
   // request sent to qemu's monitor is taken (within the reply bound), or
   // the command is refused with the reason, as the stop would end it.
-  bool MonitorStopTaken();
+  // `serverGoes`: the server was just seen going on (ServerGoesOnBefore),
+  // and its state is not read again.
+  bool MonitorStopTaken(bool serverGoes = false);
   // The emulator is stopped by a signal: nothing that needs the target is
   // waited for (it could not come before the emulator goes on); the status
   // line says why. False otherwise.
@@ -619,6 +621,9 @@ class GdbTarget {
   // from gdb (CodeMayBeAsked) until its stop; a stop request queued.
   RequestThread m_requests;
   std::atomic<bool> m_runAsked{false};
+  // A run or step is asked for by one thread at a time (the window's, a
+  // client's): the target found halted is the one the request runs.
+  std::mutex m_askMutex;
   // The breakpoint changes waiting on the request thread: address -> the
   // state asked for last and its serial (under m_bpMutex).
   struct AskedBreakpoint {

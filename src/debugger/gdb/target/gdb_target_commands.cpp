@@ -340,7 +340,7 @@ int GdbTarget::TypedRun(const CommandTranslation& t) {
 int GdbTarget::RunUntil(const std::string& location) {
   if (!Halted()) return Refuse("G: the target runs already");
   if (!ServerGoesOnBefore("run")) return 1;
-  if (!MonitorStopTaken()) return 1;
+  if (!MonitorStopTaken(true)) return 1;
   SendPendingCounts();
   std::string err;
   MiRecord r;

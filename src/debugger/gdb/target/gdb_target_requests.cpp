@@ -19,21 +19,31 @@ namespace pm2::gdb {
 
 bool GdbTarget::AskRun(uint32_t stopAddress, std::function<void()> first) {
   // Refused at once where nothing would be sent (the target did not answer
-  // the last command): the reason is said on the caller's thread.
-  if (!Halted()) return SayUnanswered();
-  return Ask([this, stopAddress, first = std::move(first)] {
-    if (first) first();
-    Go(stopAddress);
-  });
+  // the last command): the reason is said on the caller's thread, once the
+  // request's lock is free. A run or step another thread asks for at the
+  // same moment finds this one asked.
+  {
+    const std::lock_guard<std::mutex> one(m_askMutex);
+    if (Halted())
+      return Ask([this, stopAddress, first = std::move(first)] {
+        if (first) first();
+        Go(stopAddress);
+      });
+  }
+  return SayUnanswered();
 }
 
 bool GdbTarget::AskStep(int mode, std::function<void()> first) {
-  if (!Halted()) return SayUnanswered();
   if (!StepCommand(mode)) return false;
-  return Ask([this, mode, first = std::move(first)] {
-    if (first) first();
-    Step(mode);
-  });
+  {
+    const std::lock_guard<std::mutex> one(m_askMutex);
+    if (Halted())
+      return Ask([this, mode, first = std::move(first)] {
+        if (first) first();
+        Step(mode);
+      });
+  }
+  return SayUnanswered();
 }
 
 bool GdbTarget::Ask(std::function<void()> request) {
