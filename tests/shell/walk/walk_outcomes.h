@@ -58,7 +58,7 @@ inline const std::vector<CommandOutcome>& CommandOutcomes() {
       {32704, "a group renamed on its row and OK: the project's groups are those listed, that one under the name "
               "typed"},
       {cmd::kRemoveItem, "confirmed, the row selected in the project window goes with what lies under it; every "
-                         "other row stays, in its order"},
+                         "other row stays, in its order; not confirmed, every row stays"},
   };
   return rows;
 }
@@ -179,22 +179,22 @@ inline std::string JudgeKillSelected(const std::vector<ListRow>& before, int sel
   return {};
 }
 
-// Remove Item with row `selected` of the project window's rows chosen and
-// confirmed (each row its path of texts from the target, '/'-joined): the
-// window shows the other rows in their order, that row and its own rows
-// gone.
+// Remove Item with row `selected` of the project window's rows chosen
+// (each row its path of texts from the target, '/'-joined): confirmed,
+// the window shows the other rows in their order, that row and its own
+// rows gone; its question not answered OK, every row stays.
 inline std::string JudgeRemoved(const std::vector<std::string>& before, int selected,
-                                const std::vector<std::string>& after) {
+                                const std::vector<std::string>& after, bool confirmed = true) {
   if (selected < 0 || selected >= int(before.size())) return {};
   const std::string& gone = before[size_t(selected)];
   std::vector<std::string> expected;
   for (const std::string& row : before)
-    if (row != gone && row.rfind(gone + "/", 0) != 0) expected.push_back(row);
+    if (!confirmed || (row != gone && row.rfind(gone + "/", 0) != 0)) expected.push_back(row);
   if (after == expected) return {};
   std::string rows;
   for (const std::string& r : after) rows += (rows.empty() ? "'" : ", '") + r + "'";
-  return "Remove Item with '" + gone + "' selected and confirmed left the project window showing " +
-         (rows.empty() ? std::string("nothing") : rows);
+  return "Remove Item with '" + gone + "' selected and " + (confirmed ? "confirmed" : "not confirmed") +
+         " left the project window showing " + (rows.empty() ? std::string("nothing") : rows);
 }
 
 // A watch row's value after Hexadecimal (`radix` 16) or Decimal Display

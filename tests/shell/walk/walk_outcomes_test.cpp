@@ -228,6 +228,7 @@ struct RemoveRow {
   int selected;
   std::vector<std::string> after;
   bool fault;
+  bool confirmed = true;
 };
 class WalkRemoveItemTest : public ::testing::TestWithParam<RemoveRow> {};
 const std::vector<std::string> kProjectRows = {"T",          "T/Startup",   "T/Startup/Startup.s", "T/Source",
@@ -235,7 +236,8 @@ const std::vector<std::string> kProjectRows = {"T",          "T/Startup",   "T/S
                                                "T/Source/Timer.c"};
 TEST_P(WalkRemoveItemTest, TheRowSelectedIsTheOneGone) {
   const RemoveRow& r = GetParam();
-  EXPECT_EQ(!JudgeRemoved(kProjectRows, r.selected, r.after).empty(), r.fault) << JudgeRemoved(kProjectRows, r.selected, r.after);
+  const std::string why = JudgeRemoved(kProjectRows, r.selected, r.after, r.confirmed);
+  EXPECT_EQ(!why.empty(), r.fault) << why;
 }
 const RemoveRow kRemoveRows[] = {
     {"FileWithItsInclude", 5,
@@ -249,6 +251,10 @@ const RemoveRow kRemoveRows[] = {
      true},
     {"NothingGone", 4, kProjectRows, true},
     {"NoRowSelected", -1, kProjectRows, false},
+    // Its question answered Cancel.
+    {"CancelledKeepsEveryRow", 5, kProjectRows, false, false},
+    {"CancelledYetGone", 5,
+     {"T", "T/Startup", "T/Startup/Startup.s", "T/Source", "T/Source/Blinky.c", "T/Source/Timer.c"}, true, false},
 };
 INSTANTIATE_TEST_SUITE_P(Project, WalkRemoveItemTest, ::testing::ValuesIn(kRemoveRows),
                          [](const auto& info) { return std::string(info.param.name); });
