@@ -117,6 +117,7 @@
 #include "platform/ipc_namespace.h"
 #include "editor/ide/margin_view.h"
 #include "project/files/project_file.h"
+#include "shell/frame/addin_commands.h"
 #include "shell/frame/command_table.h"
 #include "shell/frame/frame_accelerators.h"
 #include "shell/frame/frame_bars.h"
@@ -541,8 +542,16 @@ class CommandWalk {
       // Where the project window is hidden there is nothing a user could
       // click: the step is passed over.
       HTREEITEM item = Bars().ItemWithText(name.substr(7));
-      if (Bars().TreeShown() && (!item || !Bars().Click(item, false)))
-        return Fail("the project window shows no item '" + name.substr(7) + "'");
+      if (Bars().TreeShown() && (!item || !Bars().Click(item, false))) {
+        std::string rows, files;
+        for (const std::string& r : Bars().ProjectRows()) rows += " '" + r + "'";
+        if (const ProjectRec* p = m_app->Project())
+          for (const GroupRec* g = p->firstGroup; g; g = g->next)
+            for (const FileRec* f = g->firstFile; f; f = f->next)
+              files += " '" + f->name.str() + "'" + (f->flags & kFileRemoved ? "(removed)" : "");
+        return Fail("the project window shows no item '" + name.substr(7) + "' (its rows:" + rows +
+                    "; the project's files:" + files + ")");
+      }
       m_selected = name.substr(7);
     } else if (name.rfind("rename-group:", 0) == 0) {
       if (const std::string why = RenameAGroup(unsigned(std::stoul(name.substr(13))), step); !why.empty())
@@ -1393,7 +1402,10 @@ class CommandWalk {
     // the steps show them.
     m_peers.NoteSession(s.SessionActive());
     std::vector<std::string> left;
-    const std::set<int> own = m_peers.Own();
+    std::set<int> own = m_peers.Own();
+    // The add-in the Tools menu started runs until it is stopped or ends.
+    if (AddInCommands* addIn = m_frame->AddIns(); addIn && addIn->Logic().Running())
+      own.insert(int(addIn->Logic().Link().processId));
     if (!WaitFor([&] {
           left = UnexplainedChildren(s.SessionActive() || s.DriverBusy(), own);
           // A build that runs explains its tools: a held one's compiler
