@@ -705,7 +705,7 @@ std::vector<KnownRoad> KnownRoads() {
       {"RemoveItemNotConfirmedKeepsTheFile", "targets", "open:Blinky.c;select:LED.c;35085/c;select:LED.c"},
       // Stopped inside a function (a breakpoint in LED_On, then Go), Step
       // Out back to its caller; then the session's end.
-      {"StepOutOfAFunction", "example", "32720;32802;await-stop;open:LED.c;type:BS LED_On;32791;await-stop;32796;"
+      {"StepOutOfAFunction", "example", "32720;32802;await-stop;open:LED.c;type:BS LED_On;32791;await-stop;32741;"
        "await-stop;32802"},
       // Find in Files given a word the sources hold (the states' own searches
       // are given the table's texts): every line of every file, the last too.
@@ -715,6 +715,10 @@ std::vector<KnownRoad> KnownRoads() {
       // The add-in started from the Tools menu, shown the file in front and
       // its line (Show File (Line)), and stopped again.
       {"ShowTheFileInTheAddIn", "addin", "open:Blinky.c;caret:12;35112;35111;35112"},
+      // The example built, a header changed and saved, built again: the C
+      // files that include it compile again, and no other.
+      {"AHeaderChangedThenBuilt", "example",
+       "open:Blinky.c;32720;open:LED.h;keys:Ctrl+End,Return;57603;32720;compiled:LED.h"},
       // Flash > Erase through the session's driver, outside a session.
       {"FlashEraseThroughTheDriver", "scripted", "open:Blinky.c;35405"},
       // A new project, its Components sheet's OK, then Build.

@@ -595,6 +595,56 @@ const RenameRow kRenameRows[] = {
 INSTANTIATE_TEST_SUITE_P(Components, WalkGroupRenamedTest, ::testing::ValuesIn(kRenameRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A header changed and saved, then Build: the C files that include it (as
+// the walk reads the sources: LED.h by Blinky.c and LED.c, not Timer.c)
+// compile again, and no other; the program's own record of what depends
+// on what is never asked.
+struct HeaderRow {
+  const char* name;
+  std::vector<std::string> lines;
+  bool fault;
+};
+class WalkHeaderBuiltTest : public ::testing::TestWithParam<HeaderRow> {};
+TEST_P(WalkHeaderBuiltTest, TheFilesThatIncludeItAndNoOther) {
+  const std::vector<std::pair<std::string, std::vector<std::string>>> includes = {
+      {"Blinky.c", IncludedHeaders("#include \"LED.h\"\n#include \"Timer.h\"\n#include <stdint.h>\n")},
+      {"LED.c", IncludedHeaders("  #  include \"LPC2138.h\"\n#include \"led.h\"\r\n")},
+      {"Timer.c", IncludedHeaders("#include \"Timer.h\"\n/* #include \"LED.h\" */\n")}};
+  const std::string why = JudgeHeaderBuilt("LED.h", includes, GetParam().lines);
+  EXPECT_EQ(!why.empty(), GetParam().fault) << why;
+}
+const HeaderRow kHeaderRows[] = {
+    {"ItsFilesAlone", {"Build target 'LPC2138'", "compiling LED.c...", "compiling Blinky.c...", "linking..."}, false},
+    {"NoneCompiled", {"Build target 'LPC2138'", "linking..."}, true},
+    {"OneOfItsFilesLeftOut", {"compiling Blinky.c..."}, true},
+    {"AFileThatDoesNotIncludeIt", {"compiling Blinky.c...", "compiling LED.c...", "compiling Timer.c..."}, true},
+};
+INSTANTIATE_TEST_SUITE_P(Build, WalkHeaderBuiltTest, ::testing::ValuesIn(kHeaderRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A workspace opened again: the editors it was saved with, as the walk saw
+// them (not what the workspace's file lists: an editor it left out is the
+// fault), the same one in front.
+struct WorkspaceRow {
+  const char* name;
+  WindowsSeen now;
+  bool fault;
+};
+class WalkWorkspaceOpenedTest : public ::testing::TestWithParam<WorkspaceRow> {};
+TEST_P(WalkWorkspaceOpenedTest, TheWindowsItWasSavedWith) {
+  const WindowsSeen saved{{"/w/Blinky.c", "/w/LED.c", "/w/Timer.c"}, "/w/LED.c"};
+  const std::string why = JudgeWorkspaceOpened("WalkSpace", saved, GetParam().now);
+  EXPECT_EQ(!why.empty(), GetParam().fault) << why;
+}
+const WorkspaceRow kWorkspaceRows[] = {
+    {"AsSaved", {{"/w/Blinky.c", "/w/LED.c", "/w/Timer.c"}, "/w/LED.c"}, false},
+    {"TheLastLeftOut", {{"/w/Blinky.c", "/w/LED.c"}, "/w/LED.c"}, true},
+    {"AnotherInFront", {{"/w/Blinky.c", "/w/LED.c", "/w/Timer.c"}, "/w/Blinky.c"}, true},
+    {"NothingOpened", {{}, ""}, true},
+};
+INSTANTIATE_TEST_SUITE_P(Window, WalkWorkspaceOpenedTest, ::testing::ValuesIn(kWorkspaceRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(WalkOutcomeTable, NamesEachCommandOnce) {
   for (size_t i = 0; i < CommandOutcomes().size(); ++i) {
     EXPECT_NE(std::string(CommandOutcomes()[i].expected), "");
