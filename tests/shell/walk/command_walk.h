@@ -562,10 +562,11 @@ class CommandWalk {
     } else if (name.rfind("compiled:", 0) == 0) {
       // The last build's compiles, after the header named was changed and
       // saved (walk_header_build.h).
+      const std::vector<std::string> built = LastBuildLines(m_frame->Output()->BuildPane()->Model().Lines());
+      if (Tracing())
+        for (const std::string& line : built) std::fprintf(stderr, "walk: built: %s\n", line.c_str());
       if (const ProjectRec* p = m_app->Project())
-        if (const std::string why =
-                JudgeHeaderBuilt(name.substr(9), ProjectIncludes(*p, SameFileIgnoringCase),
-                                 LastBuildLines(m_frame->Output()->BuildPane()->Model().Lines()));
+        if (const std::string why = JudgeHeaderBuilt(name.substr(9), ProjectIncludes(*p, SameFileIgnoringCase), built);
             !why.empty())
           return Fail(why);
     } else if (name.rfind("message:", 0) == 0) {

@@ -719,6 +719,11 @@ std::vector<KnownRoad> KnownRoads() {
       // files that include it compile again, and no other.
       {"AHeaderChangedThenBuilt", "example",
        "open:Blinky.c;32720;open:LED.h;keys:Ctrl+End,Return;57603;32720;compiled:LED.h"},
+      // The same with Exit and a start again between the save and the
+      // build: the program that starts has watched no folder, and reads
+      // the change from the files' times alone.
+      {"AHeaderChangedThenBuiltAfterAStartAgain", "example",
+       "open:Blinky.c;32720;open:Timer.h;keys:Ctrl+End,Return;57603;57665;restart;32720;compiled:Timer.h"},
       // Flash > Erase through the session's driver, outside a session.
       {"FlashEraseThroughTheDriver", "scripted", "open:Blinky.c;35405"},
       // A new project, its Components sheet's OK, then Build.
