@@ -82,7 +82,9 @@ int QtUserDialogs::ShowBox(const std::string& text, int kind, const void* asking
   QWidget* owner = Asker(asking);
   const QPointer<QWidget> window = owner;
   // On the heap: an owner destroyed while the box waits takes the box with
-  // it (then nobody answered: Cancel, or No where there is no Cancel).
+  // it (then nobody answered: Cancel, or No where there is no Cancel). A
+  // box closed with none of its buttons pressed is not answered either:
+  // its result is then no button, which is no OK.
   const QPointer<QMessageBox> box = new QMessageBox(owner);
   box->setWindowTitle("Pelmora2");
   box->setText(QString::fromLocal8Bit(text.c_str()));
@@ -95,7 +97,7 @@ int QtUserDialogs::ShowBox(const std::string& text, int kind, const void* asking
   const int shown = box->exec();
   int answer = (kind & 0xF) == kMbYesNo ? kIdNo : kIdCancel;
   if (box) {
-    answer = Answer(static_cast<QMessageBox::StandardButton>(shown));
+    if (box->clickedButton()) answer = Answer(static_cast<QMessageBox::StandardButton>(shown));
     delete box.data();
   }
   if (window && window->isVisible()) {

@@ -117,6 +117,7 @@
 #include "platform/ipc_namespace.h"
 #include "editor/ide/margin_view.h"
 #include "project/files/project_file.h"
+#include "shell/frame/addin_commands.h"
 #include "shell/frame/command_table.h"
 #include "shell/frame/frame_accelerators.h"
 #include "shell/frame/frame_bars.h"
@@ -148,6 +149,7 @@
 #include "walk_modeless_windows.h"
 #include "walk_expected_messages.h"
 #include "walk_given_kept.h"
+#include "walk_header_build.h"
 #include "walk_keys.h"
 #include "walk_left_behind.h"
 #include "walk_menus.h"
@@ -155,6 +157,7 @@
 #include "walk_places.h"
 #include "walk_project_window.h"
 #include "walk_road_seed.h"
+#include "walk_workspaces.h"
 
 extern "C" void __sanitizer_set_death_callback(void (*callback)(void)) __attribute__((weak));
 
@@ -370,6 +373,7 @@ class CommandWalk {
       m_stepProjects = m_projectFiles;
     }
     m_judge.StepTaken(m_frame);
+    m_workspaces.StepBegins(name, m_frame, m_answers.NextText());
     m_followsAtOnce = m_lastAtOnce;
     m_lastAtOnce = atOnce;
     NoteOpenProject();
@@ -541,12 +545,30 @@ class CommandWalk {
       // Where the project window is hidden there is nothing a user could
       // click: the step is passed over.
       HTREEITEM item = Bars().ItemWithText(name.substr(7));
-      if (Bars().TreeShown() && (!item || !Bars().Click(item, false)))
-        return Fail("the project window shows no item '" + name.substr(7) + "'");
+      if (Bars().TreeShown() && (!item || !Bars().Click(item, false))) {
+        std::string rows, files;
+        for (const std::string& r : Bars().ProjectRows()) rows += " '" + r + "'";
+        if (const ProjectRec* p = m_app->Project())
+          for (const GroupRec* g = p->firstGroup; g; g = g->next)
+            for (const FileRec* f = g->firstFile; f; f = f->next)
+              files += " '" + f->name.str() + "'" + (f->flags & kFileRemoved ? "(removed)" : "");
+        return Fail("the project window shows no item '" + name.substr(7) + "' (its rows:" + rows +
+                    "; the project's files:" + files + ")");
+      }
       m_selected = name.substr(7);
     } else if (name.rfind("rename-group:", 0) == 0) {
       if (const std::string why = RenameAGroup(unsigned(std::stoul(name.substr(13))), step); !why.empty())
         return Fail(why);
+    } else if (name.rfind("compiled:", 0) == 0) {
+      // The last build's compiles, after the header named was changed and
+      // saved (walk_header_build.h).
+      const std::vector<std::string> built = LastBuildLines(m_frame->Output()->BuildPane()->Model().Lines());
+      if (Tracing())
+        for (const std::string& line : built) std::fprintf(stderr, "walk: built: %s\n", line.c_str());
+      if (const ProjectRec* p = m_app->Project())
+        if (const std::string why = JudgeHeaderBuilt(name.substr(9), ProjectIncludes(*p, SameFileIgnoringCase), built);
+            !why.empty())
+          return Fail(why);
     } else if (name.rfind("message:", 0) == 0) {
       if (const std::string why = FollowMessage(std::stoi(name.substr(8))); !why.empty()) return Fail(why);
     } else if (name.rfind("target:", 0) == 0) {
@@ -669,7 +691,7 @@ class CommandWalk {
     // checks, whose waits turn the event loop: a close the step posted
     // (Exit's) asks its questions there.
     const std::vector<std::string> carried = m_carriedBoxes, carriedAnswers = std::exchange(m_carriedAnswers, {});
-    const bool ok = Check() && Judged(carried, carriedAnswers) &&
+    const bool ok = Check() && Judged(carried, carriedAnswers) && Holds(m_workspaces.StepEnded(name, m_frame)) &&
                     BreakpointsAsDefined(step, std::exchange(m_chainDefines, false)) &&
                     GivenKept(m_passes.StepEnded(m_frame->Debugger()->Session()));
     // A text given for the step's window is not left for a later one.
@@ -699,7 +721,9 @@ class CommandWalk {
     m_front = m_frame->Editors().Active() ? FileName(m_frame->Editors().ActivePath()) : std::string();
     if (FrameHeld()) return SweepHeld();
     std::set<std::string> listed;
-    if (!FollowAMessage() || !SweepMenus(&listed)) return false;
+    // A header changed and saved before a build, before the menus' sheets
+    // give the project options its compiler refuses.
+    if (!FollowAMessage() || !HeaderChangedThenBuilt() || !SweepMenus(&listed)) return false;
     // In the state as it was given, before the commands change the
     // project's options (Insert/Remove Breakpoint needs debug information).
     if (!SavedAsThenMarked()) return false;
@@ -751,6 +775,28 @@ class CommandWalk {
     if (!SweepMenus(&listed)) return false;
     if (!GivenOnceEnabled()) return false;
     return CloseAChangedText() && RenameTheGroup() && RemoveTheSelected();
+  }
+  // Outside a debug session, where the project's C files include a header of its folder that not all of them include
+  // (walk_header_build.h): the project built to its end, the header
+  // changed and saved, the project built again, and what compiled judged;
+  // the editor that was in front brought back.
+  bool HeaderChangedThenBuilt() {
+    const ProjectRec* p = m_app->Project();
+    if (FrameHeld() || !m_frame->isVisible() || !p || p->folder.str() != m_answers.folder() ||
+        m_frame->Debugger()->Session().SessionActive() || Held() || !m_frame->QueryCommand(cmd::kBuildTarget).enabled)
+      return true;
+    const std::string header = HeaderToChange(*p, ProjectIncludes(*p, SameFileIgnoringCase), m_seed);
+    if (header.empty()) return true;
+    if (!SweepRun(std::to_string(cmd::kBuildTarget))) return false;
+    // A build that failed (a control the sweep typed that the compiler
+    // refuses) leaves its files to compile again whatever the header.
+    const std::vector<std::string> built = LastBuildLines(m_frame->Output()->BuildPane()->Model().Lines());
+    if (built.empty() || built.back().find(" 0 Error(s)") == std::string::npos) return true;
+    const std::string front = m_frame->Editors().Active() ? FileName(m_frame->Editors().ActivePath()) : std::string();
+    if (!SweepRun("open:" + header) || !ChangeTheTextInFront() || !SweepRun(std::to_string(cmd::kFileSave)) ||
+        !SweepRun(std::to_string(cmd::kBuildTarget)) || !SweepRun("compiled:" + header))
+      return false;
+    return front.empty() || !Showing(m_answers.folder() + front) || SweepRun("front:" + front);
   }
   // Components opened, the group on row `pick` (modulo the rows) renamed
   // on its row as a user types a name there, then OK: judged against the
@@ -1393,7 +1439,10 @@ class CommandWalk {
     // the steps show them.
     m_peers.NoteSession(s.SessionActive());
     std::vector<std::string> left;
-    const std::set<int> own = m_peers.Own();
+    std::set<int> own = m_peers.Own();
+    // The add-in the Tools menu started runs until it is stopped or ends.
+    if (AddInCommands* addIn = m_frame->AddIns(); addIn && addIn->Logic().Running())
+      own.insert(int(addIn->Logic().Link().processId));
     if (!WaitFor([&] {
           left = UnexplainedChildren(s.SessionActive() || s.DriverBusy(), own);
           // A build that runs explains its tools: a held one's compiler
@@ -1759,6 +1808,7 @@ class CommandWalk {
   std::vector<std::string> m_road;
   WalkPeers m_peers;
   std::string m_selected;                // the project window's item "select:" chose
+  WalkWorkspaces m_workspaces;  // what each workspace the walk named kept
   bool m_lastAtOnce = false;
   bool m_followsAtOnce = false;  // the step follows one given at once
   std::vector<std::string> m_carried, m_carriedBoxes;

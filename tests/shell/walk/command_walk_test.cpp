@@ -345,13 +345,20 @@ class WalkSession {
     test::AdoptOrphans();
     const std::string shared = root;
     root = OwnRoot(root, dir + "root/");
-    const bool example = kind == "example" || kind == "looping" || kind == "tool" || kind == "lint" ||
+    const bool example = kind == "example" || kind == "looping" || kind == "tool" || kind == "lint" || kind == "addin" ||
                          kind == "scripted" || kind == "records" || kind == "counting" || kind == "readonly" ||
                          kind == "finding";
     // The session keeps to the folder: its file dialogs start there.
     fs::current_path(dir);
     settings = std::make_unique<SettingsStore>(settingsPath);
     if (kind == "tool" || kind == "lint") HoldTools(dir);
+    // The add-in program, set as its setup dialog's OK sets it: the tests'
+    // own add-in, which answers every block and ends when it is told to.
+    if (kind == "addin") {
+      settings->WriteProfileString("Settings\\EasyCase", "Bin", PM2_WALK_ADDIN);
+      ::setenv("PM2_ADDIN_ANSWER", "1", 1);
+      ::setenv("PM2_ADDIN_LOG", (root + "addin.log").c_str(), 1);
+    }
     // The user tool, stored as the Customize Tools dialog's OK stores it.
     if (kind == "tool") {
       UserToolEntry tool;
@@ -384,6 +391,8 @@ class WalkSession {
       test::WaitFor([&] { return !session->App().HasState(kStateBusy); });
     }
     ::unsetenv("PM2_STANDIN");
+    ::unsetenv("PM2_ADDIN_ANSWER");
+    ::unsetenv("PM2_ADDIN_LOG");
     answers.reset();
     if (session && session->Frame() && session->Frame()->Debugger()->Session().SessionActive())
       session->Frame()->Debugger()->Session().StopDebugger();
@@ -691,11 +700,30 @@ std::vector<KnownRoad> KnownRoads() {
       // button, then removed (its question answered OK): the sweep's own commands may
       // leave another row selected by its end.
       {"TranslateThenRemoveTheFileSelected", "targets", "open:Blinky.c;select:LED.c;35092;select:LED.c;35085"},
+      // Remove Item's question closed without OK: the file stays in the
+      // project (a box closed with none of its buttons was taken for OK).
+      {"RemoveItemNotConfirmedKeepsTheFile", "targets", "open:Blinky.c;select:LED.c;35085/c;select:LED.c"},
+      // Stopped inside a function (a breakpoint in LED_On, then Go), Step
+      // Out back to its caller; then the session's end.
+      {"StepOutOfAFunction", "example", "32720;32802;await-stop;open:LED.c;type:BS LED_On;32791;await-stop;32741;"
+       "await-stop;32802"},
       // Find in Files given a word the sources hold (the states' own searches
       // are given the table's texts): every line of every file, the last too.
       {"FindInFilesForAWordOfTheSources", "example", "open:Blinky.c;with:LED;35056"},
       // The session stopped at main ended from the debug toolbar's own button.
       {"EndTheSessionFromItsToolbarButton", "looping", "32720;32802;await-stop;32815"},
+      // The add-in started from the Tools menu, shown the file in front and
+      // its line (Show File (Line)), and stopped again.
+      {"ShowTheFileInTheAddIn", "addin", "open:Blinky.c;caret:12;35112;35111;35112"},
+      // The example built, a header changed and saved, built again: the C
+      // files that include it compile again, and no other.
+      {"AHeaderChangedThenBuilt", "example",
+       "open:Blinky.c;32720;open:LED.h;keys:Ctrl+End,Return;57603;32720;compiled:LED.h"},
+      // The same with Exit and a start again between the save and the
+      // build: the program that starts has watched no folder, and reads
+      // the change from the files' times alone.
+      {"AHeaderChangedThenBuiltAfterAStartAgain", "example",
+       "open:Blinky.c;32720;open:Timer.h;keys:Ctrl+End,Return;57603;57665;restart;32720;compiled:Timer.h"},
       // Flash > Erase through the session's driver, outside a session.
       {"FlashEraseThroughTheDriver", "scripted", "open:Blinky.c;35405"},
       // A new project, its Components sheet's OK, then Build.

@@ -147,6 +147,7 @@ class WalkAnswers {
   // (the value a user types into the entry a menu item asks for).
   void GiveNext(std::string text) { m_giveNext = std::move(text); }
   bool Giving() const { return !m_giveNext.empty(); }
+  const std::string& NextText() const { return m_giveNext; }
 
   // The mode of the next answers, and the count of answers given in it.
   void Start(Answer mode, int text = 0) {

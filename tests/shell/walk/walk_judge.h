@@ -214,13 +214,14 @@ class WalkJudge {
   // After it: the mark turned over on that line alone (`refused`: the
   // program said why it could not); an enabled state turned over leaves
   // every breakpoint where it was; Remove Item confirmed (`confirmed`: a
-  // question of the step answered OK) took the row selected and no other.
+  // question of the step answered OK) took the row selected and no other,
+  // and not confirmed took none.
   void AfterCommand(bool ran, bool refused, bool confirmed) {
     if (ran && m_command.enabled) m_ran.push_back(m_command);
-    if (const int row = std::exchange(m_removed, -1); row >= 0 && ran && confirmed && m_project) {
+    if (const int row = std::exchange(m_removed, -1); row >= 0 && ran && m_project) {
       std::vector<std::string> after;
       ProjectRows(m_project, &after);
-      Note(JudgeRemoved(m_rowsBefore, row, after));
+      Note(JudgeRemoved(m_rowsBefore, row, after, confirmed));
     }
     if (m_shiftView && ran)
       Note(JudgeShifted(m_shiftIndent, m_shiftLines.first, m_shiftLines.second, m_shiftText,

@@ -14,17 +14,14 @@
 # and never chosen; with --states, each command that ran with the states
 # it ran in. Exits 1 when an offered command never ran enabled (CI fails
 # then), 0 otherwise.
-# Two commands are named apart and do not fail: Peripheral Help (35135),
+# One command is named apart and does not fail: Peripheral Help (35135),
 # which the program greys in every state, saying why in its tip (no device
-# record of this program carries a help file), and Show File (Line)
-# (35111), offered only while an add-in runs, which the walk starts in no
-# state (the add-in's own tests meet it).
+# record of this program carries a help file).
 set -euo pipefail
 record=${1:?usage: walk_never_ran.sh <record file> [--states]}
 awk -F'\t' -v states="${2:-}" '
   BEGIN {
     greyed[35135] = "greyed in every state: no device record carries a peripheral help file"
-    greyed[35111] = "offered while an add-in runs: the walk starts none"
   }
   $1 == "offered" { if ($2 in greyed) apart[$2] = $3; else text[$2] = $3 }
   $1 == "judged"  { judged[$2] = $3 }

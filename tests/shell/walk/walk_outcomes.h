@@ -57,8 +57,12 @@ inline const std::vector<CommandOutcome>& CommandOutcomes() {
               "types name (the last file too), and no other line"},
       {32704, "a group renamed on its row and OK: the project's groups are those listed, that one under the name "
               "typed"},
+      {cmd::kBuildTarget, "after a header was changed and saved: the C files that include it compile again, and "
+                          "no other"},
+      {43013, "the workspace saved under the name given, opened again from the Window menu: the files that were "
+              "open in editors are open again, and no other, the same one in front"},
       {cmd::kRemoveItem, "confirmed, the row selected in the project window goes with what lies under it; every "
-                         "other row stays, in its order"},
+                         "other row stays, in its order; not confirmed, every row stays"},
   };
   return rows;
 }
@@ -179,22 +183,22 @@ inline std::string JudgeKillSelected(const std::vector<ListRow>& before, int sel
   return {};
 }
 
-// Remove Item with row `selected` of the project window's rows chosen and
-// confirmed (each row its path of texts from the target, '/'-joined): the
-// window shows the other rows in their order, that row and its own rows
-// gone.
+// Remove Item with row `selected` of the project window's rows chosen
+// (each row its path of texts from the target, '/'-joined): confirmed,
+// the window shows the other rows in their order, that row and its own
+// rows gone; its question not answered OK, every row stays.
 inline std::string JudgeRemoved(const std::vector<std::string>& before, int selected,
-                                const std::vector<std::string>& after) {
+                                const std::vector<std::string>& after, bool confirmed = true) {
   if (selected < 0 || selected >= int(before.size())) return {};
   const std::string& gone = before[size_t(selected)];
   std::vector<std::string> expected;
   for (const std::string& row : before)
-    if (row != gone && row.rfind(gone + "/", 0) != 0) expected.push_back(row);
+    if (!confirmed || (row != gone && row.rfind(gone + "/", 0) != 0)) expected.push_back(row);
   if (after == expected) return {};
   std::string rows;
   for (const std::string& r : after) rows += (rows.empty() ? "'" : ", '") + r + "'";
-  return "Remove Item with '" + gone + "' selected and confirmed left the project window showing " +
-         (rows.empty() ? std::string("nothing") : rows);
+  return "Remove Item with '" + gone + "' selected and " + (confirmed ? "confirmed" : "not confirmed") +
+         " left the project window showing " + (rows.empty() ? std::string("nothing") : rows);
 }
 
 // A watch row's value after Hexadecimal (`radix` 16) or Decimal Display
@@ -287,6 +291,79 @@ inline std::string JudgeGroupRenamed(const std::vector<std::string>& listed, int
   for (const std::string& g : after) groups += (groups.empty() ? "'" : ", '") + g + "'";
   return "the group '" + listed[size_t(row)] + "' renamed '" + typed + "' in Components and OK left the project's groups " +
          (groups.empty() ? std::string("none") : groups);
+}
+
+// The headers a source names in its `#include "..."` lines (not those in
+// angle brackets), as the walk reads it.
+inline std::vector<std::string> IncludedHeaders(const std::string& text) {
+  std::vector<std::string> out;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = std::min(text.find('\n', at), text.size());
+    const std::string line = text.substr(at, end - at);
+    at = end + 1;
+    const size_t hash = line.find_first_not_of(" \t");
+    if (hash == std::string::npos || line[hash] != '#') continue;
+    const size_t word = line.find_first_not_of(" \t", hash + 1);
+    if (word == std::string::npos || line.compare(word, 7, "include") != 0) continue;
+    const size_t open = line.find('"', word + 7), close = open == std::string::npos ? open : line.find('"', open + 1);
+    if (close != std::string::npos) out.push_back(line.substr(open + 1, close - open - 1));
+  }
+  return out;
+}
+// A header changed and saved after a build that ended without errors, then
+// Build: the C files compiled again (the build page's "compiling <file>..."
+// lines) are those whose sources include the header (`includes`: each C
+// file with the headers it names, as the walk read them), and no other.
+inline std::string JudgeHeaderBuilt(const std::string& header,
+                                    const std::vector<std::pair<std::string, std::vector<std::string>>>& includes,
+                                    const std::vector<std::string>& buildLines) {
+  const auto name = [](std::string path) {
+    path = path.substr(path.find_last_of("/\\") + 1);
+    for (char& c : path) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return path;
+  };
+  std::vector<std::string> expected, compiled;
+  for (const auto& [file, headers] : includes)
+    for (const std::string& h : headers)
+      if (name(h) == name(header)) {
+        expected.push_back(name(file));
+        break;
+      }
+  const std::string head = "compiling ", tail = "...";
+  for (const std::string& line : buildLines)
+    if (line.rfind(head, 0) == 0 && line.size() > head.size() + tail.size() &&
+        line.compare(line.size() - tail.size(), tail.size(), tail) == 0)
+      compiled.push_back(name(line.substr(head.size(), line.size() - head.size() - tail.size())));
+  std::sort(expected.begin(), expected.end());
+  std::sort(compiled.begin(), compiled.end());
+  if (compiled == expected) return {};
+  const auto list = [](const std::vector<std::string>& files) {
+    std::string out;
+    for (const std::string& f : files) out += (out.empty() ? "'" : ", '") + f + "'";
+    return out.empty() ? std::string("none") : out;
+  };
+  return "'" + header + "' changed and saved, Build compiled " + list(compiled) + " (the files that include it: " +
+         list(expected) + ")";
+}
+
+// The editors a user sees: the file of each (sorted) and the file of the
+// one in front.
+struct WindowsSeen {
+  std::vector<std::string> files;
+  std::string front;
+};
+// A workspace opened again: its editors are those it was saved with (`saved`, as the walk saw them when it gave the name; files gone
+// since left out by the caller), the same file in front.
+inline std::string JudgeWorkspaceOpened(const std::string& name, const WindowsSeen& saved, const WindowsSeen& now) {
+  if (now.files == saved.files && now.front == saved.front) return {};
+  const auto list = [](const std::vector<std::string>& files) {
+    std::string out;
+    for (const std::string& f : files) out += (out.empty() ? "'" : ", '") + f + "'";
+    return out.empty() ? std::string("none") : out;
+  };
+  return "the workspace '" + name + "' saved with the editors " + list(saved.files) + " ('" + saved.front +
+         "' in front) opened " + list(now.files) + " ('" + now.front + "' in front)";
 }
 
 // A word chosen from the editor's menu item "Add "<word>" to Watch

@@ -228,6 +228,7 @@ struct RemoveRow {
   int selected;
   std::vector<std::string> after;
   bool fault;
+  bool confirmed = true;
 };
 class WalkRemoveItemTest : public ::testing::TestWithParam<RemoveRow> {};
 const std::vector<std::string> kProjectRows = {"T",          "T/Startup",   "T/Startup/Startup.s", "T/Source",
@@ -235,7 +236,8 @@ const std::vector<std::string> kProjectRows = {"T",          "T/Startup",   "T/S
                                                "T/Source/Timer.c"};
 TEST_P(WalkRemoveItemTest, TheRowSelectedIsTheOneGone) {
   const RemoveRow& r = GetParam();
-  EXPECT_EQ(!JudgeRemoved(kProjectRows, r.selected, r.after).empty(), r.fault) << JudgeRemoved(kProjectRows, r.selected, r.after);
+  const std::string why = JudgeRemoved(kProjectRows, r.selected, r.after, r.confirmed);
+  EXPECT_EQ(!why.empty(), r.fault) << why;
 }
 const RemoveRow kRemoveRows[] = {
     {"FileWithItsInclude", 5,
@@ -249,6 +251,10 @@ const RemoveRow kRemoveRows[] = {
      true},
     {"NothingGone", 4, kProjectRows, true},
     {"NoRowSelected", -1, kProjectRows, false},
+    // Its question answered Cancel.
+    {"CancelledKeepsEveryRow", 5, kProjectRows, false, false},
+    {"CancelledYetGone", 5,
+     {"T", "T/Startup", "T/Startup/Startup.s", "T/Source", "T/Source/Blinky.c", "T/Source/Timer.c"}, true, false},
 };
 INSTANTIATE_TEST_SUITE_P(Project, WalkRemoveItemTest, ::testing::ValuesIn(kRemoveRows),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -587,6 +593,56 @@ const RenameRow kRenameRows[] = {
     {"AnotherRowRenamed", {"Startup", "Source", "Walk Group 7"}, true},
 };
 INSTANTIATE_TEST_SUITE_P(Components, WalkGroupRenamedTest, ::testing::ValuesIn(kRenameRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A header changed and saved, then Build: the C files that include it (as
+// the walk reads the sources: LED.h by Blinky.c and LED.c, not Timer.c)
+// compile again, and no other; the program's own record of what depends
+// on what is never asked.
+struct HeaderRow {
+  const char* name;
+  std::vector<std::string> lines;
+  bool fault;
+};
+class WalkHeaderBuiltTest : public ::testing::TestWithParam<HeaderRow> {};
+TEST_P(WalkHeaderBuiltTest, TheFilesThatIncludeItAndNoOther) {
+  const std::vector<std::pair<std::string, std::vector<std::string>>> includes = {
+      {"Blinky.c", IncludedHeaders("#include \"LED.h\"\n#include \"Timer.h\"\n#include <stdint.h>\n")},
+      {"LED.c", IncludedHeaders("  #  include \"LPC2138.h\"\n#include \"led.h\"\r\n")},
+      {"Timer.c", IncludedHeaders("#include \"Timer.h\"\n/* #include \"LED.h\" */\n")}};
+  const std::string why = JudgeHeaderBuilt("LED.h", includes, GetParam().lines);
+  EXPECT_EQ(!why.empty(), GetParam().fault) << why;
+}
+const HeaderRow kHeaderRows[] = {
+    {"ItsFilesAlone", {"Build target 'LPC2138'", "compiling LED.c...", "compiling Blinky.c...", "linking..."}, false},
+    {"NoneCompiled", {"Build target 'LPC2138'", "linking..."}, true},
+    {"OneOfItsFilesLeftOut", {"compiling Blinky.c..."}, true},
+    {"AFileThatDoesNotIncludeIt", {"compiling Blinky.c...", "compiling LED.c...", "compiling Timer.c..."}, true},
+};
+INSTANTIATE_TEST_SUITE_P(Build, WalkHeaderBuiltTest, ::testing::ValuesIn(kHeaderRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A workspace opened again: the editors it was saved with, as the walk saw
+// them (not what the workspace's file lists: an editor it left out is the
+// fault), the same one in front.
+struct WorkspaceRow {
+  const char* name;
+  WindowsSeen now;
+  bool fault;
+};
+class WalkWorkspaceOpenedTest : public ::testing::TestWithParam<WorkspaceRow> {};
+TEST_P(WalkWorkspaceOpenedTest, TheWindowsItWasSavedWith) {
+  const WindowsSeen saved{{"/w/Blinky.c", "/w/LED.c", "/w/Timer.c"}, "/w/LED.c"};
+  const std::string why = JudgeWorkspaceOpened("WalkSpace", saved, GetParam().now);
+  EXPECT_EQ(!why.empty(), GetParam().fault) << why;
+}
+const WorkspaceRow kWorkspaceRows[] = {
+    {"AsSaved", {{"/w/Blinky.c", "/w/LED.c", "/w/Timer.c"}, "/w/LED.c"}, false},
+    {"TheLastLeftOut", {{"/w/Blinky.c", "/w/LED.c"}, "/w/LED.c"}, true},
+    {"AnotherInFront", {{"/w/Blinky.c", "/w/LED.c", "/w/Timer.c"}, "/w/Blinky.c"}, true},
+    {"NothingOpened", {{}, ""}, true},
+};
+INSTANTIATE_TEST_SUITE_P(Window, WalkWorkspaceOpenedTest, ::testing::ValuesIn(kWorkspaceRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WalkOutcomeTable, NamesEachCommandOnce) {

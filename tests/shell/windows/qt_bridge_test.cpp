@@ -308,6 +308,25 @@ INSTANTIATE_TEST_SUITE_P(
                       DefaultRow{"OkCancelSecondDefault", kMbOkCancel | kMbDefButton2, kIdCancel}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A box closed with none of its buttons pressed was not answered: Cancel,
+// or No where it has no Cancel; never OK or Yes.
+class BoxClosedUnanswered : public ::testing::TestWithParam<DefaultRow> {};
+TEST_P(BoxClosedUnanswered, TakesNoConsent) {
+  QtUserDialogs dialogs(nullptr);
+  QTimer close;
+  QObject::connect(&close, &QTimer::timeout, [] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->reject();
+  });
+  close.start(10);
+  EXPECT_EQ(dialogs.MessageBox("Are you sure to remove File 'LED.c' ?", GetParam().kind), GetParam().answer);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Rows, BoxClosedUnanswered,
+    ::testing::Values(DefaultRow{"OkCancel", kMbOkCancel | kMbIconExclamation, kIdCancel},
+                      DefaultRow{"YesNo", kMbYesNo | kMbIconQuestion, kIdNo},
+                      DefaultRow{"YesNoCancel", kMbYesNoCancel | kMbIconQuestion, kIdCancel}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A question asked while a splash window is the active one (a session
 // started from the command line asks before the splash has gone): the box
 // is not the splash's, so it stays up when the splash goes, and the
