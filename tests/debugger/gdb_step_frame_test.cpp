@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "debugger/session/session_breakpoints.h"
 #include "debugger/ui/debug_commands.h"
 #include "debugger/ui/debug_windows.h"
 #include "debugger/windows/command_window.h"
@@ -646,6 +647,108 @@ INSTANTIATE_TEST_SUITE_P(, GdbStopAfterARunOnStep,
                                            StopAskerRow{"Escape", StopAsker::Escape},
                                            StopAskerRow{"PeersStopExecution", StopAsker::Peer}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// gdb-multiarch first on PATH: the real one behind a filter that, while the
+// file `hold` exists, holds back gdb's answer to a command matching
+// `asked` (and all gdb says after it) until the file goes, as a gdb slow
+// on a busy machine answers late.
+std::string AnswerHoldingGdb(const std::string& hold, const std::string& asked) {
+  return R"(#!/usr/bin/perl
+use strict; use warnings; use IPC::Open2; use IO::Select;
+my ($hold, $asked) = (')" + hold + "', '" + asked + R"(');
+my $pid = open2(my $from, my $to, '/usr/bin/gdb-multiarch', @ARGV);
+$to->autoflush(1); STDOUT->autoflush(1);
+my $select = IO::Select->new(\*STDIN, $from);
+my ($in_, $told, $kept, $holding, %tokens) = ('', '', '', 0);
+while ($select->count) {
+  for my $in ($select->can_read(0.05)) {
+    my $n = sysread($in, my $chunk, 65536);
+    if (!$n) { $select->remove($in); close($to) if $in == \*STDIN; next; }
+    if ($in == $from) {
+      $told .= $chunk;
+      while ($told =~ s/^([^\n]*\n)//) {
+        my $line = $1;
+        $holding = 1 if !$holding && -e $hold && $line =~ /^(\d+)\^/ && $tokens{$1};
+        if ($holding) { $kept .= $line; } else { print STDOUT $line; }
+      }
+    } else {
+      $in_ .= $chunk;
+      while ($in_ =~ s/^([^\n]*\n)//) {
+        my $line = $1;
+        $tokens{$1} = 1 if $line =~ /^(\d+)(.*)$/ && index($2, $asked) >= 0;
+        print $to $line;
+      }
+    }
+  }
+  if ($holding && !-e $hold) { print STDOUT $kept; $kept = ''; $holding = 0; }
+}
+waitpid($pid, 0);
+exit($? >> 8);
+)";
+}
+
+// What the window shows when its event loop first turns after a command
+// while gdb's answer to `asked` is held: the loop turns while the command
+// waits (its status line says so), and the answer is let go from there.
+class GdbHeldAnswerFrameTest : public GdbStepFrameTest {
+ protected:
+  bool HoldAnswersTo(const std::string& asked) {
+    if (access("/usr/bin/perl", X_OK) != 0) return false;
+    hold = dir + "hold";
+    const std::string bin = dir + "bin/";
+    std::filesystem::create_directories(bin);
+    std::ofstream(bin + "gdb-multiarch") << AnswerHoldingGdb(hold, asked);
+    path = std::make_unique<test::FirstOnPath>(bin);
+    return ::chmod((bin + "gdb-multiarch").c_str(), 0755) == 0;
+  }
+  // Runs the command with gdb's answers held; the status line as the loop
+  // first turned meanwhile.
+  std::string StatusWhenTheLoopTurned(CommandId command) {
+    std::ofstream(hold) << "";
+    std::string status;
+    bool turned = false;
+    QTimer::singleShot(0, [&] {
+      status = f->Debugger()->Session().App().m_szDriverStatus;
+      turned = true;
+      std::filesystem::remove(hold);
+    });
+    EXPECT_TRUE(f->ExecuteCommand(command));
+    EXPECT_TRUE(test::WaitFor([&] { return turned; }));
+    return status;
+  }
+  std::string hold;
+  std::unique_ptr<test::FirstOnPath> path;
+};
+
+// Step Out right after a stop in a call, the stop's stack not answered
+// yet: the step out waits for it with the window served, and goes back to
+// main once gdb answers.
+TEST_F(GdbHeldAnswerFrameTest, StepOutWaitsForTheStacksAnswerWithTheWindowServed) {
+  if (!HoldAnswersTo("-stack-list-frames")) GTEST_SKIP() << "perl is not installed";
+  ASSERT_TRUE(StartAtMain());
+  DebugSession& s = f->Debugger()->Session();
+  std::ofstream(hold) << "";
+  const uint64_t stops = s.Stops();
+  s.App().ExecDebugCommand("G, LED_Count", -1);
+  ASSERT_TRUE(test::WaitFor([&] {
+    return !s.TargetExecuting() && s.Stops() > stops && View("LED.c") && View("LED.c")->Margin().PcLine() != 0;
+  })) << Commands();
+  EXPECT_EQ(StatusWhenTheLoopTurned(32741), "Step Out: waits for the driver");
+  EXPECT_TRUE(test::WaitFor([&] {
+    return !s.TargetExecuting() && s.Stops() > stops + 1 && Blinky()->Margin().PcLine() == 35;  // LED_Count's call
+  })) << Commands();
+}
+
+// The session's end while gdb holds its list of breakpoints (kept for the
+// next session): the end waits for it with the window served, and ends.
+TEST_F(GdbHeldAnswerFrameTest, TheSessionsEndWaitsForGdbWithTheWindowServed) {
+  if (!HoldAnswersTo("-break-list")) GTEST_SKIP() << "perl is not installed";
+  ASSERT_TRUE(StartAtMain());
+  DebugSession& s = f->Debugger()->Session();
+  s.Settings().flags |= kDbgSettingsKeepBreakpoints;
+  EXPECT_EQ(StatusWhenTheLoopTurned(kStartStop), "Ending: waits for the driver");
+  EXPECT_TRUE(test::WaitFor([&] { return !s.SessionActive() && !s.DriverBusy(); })) << Commands();
+}
 
 }  // namespace
 }  // namespace pm2
