@@ -250,13 +250,17 @@ TEST_F(GdbStepFrameTest, LostStopRequestsGoAgainUntilOneStopsTheTarget) {
 }
 
 // gdb-multiarch first on PATH: the real one behind a filter that, while the
-// file `hold` exists, holds back a stop of gdb's by a signal (and all gdb
-// says after it) until the file goes, as a busy machine delays it. `record`
-// gets a line "held", "released", and "continue" for each run sent to gdb.
-std::string HoldingGdb(const std::string& hold, const std::string& record) {
+// file `hold` exists, holds back a stop of gdb's by a signal (or the line
+// `startsHold` names, a condition on $line and %tokens, the tokens of the
+// commands sent that hold `asked`), and all gdb says after it, until the
+// file goes, as a busy machine delays it. `record` gets a line "held",
+// "released", and "continue" for each run sent to gdb.
+std::string HoldingGdb(const std::string& hold, const std::string& record,
+                       const std::string& startsHold = R"($line =~ /^\*stopped,reason="signal-received"/)",
+                       const std::string& asked = "-") {
   return R"(#!/usr/bin/perl
 use strict; use warnings; use IPC::Open2; use IO::Select;
-my ($hold, $record) = (')" + hold + "', '" + record + R"(');
+my ($hold, $record, $wanted, %tokens) = (')" + hold + "', '" + record + "', '" + asked + R"(');
 my $pid = open2(my $from, my $to, '/usr/bin/gdb-multiarch', @ARGV);
 open(my $rec, '>>', $record) or die;
 $rec->autoflush(1); $to->autoflush(1); STDOUT->autoflush(1);
@@ -270,7 +274,7 @@ while ($select->count) {
       $told .= $chunk;
       while ($told =~ s/^([^\n]*\n)//) {
         my $line = $1;
-        if (!$holding && -e $hold && $line =~ /^\*stopped,reason="signal-received"/) {
+        if (!$holding && -e $hold && ()" + startsHold + R"()) {
           $holding = 1; print $rec "held\n";
         }
         if ($holding) { $kept .= $line; } else { print STDOUT $line; }
@@ -280,6 +284,7 @@ while ($select->count) {
       while ($asked =~ s/^([^\n]*\n)//) {
         my $line = $1;
         print $rec "continue\n" if $line =~ /-exec-continue/;
+        $tokens{$1} = 1 if $line =~ /^(\d+)(.*)$/ && index($2, $wanted) >= 0;
         print $to $line;
       }
     }
@@ -649,42 +654,11 @@ INSTANTIATE_TEST_SUITE_P(, GdbStopAfterARunOnStep,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // gdb-multiarch first on PATH: the real one behind a filter that, while the
-// file `hold` exists, holds back gdb's answer to a command matching
-// `asked` (and all gdb says after it) until the file goes, as a gdb slow
-// on a busy machine answers late.
+// file `hold` exists, holds back gdb's answer to a command holding `asked`
+// (and all gdb says after it) until the file goes, as a gdb slow on a busy
+// machine answers late.
 std::string AnswerHoldingGdb(const std::string& hold, const std::string& asked) {
-  return R"(#!/usr/bin/perl
-use strict; use warnings; use IPC::Open2; use IO::Select;
-my ($hold, $asked) = (')" + hold + "', '" + asked + R"(');
-my $pid = open2(my $from, my $to, '/usr/bin/gdb-multiarch', @ARGV);
-$to->autoflush(1); STDOUT->autoflush(1);
-my $select = IO::Select->new(\*STDIN, $from);
-my ($in_, $told, $kept, $holding, %tokens) = ('', '', '', 0);
-while ($select->count) {
-  for my $in ($select->can_read(0.05)) {
-    my $n = sysread($in, my $chunk, 65536);
-    if (!$n) { $select->remove($in); close($to) if $in == \*STDIN; next; }
-    if ($in == $from) {
-      $told .= $chunk;
-      while ($told =~ s/^([^\n]*\n)//) {
-        my $line = $1;
-        $holding = 1 if !$holding && -e $hold && $line =~ /^(\d+)\^/ && $tokens{$1};
-        if ($holding) { $kept .= $line; } else { print STDOUT $line; }
-      }
-    } else {
-      $in_ .= $chunk;
-      while ($in_ =~ s/^([^\n]*\n)//) {
-        my $line = $1;
-        $tokens{$1} = 1 if $line =~ /^(\d+)(.*)$/ && index($2, $asked) >= 0;
-        print $to $line;
-      }
-    }
-  }
-  if ($holding && !-e $hold) { print STDOUT $kept; $kept = ''; $holding = 0; }
-}
-waitpid($pid, 0);
-exit($? >> 8);
-)";
+  return HoldingGdb(hold, hold + ".record", R"($line =~ /^(\d+)\^/ && $tokens{$1})", asked);
 }
 
 // What the window shows when its event loop first turns after a command
@@ -736,6 +710,27 @@ TEST_F(GdbHeldAnswerFrameTest, StepOutWaitsForTheStacksAnswerWithTheWindowServed
   EXPECT_EQ(StatusWhenTheLoopTurned(32741), "Step Out: waits for the driver");
   EXPECT_TRUE(test::WaitFor([&] {
     return !s.TargetExecuting() && s.Stops() > stops + 1 && Blinky()->Margin().PcLine() == 35;  // LED_Count's call
+  })) << Commands();
+}
+
+// A line of gdb's own typed on the command page while gdb answers late:
+// the window is served while the line waits, and its answer reaches the
+// page.
+TEST_F(GdbHeldAnswerFrameTest, ATypedLineWaitsForGdbWithTheWindowServed) {
+  if (!HoldAnswersTo("-interpreter-exec console")) GTEST_SKIP() << "perl is not installed";
+  ASSERT_TRUE(StartAtMain());
+  DebugSession& s = f->Debugger()->Session();
+  std::ofstream(hold) << "";
+  bool returned = false, turnedWhileItWaited = false;
+  QTimer::singleShot(0, [&] {
+    turnedWhileItWaited = !returned;
+    std::filesystem::remove(hold);
+  });
+  s.App().ExecDebugCommandLine("print pattern_step");
+  returned = true;
+  EXPECT_TRUE(turnedWhileItWaited);
+  EXPECT_TRUE(test::WaitFor([&] {
+    return Commands().find("$1 = ") != std::string::npos && s.App().m_szDriverStatus == "Command: done";
   })) << Commands();
 }
 

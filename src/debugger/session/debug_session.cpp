@@ -590,6 +590,10 @@ void DebugSession::Stop(bool afterFailedStart) {
   // failure path. Taken up, it would end the driver inside its own call
   // and unload the library that call returns into.
   if (m_driverBusy) return;
+  if (m_commandWaits) {
+    m_endAfterCommand = true;
+    return;
+  }
   m_onceStopped = nullptr;
   m_endAsked = false;
   m_stepsLeft = 0;
@@ -993,7 +997,17 @@ bool DebugSession::RefusedBreakpointText(const char* text, int length) {
 
 int DebugSession::ExecCommand(const char* text, int length) {
   if (text && m_pRecord->DbgExecCommand && RefusedBreakpointText(text, length)) return 1;
-  return m_pRecord->DbgExecCommand ? m_pRecord->DbgExecCommand(text, length) : 0;
+  if (!m_pRecord->DbgExecCommand) return 0;
+  // The driver may serve the window while the line waits for its answer:
+  // an end asked meanwhile comes once the line is done.
+  const bool outermost = !m_commandWaits;
+  m_commandWaits = true;
+  const int result = m_pRecord->DbgExecCommand(text, length);
+  if (outermost) {
+    m_commandWaits = false;
+    if (std::exchange(m_endAfterCommand, false) && SessionActive()) StopDebugger();
+  }
+  return result;
 }
 
 void DebugSession::SerialInput(uint32_t value, uint16_t extra) {

@@ -158,9 +158,10 @@ class DebugSession : public DebugPort {
   DebugInterface& Mirror() { return m_mirror; }
   DebugSettings& Settings() { return m_settings; }
   bool DriverLoaded() const { return m_driver.handle != nullptr; }
-  // The driver is being started or ended: it may run the message pump, and
-  // nothing may close the program or start a session under it.
-  bool DriverBusy() const { return m_driverBusy || m_driverAtWork; }
+  // The driver is being started or ended, or a typed line waits for it: it
+  // may run the message pump, and nothing may close the program or start a
+  // session under it.
+  bool DriverBusy() const { return m_driverBusy || m_driverAtWork || m_commandWaits; }
   // The driver's start, download or erase runs on its thread while the
   // window is served (the record the windows read meanwhile has no driver).
   bool DriverAtWork() const override { return m_driverAtWork; }
@@ -269,6 +270,10 @@ class DebugSession : public DebugPort {
   DebugInterface* m_recordAtWork = nullptr;
   bool m_givenUp = false;
   bool m_ending = false;  // the end's call runs on the driver's thread
+  // A typed line waits for the driver's answer (the window served
+  // meanwhile), and the session's end was asked for then.
+  bool m_commandWaits = false;
+  bool m_endAfterCommand = false;
   bool m_flashSession = false;
   int m_refusals = 0;
   // What a command refused while the target ran does once it has stopped.
