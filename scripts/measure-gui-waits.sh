@@ -3,8 +3,9 @@
 # lock or a condition, not its event loop) during the debugger's moments a
 # user meets, with the GDB driver on the example under qemu and a busy loop
 # per core beside it: a session's start, an F5 stop at a breakpoint, a
-# margin toggle while the target runs, a command typed at a stop, and the
-# session's end; `rounds` sessions (default 3).
+# margin toggle while the target runs, a step into a call and Step Out
+# back, a command typed at a stop, and the session's end; `rounds`
+# sessions (default 3).
 # Prints, per moment, the longest such sleep and each one past 0.2 s
 # (scripts/gui-thread-waits.py samples the thread in /proc).
 #   [ROUNDS=n] [LOOPS=n] scripts/measure-gui-waits.sh [build]
@@ -72,6 +73,11 @@ for round in $(seq "$rounds"); do
   say "F5 stop"
   e2e_wait "the stop at the margin's breakpoint" "$e2e_wait_bound" dbg_heard_more "execution stopped " "$n"
   dbg_settle
+  # Into LED_On, which the stop's line calls, and Step Out back to main.
+  say "F11 into a call"
+  dbg_run_to_stop "F11's stop" key F11
+  say "Step Out"
+  dbg_run_to_stop "Step Out's stop" key ctrl+F11
   # A command typed at the stop (the command page's input line takes the
   # keys back from the editor: it lies below the output's list); the
   # breakpoint off again, and the session's end.

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "debugger/session/session_breakpoints.h"
 #include "debugger/ui/debug_commands.h"
 #include "debugger/ui/debug_windows.h"
 #include "debugger/windows/command_window.h"
@@ -249,13 +250,17 @@ TEST_F(GdbStepFrameTest, LostStopRequestsGoAgainUntilOneStopsTheTarget) {
 }
 
 // gdb-multiarch first on PATH: the real one behind a filter that, while the
-// file `hold` exists, holds back a stop of gdb's by a signal (and all gdb
-// says after it) until the file goes, as a busy machine delays it. `record`
-// gets a line "held", "released", and "continue" for each run sent to gdb.
-std::string HoldingGdb(const std::string& hold, const std::string& record) {
+// file `hold` exists, holds back a stop of gdb's by a signal (or the line
+// `startsHold` names, a condition on $line and %tokens, the tokens of the
+// commands sent that hold `asked`), and all gdb says after it, until the
+// file goes, as a busy machine delays it. `record` gets a line "held",
+// "released", and "continue" for each run sent to gdb.
+std::string HoldingGdb(const std::string& hold, const std::string& record,
+                       const std::string& startsHold = R"($line =~ /^\*stopped,reason="signal-received"/)",
+                       const std::string& asked = "-") {
   return R"(#!/usr/bin/perl
 use strict; use warnings; use IPC::Open2; use IO::Select;
-my ($hold, $record) = (')" + hold + "', '" + record + R"(');
+my ($hold, $record, $wanted, %tokens) = (')" + hold + "', '" + record + "', '" + asked + R"(');
 my $pid = open2(my $from, my $to, '/usr/bin/gdb-multiarch', @ARGV);
 open(my $rec, '>>', $record) or die;
 $rec->autoflush(1); $to->autoflush(1); STDOUT->autoflush(1);
@@ -269,7 +274,7 @@ while ($select->count) {
       $told .= $chunk;
       while ($told =~ s/^([^\n]*\n)//) {
         my $line = $1;
-        if (!$holding && -e $hold && $line =~ /^\*stopped,reason="signal-received"/) {
+        if (!$holding && -e $hold && ()" + startsHold + R"()) {
           $holding = 1; print $rec "held\n";
         }
         if ($holding) { $kept .= $line; } else { print STDOUT $line; }
@@ -279,6 +284,7 @@ while ($select->count) {
       while ($asked =~ s/^([^\n]*\n)//) {
         my $line = $1;
         print $rec "continue\n" if $line =~ /-exec-continue/;
+        $tokens{$1} = 1 if $line =~ /^(\d+)(.*)$/ && index($2, $wanted) >= 0;
         print $to $line;
       }
     }
@@ -646,6 +652,98 @@ INSTANTIATE_TEST_SUITE_P(, GdbStopAfterARunOnStep,
                                            StopAskerRow{"Escape", StopAsker::Escape},
                                            StopAskerRow{"PeersStopExecution", StopAsker::Peer}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// gdb-multiarch first on PATH: the real one behind a filter that, while the
+// file `hold` exists, holds back gdb's answer to a command holding `asked`
+// (and all gdb says after it) until the file goes, as a gdb slow on a busy
+// machine answers late.
+std::string AnswerHoldingGdb(const std::string& hold, const std::string& asked) {
+  return HoldingGdb(hold, hold + ".record", R"($line =~ /^(\d+)\^/ && $tokens{$1})", asked);
+}
+
+// What the window shows when its event loop first turns after a command
+// while gdb's answer to `asked` is held: the loop turns while the command
+// waits (its status line says so), and the answer is let go from there.
+class GdbHeldAnswerFrameTest : public GdbStepFrameTest {
+ protected:
+  bool HoldAnswersTo(const std::string& asked) {
+    if (access("/usr/bin/perl", X_OK) != 0) return false;
+    hold = dir + "hold";
+    const std::string bin = dir + "bin/";
+    std::filesystem::create_directories(bin);
+    std::ofstream(bin + "gdb-multiarch") << AnswerHoldingGdb(hold, asked);
+    path = std::make_unique<test::FirstOnPath>(bin);
+    return ::chmod((bin + "gdb-multiarch").c_str(), 0755) == 0;
+  }
+  // Runs the command with gdb's answers held; the status line as the loop
+  // first turned meanwhile.
+  std::string StatusWhenTheLoopTurned(CommandId command) {
+    std::ofstream(hold) << "";
+    std::string status;
+    bool turned = false;
+    QTimer::singleShot(0, [&] {
+      status = f->Debugger()->Session().App().m_szDriverStatus;
+      turned = true;
+      std::filesystem::remove(hold);
+    });
+    EXPECT_TRUE(f->ExecuteCommand(command));
+    EXPECT_TRUE(test::WaitFor([&] { return turned; }));
+    return status;
+  }
+  std::string hold;
+  std::unique_ptr<test::FirstOnPath> path;
+};
+
+// Step Out right after a stop in a call, the stop's stack not answered
+// yet: the step out waits for it with the window served, and goes back to
+// main once gdb answers.
+TEST_F(GdbHeldAnswerFrameTest, StepOutWaitsForTheStacksAnswerWithTheWindowServed) {
+  if (!HoldAnswersTo("-stack-list-frames")) GTEST_SKIP() << "perl is not installed";
+  ASSERT_TRUE(StartAtMain());
+  DebugSession& s = f->Debugger()->Session();
+  std::ofstream(hold) << "";
+  const uint64_t stops = s.Stops();
+  s.App().ExecDebugCommand("G, LED_Count", -1);
+  ASSERT_TRUE(test::WaitFor([&] {
+    return !s.TargetExecuting() && s.Stops() > stops && View("LED.c") && View("LED.c")->Margin().PcLine() != 0;
+  })) << Commands();
+  EXPECT_EQ(StatusWhenTheLoopTurned(32741), "Step Out: waits for the driver");
+  EXPECT_TRUE(test::WaitFor([&] {
+    return !s.TargetExecuting() && s.Stops() > stops + 1 && Blinky()->Margin().PcLine() == 35;  // LED_Count's call
+  })) << Commands();
+}
+
+// A line of gdb's own typed on the command page while gdb answers late:
+// the window is served while the line waits, and its answer reaches the
+// page.
+TEST_F(GdbHeldAnswerFrameTest, ATypedLineWaitsForGdbWithTheWindowServed) {
+  if (!HoldAnswersTo("-interpreter-exec console")) GTEST_SKIP() << "perl is not installed";
+  ASSERT_TRUE(StartAtMain());
+  DebugSession& s = f->Debugger()->Session();
+  std::ofstream(hold) << "";
+  bool returned = false, turnedWhileItWaited = false;
+  QTimer::singleShot(0, [&] {
+    turnedWhileItWaited = !returned;
+    std::filesystem::remove(hold);
+  });
+  s.App().ExecDebugCommandLine("print pattern_step");
+  returned = true;
+  EXPECT_TRUE(turnedWhileItWaited);
+  EXPECT_TRUE(test::WaitFor([&] {
+    return Commands().find("$1 = ") != std::string::npos && s.App().m_szDriverStatus == "Command: done";
+  })) << Commands();
+}
+
+// The session's end while gdb holds its list of breakpoints (kept for the
+// next session): the end waits for it with the window served, and ends.
+TEST_F(GdbHeldAnswerFrameTest, TheSessionsEndWaitsForGdbWithTheWindowServed) {
+  if (!HoldAnswersTo("-break-list")) GTEST_SKIP() << "perl is not installed";
+  ASSERT_TRUE(StartAtMain());
+  DebugSession& s = f->Debugger()->Session();
+  s.Settings().flags |= kDbgSettingsKeepBreakpoints;
+  EXPECT_EQ(StatusWhenTheLoopTurned(kStartStop), "Ending: waits for the driver");
+  EXPECT_TRUE(test::WaitFor([&] { return !s.SessionActive() && !s.DriverBusy(); })) << Commands();
+}
 
 }  // namespace
 }  // namespace pm2

@@ -619,10 +619,12 @@ TEST_F(SessionTest, StepOutOnlyWithACallToReturnFrom) {
 
 // A step out right after a stop, while the driver has not answered the
 // windows' question of the new stack (gdb slow on a busy machine): the step
-// out itself asks the driver for the stop's stack and waits for it, so it
-// never returns from a call the program has left; the question the windows
-// left unanswered is asked again, not taken for the stop's.
-TEST_F(SessionTest, StepOutAsksForTheStopsOwnStackWhileTheWindowsWaitForIt) {
+// out waits for the stop's own stack without waiting on the driver (the
+// status line says so), and goes or is refused when the driver says to
+// read again, so it never returns from a call the program has left; a
+// peer hears that the target runs only from a step out the stop's stack
+// allows.
+TEST_F(SessionTest, StepOutWaitsForTheStopsOwnStackWithoutWaitingOnTheDriver) {
   Script("pc 100\nframe 0 200\nframe 210 100\n");
   Start();
   ASSERT_TRUE(session->SessionActive());
@@ -642,17 +644,19 @@ TEST_F(SessionTest, StepOutAsksForTheStopsOwnStackWhileTheWindowsWaitForIt) {
   EXPECT_EQ(possible, 1);
   ipc.events.clear();
   ASSERT_TRUE(session->Service(9, 1, &stepped));
-  EXPECT_TRUE(Has(DriverLog(), "stack waited for")) << DriverLog();
-  EXPECT_EQ(stepped, 0);
+  EXPECT_FALSE(Has(DriverLog(), "stack waited for")) << DriverLog();
+  EXPECT_EQ(session->App().m_szDriverStatus, "Step Out: waits for the driver");
+  EXPECT_TRUE(ipc.events.empty());
+  // The driver's answer is in: the stop's stack has no call to leave.
+  session->ReadAgain();
   EXPECT_FALSE(Has(DriverLog(), "step 2")) << "stepped out of a call the program has left\n" << DriverLog();
   EXPECT_NE(std::find(ipc.events.begin(), ipc.events.end(), "status Cannot StepOut"), ipc.events.end());
-  // The stack the step out waited for is the stop's: the command's state
-  // follows it.
+  EXPECT_EQ(session->App().m_szDriverStatus, "");
   ASSERT_TRUE(session->Service(12, 0, &possible));
   EXPECT_EQ(possible, 0);
   // At the next stop the earlier stop's stack (no call) does not grey the
   // command while the driver has not answered; the question asked for a
-  // peer before the step waits for the stack as the step does.
+  // peer says no until the stop's stack is known.
   ASSERT_TRUE(session->Service(2, 0, &stopped));
   stackLate(1);
   ASSERT_TRUE(session->Service(12, 0, &possible));
@@ -660,7 +664,7 @@ TEST_F(SessionTest, StepOutAsksForTheStopsOwnStackWhileTheWindowsWaitForIt) {
   stackLate(1);
   ClearDriverLog();
   ASSERT_TRUE(session->Service(12, 1, &possible));
-  EXPECT_TRUE(Has(DriverLog(), "stack waited for")) << DriverLog();
+  EXPECT_FALSE(Has(DriverLog(), "stack waited for")) << DriverLog();
   EXPECT_EQ(possible, 0);
 }
 

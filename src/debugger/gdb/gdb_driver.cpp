@@ -184,8 +184,17 @@ bool AsmCommand(const std::string& line, int32_t* result);
 // register): the windows refresh as after a write of their own (IDE
 // service 22 with flag 0x2, the views keep their places); the listing is
 // read again, as the write may have been to code.
+// (A typed line's write is told on the driver's request thread: the
+// listing, the window's, is forgotten at its next read.)
+std::atomic<bool> g_listingStale{false};
+void ForgetStaleListing() {
+  if (g_listingStale.exchange(false)) g_listing.Forget();
+}
 void AfterWrite() {
-  g_listing.Forget();
+  if (std::this_thread::get_id() == g_windowThread)
+    g_listing.Forget();
+  else
+    g_listingStale = true;
   if (g_target) g_record.pc = g_target->Pc();
   if (g_record.IdeServiceCall) g_record.IdeServiceCall(22, kRefreshAfterWrite);
 }
@@ -956,6 +965,7 @@ int32_t ReadString(char* buffer, uint64_t address, int32_t maximum) {
 // its code does): a window that found no line for an address there asks
 // again at the driver's "read again" rather than taking it for no code.
 intptr_t DisasmNext(void* record) {
+  ForgetStaleListing();
   const pm2::gdb::GdbConnection::ShownReads shown;  // the disassembly window's lines
   const LeftUnanswered late;
   auto* l = static_cast<DisasmLine*>(record);
@@ -968,6 +978,7 @@ intptr_t DisasmNext(void* record) {
   return late() ? kDbgEvalNotAnsweredYet : 0;
 }
 intptr_t DisasmPrev(void* record) {
+  ForgetStaleListing();
   const pm2::gdb::GdbConnection::ShownReads shown;  // the disassembly window's lines
   const LeftUnanswered late;
   auto* l = static_cast<DisasmLine*>(record);
@@ -980,6 +991,7 @@ intptr_t DisasmPrev(void* record) {
   return late() ? kDbgEvalNotAnsweredYet : 0;
 }
 intptr_t DisasmRefresh(void* record) {
+  ForgetStaleListing();
   const pm2::gdb::GdbConnection::ShownReads shown;  // the disassembly window's lines
   auto* l = static_cast<DisasmLine*>(record);
   if (pm2::TraceHistory::IsTraceLine(*l)) {
@@ -992,6 +1004,7 @@ intptr_t DisasmRefresh(void* record) {
   return 0;
 }
 intptr_t DisasmText(void* record) {
+  ForgetStaleListing();
   const pm2::gdb::GdbConnection::ShownReads shown;  // the disassembly window's lines
   const auto* l = static_cast<DisasmLine*>(record);
   g_lineText = pm2::TraceHistory::IsTraceLine(*l) ? g_history.Text(*l) : g_listing.Text(*l);

@@ -44,6 +44,9 @@ std::string TrimmedReason(std::string text) {
   return text;
 }
 
+// The status line while a step out waits for the stop's call stack.
+constexpr const char* kStepOutWaits = "Step Out: waits for the driver";
+
 // Said when the user gave a start up while the driver was at it.
 constexpr const char* kStartGivenUp = "The debug session's start was given up";
 
@@ -260,7 +263,7 @@ TargetRec* DebugSession::CurrentTarget() const {
 
 bool DebugSession::StartStopEnabled() const {
   // A start under way on the driver's thread may be given up.
-  if (m_driverAtWork) return !m_flashSession && !m_givenUp;
+  if (m_driverAtWork) return !m_flashSession && !m_givenUp && !m_ending;
   if (m_driverBusy || m_app.HasState(kStateBusy)) return false;
   // A session that runs can always be ended (unless the driver is busy).
   if (SessionActive()) return true;
@@ -326,8 +329,20 @@ int DebugSession::BootServing(int code, DebugSettings* settings, const std::stri
     driverRecord->DbgControl(kDbgCtlStartAnyThread, 0, reinterpret_cast<intptr_t>(&anyThread));
   if (anyThread != 1) return m_driver.boot(code, settings);
   if (!m_driverThread) m_driverThread = std::make_unique<DriverThread>();
+  return Served([&] { return m_driver.boot(code, settings); }, status, false);
+}
+
+int DebugSession::EndServing(const std::function<int()>& call) {
+  // Only a driver that started on its thread ends there (the thread is
+  // its own until the driver goes).
+  if (!m_driverThread || m_pRecord == &m_mirror || m_driverAtWork) return call();
+  return Served(call, "Ending: waits for the driver", true);
+}
+
+int DebugSession::Served(const std::function<int()>& call, const std::string& status, bool ending) {
+  DebugInterface* driverRecord = m_pRecord;
   // Meanwhile the windows read a record without the driver's operations,
-  // and of no session: they ask the driver nothing while it starts.
+  // and of no session: they ask the driver nothing while it works.
   m_inert = *driverRecord;
   char* ops = reinterpret_cast<char*>(&m_inert);
   std::memset(ops + offsetof(DebugInterface, DbgControl), 0,
@@ -344,14 +359,18 @@ int DebugSession::BootServing(int code, DebugSettings* settings, const std::stri
   m_recordAtWork = driverRecord;
   m_pRecord = &m_inert;
   m_givenUp = false;
+  // The end is not given up: nothing may start or end a session under it.
+  m_ending = ending;
+  const bool busyBefore = std::exchange(m_driverBusy, m_driverBusy || ending);
   m_driverAtWork = true;
   const std::string statusBefore = m_app.m_szDriverStatus;
   m_app.m_szDriverStatus = status;
   m_app.Frame().DriverStatusChanged(status);
   m_host.DriverMenusChanged();
-  const int result = m_driverThread->Run([&] { return m_driver.boot(code, settings); },
-                                         [this] { m_host.PumpMessages(); });
+  const int result = m_driverThread->Run(call, [this] { m_host.PumpMessages(); });
   m_driverAtWork = false;
+  m_driverBusy = busyBefore;
+  m_ending = false;
   m_pRecord = driverRecord;
   m_recordAtWork = nullptr;
   m_app.m_szDriverStatus = statusBefore;
@@ -362,7 +381,7 @@ int DebugSession::BootServing(int code, DebugSettings* settings, const std::stri
 }
 
 void DebugSession::GiveUpDriverWork() {
-  if (!m_driverAtWork || m_givenUp) return;
+  if (!m_driverAtWork || m_givenUp || m_ending) return;
   m_givenUp = true;
   m_app.m_szDriverStatus = "Stopping";
   m_app.Frame().DriverStatusChanged(m_app.m_szDriverStatus);
@@ -390,6 +409,7 @@ void DebugSession::StartDebugger() {
   m_driverEnded = false;
   m_endedWithBreakpoints = false;
   m_callStackStop = kNoStop;  // the new driver's stack is asked for first
+  m_stepOutStop = kNoStop;
   m_app.Frame().ForAllDocuments(kDocBeforeSaveOrTargetChange);
   std::memset(&m_settings, 0, sizeof m_settings);
 
@@ -543,8 +563,14 @@ void DebugSession::KeepBreakpoints() {
     m_coveredBreakpoints.clear();
     return;
   }
-  KeepSessionBreakpoints(CurrentTarget(), m_appliedBreakpoints, DriverSourceBreakpoints(*m_pRecord),
-                         m_coveredBreakpoints);
+  // The driver's list may be gdb's answer: asked on the driver's thread.
+  std::vector<SourceBreakpoint> listed;
+  DebugInterface* record = m_pRecord;
+  EndServing([&] {
+    listed = DriverSourceBreakpoints(*record);
+    return 0;
+  });
+  KeepSessionBreakpoints(CurrentTarget(), m_appliedBreakpoints, listed, m_coveredBreakpoints);
   m_appliedBreakpoints.clear();
   m_coveredBreakpoints.clear();
 }
@@ -564,6 +590,10 @@ void DebugSession::Stop(bool afterFailedStart) {
   // failure path. Taken up, it would end the driver inside its own call
   // and unload the library that call returns into.
   if (m_driverBusy) return;
+  if (m_commandWaits) {
+    m_endAfterCommand = true;
+    return;
+  }
   m_onceStopped = nullptr;
   m_endAsked = false;
   m_stepsLeft = 0;
@@ -600,10 +630,15 @@ void DebugSession::Stop(bool afterFailedStart) {
   CopyDriverRecord();
   DbgExitFn exitFn = m_mirror.DbgExit;
   // The driver may pump the GUI thread's messages while it ends its
-  // threads: no new session starts under it.
+  // threads: no new session starts under it. It ends on its own thread
+  // where it started there (its processes and threads may take their
+  // time), the window served meanwhile.
   m_driverBusy = true;
   if (m_pRecord != &m_mirror) {
-    if (exitFn) exitFn();
+    if (exitFn) EndServing([&] {
+        exitFn();
+        return 0;
+      });
     std::memset(m_pRecord, 0, sizeof *m_pRecord);
   }
   InitDebugInterface(m_app.m_familyWord, m_app.m_familyWord2);
@@ -739,7 +774,10 @@ void DebugSession::FlashViaDriver(int command) {
   // The driver may serve the window while it ends, as at a session's end.
   m_driverBusy = true;
   if (m_pRecord != &m_mirror) {
-    if (m_mirror.DbgExit) m_mirror.DbgExit();
+    if (DbgExitFn exitFn = m_mirror.DbgExit) EndServing([&] {
+        exitFn();
+        return 0;
+      });
     std::memset(m_pRecord, 0, sizeof *m_pRecord);
   }
   InitDebugInterface(uint16_t(toolset), m_app.m_familyWord2);
@@ -783,17 +821,17 @@ void DebugSession::Step(int mode, int count) {
   }
 }
 
-void DebugSession::RefreshCallStack(bool wait) {
+void DebugSession::RefreshCallStack() {
   if (!SessionActive() || TargetExecuting()) return;
   // A stack the driver has not answered yet is no stack of this stop: it
-  // is asked for again at the next question.
-  if (Control(kDbgCtlBeforeCallStack, wait ? kDbgCallStackWait : 0, 0) != kDbgEvalNotAnsweredYet)
-    m_callStackStop = m_stops;
+  // is asked for again at the next question, and when the driver says to
+  // read again.
+  if (Control(kDbgCtlBeforeCallStack, 0, 0) != kDbgEvalNotAnsweredYet) m_callStackStop = m_stops;
 }
 
-bool DebugSession::StepOutPossible(bool wait) {
+bool DebugSession::StepOutPossible() {
   if (!SessionActive() || TargetExecuting()) return false;
-  if (m_callStackStop != m_stops && (wait || !m_callStackDeferred)) RefreshCallStack(wait);
+  if (m_callStackStop != m_stops && !m_callStackDeferred) RefreshCallStack();
   // The stack the record holds is an earlier stop's while the driver has
   // not answered this one's: the command stays offered, and the step itself
   // waits for the stop's stack and refuses with a beep when no call is left.
@@ -802,6 +840,33 @@ bool DebugSession::StepOutPossible(bool wait) {
   if (!entries || m_pRecord->callStackTop < 0) return false;
   const DbgCallStackEntry& innermost = entries[m_pRecord->callStackTop];
   return innermost.calling != 0 && innermost.leavable != 0;
+}
+
+bool DebugSession::StepOutKnown() {
+  return StepOutPossible() && m_callStackStop == m_stops;
+}
+
+void DebugSession::StepOut(bool waited) {
+  if (StepOutPossible()) {
+    // A peer heard of the step before it only when its stack was known.
+    if (waited) m_app.Ipc().SendExecutionStarted(ProgramCounter());
+    Step(kDbgStepOut);
+    return;
+  }
+  m_app.Ipc().SendDebugStatusText("Cannot StepOut");
+  if (SessionActive() && !TargetExecuting()) m_app.Dialogs().Beep();
+}
+
+void DebugSession::ReadAgain() {
+  if (m_stepOutStop != m_stops || !SessionActive() || TargetExecuting()) return;
+  RefreshCallStack();
+  if (m_callStackStop != m_stops) return;
+  m_stepOutStop = kNoStop;
+  if (m_app.m_szDriverStatus == kStepOutWaits) {
+    m_app.m_szDriverStatus.clear();
+    m_app.Frame().DriverStatusChanged("");
+  }
+  StepOut(true);
 }
 
 void DebugSession::StopRunning() {
@@ -834,18 +899,25 @@ bool DebugSession::Service(int code, intptr_t arg, intptr_t* result) {
       // Step out returns from the innermost call; without one it is refused
       // with the reason for the clients (and a beep when only the call is
       // missing).
-      if (StepOutPossible(true)) {
-        Step(kDbgStepOut);
+      // The stop's own stack decides: while the driver has not answered
+      // it (gdb slow or held), the step out waits for its answer (the
+      // driver's read again) and the window goes on meanwhile.
+      if (SessionActive() && !TargetExecuting() && m_callStackStop != m_stops) RefreshCallStack();
+      if (SessionActive() && !TargetExecuting() && m_callStackStop != m_stops) {
+        m_stepOutStop = m_stops;
+        m_app.m_szDriverStatus = kStepOutWaits;
+        m_app.Frame().DriverStatusChanged(m_app.m_szDriverStatus);
         *result = 1;
         return true;
       }
-      m_app.Ipc().SendDebugStatusText("Cannot StepOut");
-      if (SessionActive() && !TargetExecuting()) m_app.Dialogs().Beep();
+      *result = StepOutPossible() ? 1 : 0;
+      StepOut(false);
       return true;
     case 12:
-      // A nonzero argument waits for the stop's own stack (what a peer is
-      // told before the step must be what the step will do).
-      *result = StepOutPossible(arg != 0) ? 1 : 0;
+      // A nonzero argument: only a step out the stop's own stack allows
+      // (what a peer is told before the step must be what the step will
+      // do; one that waits for the stack is told when it goes).
+      *result = (arg != 0 ? StepOutKnown() : StepOutPossible()) ? 1 : 0;
       return true;
     case 13:
       *result = m_host.DisassemblyOpen() ? 1 : 0;
@@ -925,7 +997,17 @@ bool DebugSession::RefusedBreakpointText(const char* text, int length) {
 
 int DebugSession::ExecCommand(const char* text, int length) {
   if (text && m_pRecord->DbgExecCommand && RefusedBreakpointText(text, length)) return 1;
-  return m_pRecord->DbgExecCommand ? m_pRecord->DbgExecCommand(text, length) : 0;
+  if (!m_pRecord->DbgExecCommand) return 0;
+  // The driver may serve the window while the line waits for its answer:
+  // an end asked meanwhile comes once the line is done.
+  const bool outermost = !m_commandWaits;
+  m_commandWaits = true;
+  const int result = m_pRecord->DbgExecCommand(text, length);
+  if (outermost) {
+    m_commandWaits = false;
+    if (std::exchange(m_endAfterCommand, false) && SessionActive()) StopDebugger();
+  }
+  return result;
 }
 
 void DebugSession::SerialInput(uint32_t value, uint16_t extra) {

@@ -130,16 +130,21 @@ class DebugSession : public DebugPort {
   // A step out is possible now: the target is halted in a session and the
   // innermost call of the driver's call stack has a caller and may be left.
   // The call stack is the last stop's: asked for again when it is older
-  // (a client may ask before the windows' refresh after the stop). `wait`:
-  // the step out itself needs the answer (the driver waits for it); else
-  // (the command's state) a stack not answered yet is the one before.
-  bool StepOutPossible(bool wait = false);
-  // Asks the driver for its call stack of the target as it is now (`wait`:
-  // the driver waits for its answer rather than keep the one before).
-  void RefreshCallStack(bool wait = false);
-  // While on (the windows' refresh at a stop), StepOutPossible without
-  // `wait` does not ask the driver for a stack it has not read at this
-  // stop: the command stays offered until it is asked again.
+  // (a client may ask before the windows' refresh after the stop); a stack
+  // the driver has not answered yet is the one before, and the step out is
+  // offered.
+  bool StepOutPossible();
+  // The same, and the stack is the stop's own (the driver has answered).
+  bool StepOutKnown();
+  // Asks the driver for its call stack of the target as it is now; the
+  // driver waits for gdb a slice at most, and says to read again.
+  void RefreshCallStack();
+  // The driver said to read the target again (its late answers are in): a
+  // step out that waits for the stop's stack goes, or is refused, now.
+  void ReadAgain();
+  // While on (the windows' refresh at a stop), StepOutPossible does not
+  // ask the driver for a stack it has not read at this stop: the command
+  // stays offered until it is asked again.
   void DeferCallStack(bool on) { m_callStackDeferred = on; }
   void StopRunning();
   // How many runs and steps the IDE started (read from any thread).
@@ -157,9 +162,10 @@ class DebugSession : public DebugPort {
   DebugInterface& Mirror() { return m_mirror; }
   DebugSettings& Settings() { return m_settings; }
   bool DriverLoaded() const { return m_driver.handle != nullptr; }
-  // The driver is being started or ended: it may run the message pump, and
-  // nothing may close the program or start a session under it.
-  bool DriverBusy() const { return m_driverBusy || m_driverAtWork; }
+  // The driver is being started or ended, or a typed line waits for it: it
+  // may run the message pump, and nothing may close the program or start a
+  // session under it.
+  bool DriverBusy() const { return m_driverBusy || m_driverAtWork || m_commandWaits; }
   // The driver's start, download or erase runs on its thread while the
   // window is served (the record the windows read meanwhile has no driver).
   bool DriverAtWork() const override { return m_driverAtWork; }
@@ -222,12 +228,25 @@ class DebugSession : public DebugPort {
   // as the last command's refusal.
   bool RefusedBreakpointText(const char* text, int length);
   void EndRefusedRun(int32_t driverResult);
+  // The step out, or its refusal (a beep, the clients told why), by the
+  // stop's stack; `waited`: it waited for the stack, and the clients hear
+  // that the target runs now.
+  void StepOut(bool waited);
   void Stop(bool afterFailedStart);
   void CopyDriverRecord();
   // BootDll `code`: on the driver's thread when the driver takes that
   // (kDbgCtlStartAnyThread), the window served meanwhile and the status
   // line saying `status`; on the GUI thread otherwise.
   int BootServing(int code, DebugSettings* settings, const std::string& status);
+  // A call of the session's end that may wait on the driver (its list of
+  // breakpoints, its DbgExit): on the driver's thread where the driver
+  // started there, the window served and the status line saying that the
+  // end waits; on the GUI thread otherwise.
+  int EndServing(const std::function<int()>& call);
+  // Runs `call` on the driver's thread, the windows reading a record
+  // without the driver meanwhile; `ending`: the session's end, which is
+  // not given up.
+  int Served(const std::function<int()>& call, const std::string& status, bool ending);
   bool PrepareDriver(int toolset, int mode, std::string* err);
   void FillRecordForStart(int toolset);
   TargetRec* CurrentTarget() const;
@@ -260,6 +279,11 @@ class DebugSession : public DebugPort {
   DebugInterface m_inert{};
   DebugInterface* m_recordAtWork = nullptr;
   bool m_givenUp = false;
+  bool m_ending = false;  // the end's call runs on the driver's thread
+  // A typed line waits for the driver's answer (the window served
+  // meanwhile), and the session's end was asked for then.
+  bool m_commandWaits = false;
+  bool m_endAfterCommand = false;
   bool m_flashSession = false;
   int m_refusals = 0;
   // What a command refused while the target ran does once it has stopped.
@@ -275,6 +299,7 @@ class DebugSession : public DebugPort {
   uint64_t m_stops = 0;
   uint64_t m_callStackStop = kNoStop;
   bool m_callStackDeferred = false;
+  uint64_t m_stepOutStop = kNoStop;  // a step out waits for this stop's stack
   std::atomic<bool> m_driverEnded{false};
   std::atomic<bool> m_endedWithBreakpoints{false};
   // The driver's reads on any thread (EvaluateOnCallingThread): allowed by

@@ -720,6 +720,8 @@ void DebugCommands::PostReadAgain() {
       [this] {
         if (!m_session->SessionActive() || m_session->TargetExecuting()) return;
         m_app.IdeServiceCall(22, kRefreshAfterWrite);
+        // A step out that waited for the stop's stack goes now.
+        m_session->ReadAgain();
       },
       Qt::QueuedConnection);
 }

@@ -560,6 +560,14 @@ class GdbTarget {
   // A typed line of gdb's own: the breakpoint numbers in it are the
   // command page's, and gdb's messages and unfinished line reach the page.
   int TypedConsole(const std::string& typed);
+  // The same with what the driver does before a line that may run the
+  // target (its own breakpoints kept, the run counted).
+  int TypedLine(const std::string& typed);
+  // A line typed on the command page (gdb_target_requests.cpp): made on
+  // the request thread while the window is served (m_events.pump), the
+  // status line saying that it waits for gdb; its result when it is done.
+  // Refused at once when gdb or its server is held or silent.
+  int AskTyped(const std::string& typed);
   // The end of a typed command's answer: its unfinished line ended and its
   // messages (but the one its refusal says) to the page, in gdb's order.
   void EndTypedAnswer(const MiRecord* answer);

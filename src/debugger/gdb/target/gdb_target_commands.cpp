@@ -255,15 +255,9 @@ int GdbTarget::Execute(const std::string& input, CommandOrigin origin) {
     case CommandAction::Typed:
       if (const std::string why = NestedInputRefusal(GdbSpelling(t.expression)); !why.empty()) return Refuse(why);
       if (m_unanswered) return SayUnanswered() ? 0 : 1;
-      if (!MonitorStopTaken()) return 1;
-      // The line may run the target ("continue", "until"): the driver's
-      // own watchpoint is checked first, as before any run.
-      if (Still()) {
-        KeepOwnBreakpoints();
-        SendPendingCounts();
-      }
-      if (m_events.runStarting && Halted()) m_events.runStarting();
-      return TypedConsole(t.expression);
+      // Typed on the command page: gdb is waited for on the request thread.
+      if (origin == CommandOrigin::Typed && m_gdb->OnWindowThread()) return AskTyped(t.expression);
+      return TypedLine(t.expression);
     case CommandAction::Go:
     case CommandAction::RunUntil:
       return TypedRun(t);
@@ -285,6 +279,18 @@ int GdbTarget::Execute(const std::string& input, CommandOrigin origin) {
       return ShowCode(t.expression);
   }
   return 1;
+}
+
+int GdbTarget::TypedLine(const std::string& typed) {
+  if (!MonitorStopTaken()) return 1;
+  // The line may run the target ("continue", "until"): the driver's
+  // own watchpoint is checked first, as before any run.
+  if (Still()) {
+    KeepOwnBreakpoints();
+    SendPendingCounts();
+  }
+  if (m_events.runStarting && Halted()) m_events.runStarting();
+  return TypedConsole(typed);
 }
 
 void GdbTarget::EndTypedAnswer(const MiRecord* answer) {
