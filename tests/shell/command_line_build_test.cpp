@@ -695,10 +695,11 @@ TEST_F(ExampleBuild, ParallelOutputWithWarningsAndAnErrorIsTheSerialOutput) {
   EXPECT_EQ(out_, serialOut);
 }
 
-// Two programs started together on one target: the one that claims it
-// first builds, the other says so and ends with status 1 touching nothing;
-// the outputs are those of one clean build. (A user program before the
-// build keeps the first one busy long enough for the second to meet it.)
+// Two programs on one target: the one that claimed it builds, the other
+// says so and ends with status 1 touching nothing; the outputs are those of
+// one clean build. The first build's user command holds it until the
+// second has ended (it waits for a file the test writes then), so the two
+// meet however slow the machine is.
 TEST_F(ExampleBuild, TwoBuildsOfOneTargetStartedTogether) {
   ASSERT_EQ(Build(), 0) << out_;
   const std::string elf = ReadText(dir_ + "Obj/Blinky.elf");
@@ -709,19 +710,22 @@ TEST_F(ExampleBuild, TwoBuildsOfOneTargetStartedTogether) {
   const std::string from = " BrunUsr 0 0 <>";
   const size_t at = text.find(from);
   ASSERT_NE(at, std::string::npos);
-  text.replace(at, from.size(), " BrunUsr 0 1 <sleep 1>");
+  const std::string hold = "sh -c \"until [ -e go ]; do sleep 0.01; done\"";
+  text.replace(at, from.size(), " BrunUsr 0 1 <" + hold + ">");
   std::ofstream(dir_ + "Blinky.pm2", std::ios::binary) << text;
   const std::string one = root_ + "PM2/pelmora2 -b " + dir_ + "Blinky.pm2 > " + dir_;
-  const std::string cmd = "(" + one + "a.txt 2>&1; echo $? > " + dir_ + "a.rc) & (" + one + "b.txt 2>&1; echo $? > " +
-                          dir_ + "b.rc) & wait";
-  ASSERT_EQ(std::system(("sh -c '" + cmd + "'").c_str()), 0);
-  const std::string a = ReadText(dir_ + "a.rc"), b = ReadText(dir_ + "b.rc");
-  const std::string busy = "Target 'LPC2138' is being built by another build\n";
-  ASSERT_TRUE((a == "0\n" && b == "1\n") || (a == "1\n" && b == "0\n")) << a << b;
-  const std::string refused = ReadText(dir_ + (a == "1\n" ? "a.txt" : "b.txt"));
-  const std::string built = ReadText(dir_ + (a == "0\n" ? "a.txt" : "b.txt"));
-  EXPECT_EQ(refused, busy);
-  EXPECT_NE(built.find("User command #1: sleep 1"), std::string::npos) << built;
+  std::thread first([&] { std::system(("sh -c '" + one + "a.txt 2>&1; echo $? > " + dir_ + "a.rc'").c_str()); });
+  // The first holds the target once its user command runs.
+  while (ReadText(dir_ + "a.txt").find("User command #1") == std::string::npos && !fs::exists(dir_ + "a.rc"))
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const int second = std::system(("sh -c '" + one + "b.txt 2>&1'").c_str());
+  std::ofstream(dir_ + "go") << "";
+  first.join();
+  EXPECT_EQ(WEXITSTATUS(second), 1);
+  EXPECT_EQ(ReadText(dir_ + "a.rc"), "0\n");
+  EXPECT_EQ(ReadText(dir_ + "b.txt"), "Target 'LPC2138' is being built by another build\n");
+  const std::string built = ReadText(dir_ + "a.txt");
+  EXPECT_NE(built.find("User command #1: " + hold), std::string::npos) << built;
   EXPECT_NE(built.find("0 Error(s), 0 Warning(s)."), std::string::npos) << built;
   EXPECT_EQ(ReadText(dir_ + "Obj/Blinky.elf"), elf);
   EXPECT_EQ(ReadText(dir_ + "Obj/Blinky.hex"), hex);
