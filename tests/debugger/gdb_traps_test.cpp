@@ -505,8 +505,9 @@ TEST_F(GdbTrapTest, WhatIsNotSentWhileTheEmulatorIsHeldIsSaid) {
   r->DbgBreakpointList(kDbgBpListClose, 0, 0, nullptr);
 }
 
-// The same with gdb itself held, once a typed command met gdb's silence:
-// each refusal names gdb, none says that the target runs or nothing.
+// The same with gdb itself held (a typed command is refused at once, seeing
+// gdb stopped): each refusal names gdb, none says that the target runs or
+// nothing.
 TEST_F(GdbTrapTest, WhatIsNotSentWhileGdbIsHeldIsSaid) {
   DbgBreakpointRecord* row = nullptr;
   StopWithABreakpointRow(&row);
@@ -527,11 +528,11 @@ TEST_F(GdbTrapTest, WhatIsNotSentWhileGdbIsHeldIsSaid) {
     std::string said;
   } rows[] = {
       {"typed BS", [&] { return r->DbgExecCommand("BS LED.c:20", 11) != 0; },
-       "*** error: BS: gdb is stopped; nothing is sent to it until it goes on"},
+       "*** error: BS: no answer from gdb"},
       {"margin toggle", [&] { return r->DbgBreakpoint(at, 3) == uint32_t(-1); },
        "*** error: " + mute + "the breakpoint change was not sent to it"},
       {"Locals edit", [&] { return r->DbgAssign("pattern_step = 5", -1) != 0; },
-       "*** error: gdb is stopped; nothing is sent to it until it goes on"},
+       "*** error: " + mute + "the write was not sent to it"},
       {"Reset CPU", [&] { return r->DbgResetCpu(0) != 0; },
        "*** error: Reset: gdb is stopped; nothing is sent to it until it goes on"},
   };
