@@ -520,6 +520,9 @@ class GdbTarget {
   // A run of any kind (`request` on the request thread), the target running
   // for the IDE from now on.
   bool Ask(std::function<void()> request);
+  // Ask, while the target stands (under the lock a run or step asked by
+  // another thread takes); else says why nothing was sent.
+  bool AskWhileHalted(std::function<void()> request);
   // Runs a request on the request thread; an exception it throws is said
   // on the command page instead of ending the program.
   void RunGuarded(const std::function<void()>& request);

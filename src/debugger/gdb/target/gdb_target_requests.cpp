@@ -27,30 +27,28 @@ constexpr int kServeEveryMs = 10;
 }  // namespace
 
 bool GdbTarget::AskRun(uint32_t stopAddress, std::function<void()> first) {
+  return AskWhileHalted([this, stopAddress, first = std::move(first)] {
+    if (first) first();
+    Go(stopAddress);
+  });
+}
+
+bool GdbTarget::AskStep(int mode, std::function<void()> first) {
+  if (!StepCommand(mode)) return false;
+  return AskWhileHalted([this, mode, first = std::move(first)] {
+    if (first) first();
+    Step(mode);
+  });
+}
+
+bool GdbTarget::AskWhileHalted(std::function<void()> request) {
   // Refused at once where nothing would be sent (the target did not answer
   // the last command): the reason is said on the caller's thread, once the
   // request's lock is free. A run or step another thread asks for at the
   // same moment finds this one asked.
   {
     const std::lock_guard<std::mutex> one(m_askMutex);
-    if (Halted())
-      return Ask([this, stopAddress, first = std::move(first)] {
-        if (first) first();
-        Go(stopAddress);
-      });
-  }
-  return SayUnanswered();
-}
-
-bool GdbTarget::AskStep(int mode, std::function<void()> first) {
-  if (!StepCommand(mode)) return false;
-  {
-    const std::lock_guard<std::mutex> one(m_askMutex);
-    if (Halted())
-      return Ask([this, mode, first = std::move(first)] {
-        if (first) first();
-        Step(mode);
-      });
+    if (Halted()) return Ask(std::move(request));
   }
   return SayUnanswered();
 }
