@@ -698,7 +698,7 @@ TEST_F(ExampleBuild, ParallelOutputWithWarningsAndAnErrorIsTheSerialOutput) {
 // Two programs on one target: the one that claimed it builds, the other
 // says so and ends with status 1 touching nothing; the outputs are those of
 // one clean build. The first build's user command holds it until the
-// second has ended (it waits for a file the test writes then), so the two
+// second has ended (it reads a pipe the test writes to then), so the two
 // meet however slow the machine is.
 TEST_F(ExampleBuild, TwoBuildsOfOneTargetStartedTogether) {
   ASSERT_EQ(Build(), 0) << out_;
@@ -710,7 +710,8 @@ TEST_F(ExampleBuild, TwoBuildsOfOneTargetStartedTogether) {
   const std::string from = " BrunUsr 0 0 <>";
   const size_t at = text.find(from);
   ASSERT_NE(at, std::string::npos);
-  const std::string hold = "sh -c \"until [ -e go ]; do sleep 0.01; done\"";
+  ASSERT_EQ(::mkfifo((dir_ + "go").c_str(), 0600), 0);
+  const std::string hold = "cat go";
   text.replace(at, from.size(), " BrunUsr 0 1 <" + hold + ">");
   std::ofstream(dir_ + "Blinky.pm2", std::ios::binary) << text;
   const std::string one = root_ + "PM2/pelmora2 -b " + dir_ + "Blinky.pm2 > " + dir_;
@@ -719,7 +720,12 @@ TEST_F(ExampleBuild, TwoBuildsOfOneTargetStartedTogether) {
   while (ReadText(dir_ + "a.txt").find("User command #1") == std::string::npos && !fs::exists(dir_ + "a.rc"))
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   const int second = std::system(("sh -c '" + one + "b.txt 2>&1'").c_str());
-  std::ofstream(dir_ + "go") << "";
+  // Without blocking: a first build that ended early has no reader there.
+  const int go = ::open((dir_ + "go").c_str(), O_WRONLY | O_NONBLOCK);
+  if (go >= 0) {
+    EXPECT_EQ(::write(go, "go\n", 3), 3);
+    ::close(go);
+  }
   first.join();
   EXPECT_EQ(WEXITSTATUS(second), 1);
   EXPECT_EQ(ReadText(dir_ + "a.rc"), "0\n");
