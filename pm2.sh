@@ -118,10 +118,11 @@ report_skips() {
 
 # report_failures DIR LOG: for every test ctest counted as failed (its
 # summary is in LOG), the lines of its output that say why (assertions, the
-# walk's replay line, sanitizer and script errors; where the walk's GUI
-# thread stood at its last long gap: its stack), at most 24 each, into
-# DIR/failures.txt and on the output. A run's output can be long enough to
-# be cut where it is kept; CI prints this file again at its very end.
+# walk's replay line, sanitizer and script errors), at most 24 each, into
+# DIR/failures.txt and on the output; where the walk's GUI thread stood at
+# its last long gap (its stack, 12 lines) comes before them. A run's output
+# can be long enough to be cut where it is kept, its tail kept: CI prints
+# this file again at its very end, each test's reason last.
 report_failures() {
   local dir=$1 log=$2 name out="$dir/failures.txt"
   local -a names
@@ -140,17 +141,18 @@ report_failures() {
         /This plugin does not support/ { next }
         /^walk: the GUI thread/ { f = 0 }
         /^walk: the GUI thread|\)\[0x[0-9a-f]+\]$/ {
-          if (f < 24) stall[f++] = "   " substr($0, 1, 400)
+          if (f < 12) stall[f++] = "   " substr($0, 1, 400)
           next
         }
         /Failure|[Ee]rror|Expected|Which is|Value of|Actual|did not|REPLAY|replay|FAILED|Timeout|timed out|\*\*\*|SUMMARY|not answer|[Ww]aited/ {
-          if (n++ < 24) print "   " substr($0, 1, 400)
+          if (n < 24) why[n++] = "   " substr($0, 1, 400)
         }
         NF { last = $0 }
         END {
-          if (n == 0 && last != "") print "   " substr(last, 1, 400)
-          if (f) print "   where the GUI thread stood last:"
+          if (f) print "   where the GUI thread stood at its last long gap:"
           for (i = 0; i < f; ++i) print stall[i]
+          if (n == 0 && last != "") print "   " substr(last, 1, 400)
+          for (i = 0; i < n; ++i) print why[i]
         }' "$dir/Testing/Temporary/LastTest.log"
     } >> "$out"
   done
