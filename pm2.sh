@@ -182,7 +182,14 @@ run_tests() {
   # stack is taken from the frame pointers: the default unwinder, started at
   # a call into unmapped code, faulted in its turn and the report ended
   # without a stack ("nested bug in the same thread").
-  ASAN_OPTIONS="detect_leaks=0:fast_unwind_on_fatal=1:log_path=$reports/asan" \
+  # The allocator gives no memory back to the system while a test runs
+  # (no periodic release, and a large block's shadow is cleared by writing
+  # it, not by unmapping it): each give-back flushes the other cores' page
+  # tables, a wait for the other cores (a tenth of the walk's processor
+  # time went there), and on a loaded two-core machine the walk found the
+  # window's thread 5 s inside a free(). A test process is short; its
+  # memory goes back at its end.
+  ASAN_OPTIONS="detect_leaks=0:fast_unwind_on_fatal=1:allocator_release_to_os_interval_ms=-1:clear_shadow_mmap_threshold=1073741824:log_path=$reports/asan" \
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan" \
     ctest --test-dir "$dir" --output-on-failure -j "$jobs" ${PM2_CTEST_ARGS:-} 2>&1 | tee "$log" || status=1
   report_failures "$dir" "$log"
