@@ -66,16 +66,20 @@ inline const std::vector<CommandOutcome>& CommandOutcomes() {
   };
   return rows;
 }
-// The context-menu items judged, by the start of their text.
+// The context-menu items judged, by the start of their text, with the
+// offered command the item runs (0: one of the window's own, offered
+// nowhere else): the record counts that command as judged.
 struct ItemOutcome {
   const char* start;
+  CommandId id;
   const char* expected;
 };
 inline const std::vector<ItemOutcome>& ItemOutcomes() {
   static const std::vector<ItemOutcome> rows = {
-      {"Add \"", "the Watch row added names the word the editor's menu named, on the page chosen"},
-      {"Hexadecimal Display", "a watch row's number read again is the number it showed, written in hexadecimal"},
-      {"Decimal Display", "a watch row's number read again is the number it showed, written in decimal"},
+      {"Add \"", 0, "the Watch row added names the word the editor's menu named, on the page chosen"},
+      {"Hexadecimal Display", 35124,
+       "a watch row's number read again is the number it showed, written in hexadecimal"},
+      {"Decimal Display", 35125, "a watch row's number read again is the number it showed, written in decimal"},
   };
   return rows;
 }
