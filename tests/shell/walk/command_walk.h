@@ -437,6 +437,7 @@ class CommandWalk {
                               : kind == "memory" ? input.TypeMemoryAddress(n, text)
                                                  : input.TypeSerial(n, text);
       if (!why.empty() && wasThere && there()) return Fail(why);
+      if (kind == "memory" && why.empty()) m_judge.MemoryAddressTyped(n, text);
     } else if (name.rfind("await-serial:", 0) == 0) {
       int n = 0;
       std::string text;
@@ -511,7 +512,10 @@ class CommandWalk {
     } else if (name.rfind("message:", 0) == 0) {
       if (const std::string why = FollowMessage(std::stoi(name.substr(8))); !why.empty()) return Fail(why);
     } else if (name.rfind("target:", 0) == 0) {
+      const std::vector<std::string> offered = Bars().OtherTargets();
       if (!Bars().ChooseTarget(name.substr(7))) return Fail("the target box offers no target '" + name.substr(7) + "'");
+      if (const ProjectRec* p = m_app->Project(); p && p->curTarget)
+        if (!Holds(JudgeTargetChosen(offered, name.substr(7), p->curTarget->name.str()))) return false;
     } else if (name.rfind("menu:", 0) == 0) {
       const size_t colon = name.find(':', 5);
       if (colon == std::string::npos) return Fail("a menu step names no item");
@@ -561,11 +565,16 @@ class CommandWalk {
       m_judge.BeforeWatchItem(name.substr(colon + 1));
       DebugSession& session = m_frame->Debugger()->Session();
       m_judge.BeforeRadixItem(name.rfind("ctx:watch", 0) == 0 ? name.substr(colon + 1) : std::string(), session);
+      const std::string given = mode == Answer::kCancel ? std::string() : m_answers.NextText();
+      const size_t boxes = m_answers.boxes.size();
       Menus().OpenMenu(name.substr(4, colon - 4));
       if (!m_followsAtOnce && !MenuOpened(name.substr(4, colon - 4))) return false;
       if (!m_answers.chosen) m_judge.BeforeWatchItem(""), m_judge.BeforeRadixItem("", session);
       m_judge.AfterWatchItem(session);
       m_judge.AfterRadixItem(session);
+      if (m_answers.chosen && m_answers.chosen->text.find("Modify Memory at") != std::string::npos &&
+          m_answers.boxes.size() == boxes && !m_followsAtOnce)
+        m_judge.MemoryModifiedJudged(m_frame, given);
       if (m_answers.chosen)
         RanRecord::Line({"item", m_state, name.substr(4), std::to_string(m_answers.chosen->id), step});
     } else if (name.rfind("key:", 0) == 0) {
@@ -713,7 +722,7 @@ class CommandWalk {
     if (!SweepModeless()) return false;
     if (!SweepMenus(&listed)) return false;
     if (!GivenOnceEnabled()) return false;
-    return CloseAChangedText() && RenameTheGroup() && RemoveTheSelected();
+    return CloseAChangedText() && RenameTheGroup() && ChooseAnotherTarget() && RemoveTheSelected();
   }
   // The roads the sweep walks for a judged outcome (walk_judged_roads.h):
   // a header changed then built, a group renamed, a message followed.
@@ -738,8 +747,9 @@ class CommandWalk {
     }
     return true;
   }
-  // Remove Item on the row selected, Save As then a breakpoint, a changed
-  // text closed (walk_judged_roads.h).
+  // Remove Item on the row selected, another target chosen, Save As then a
+  // breakpoint, a changed text closed (walk_judged_roads.h).
+  bool ChooseAnotherTarget();
   bool RemoveTheSelected();
   bool SavedAsThenMarked();
   bool CloseAChangedText();
@@ -1269,6 +1279,7 @@ class CommandWalk {
     for (const char* settings : {"settings.ini", "root/settings.ini"}) own.push_back(m_answers.folder() + settings);
     m_judge.SavesJudged(m_frame, boxes, answers, own);
     m_judge.FoundInFilesJudged(m_frame, heldCompilerRuns && heldCompilerRuns());
+    m_judge.AllKilledJudged(m_frame, m_app->Project() ? m_app->Project()->curTarget : nullptr);
     return Holds(m_judge.Take());
   }
   bool TypedTextsStored() { return GivenKept(m_given.TypedTextsStored(m_frame, m_app, m_answers)); }

@@ -32,13 +32,15 @@ inline bool CommandWalk::HeaderChangedThenBuilt() {
 }
 
 // Components opened, the group on row `pick` (modulo the rows) renamed
-// on its row as a user types a name there, then OK: judged against the
-// rows the page listed and the name typed.
+// on its row as a user types a name there, and a new group's name typed
+// into the empty last row, then OK: judged against the rows the page
+// listed and the names typed.
 inline std::string CommandWalk::RenameAGroup(unsigned pick, const std::string& step) {
   if (!m_frame->QueryCommand(32704).enabled) return {};
   std::vector<std::string> listed;
   int row = -1;
   const std::string typed = "Walk Group " + std::to_string(pick % 1000);
+  std::string added;  // the new group's name, where the page has an empty last row
   m_answers.beforeAccept = [&](QDialog& d) {
     ComponentsPage* page = nullptr;
     for (QWidget* w : d.findChildren<QWidget*>())
@@ -50,6 +52,12 @@ inline std::string CommandWalk::RenameAGroup(unsigned pick, const std::string& s
     groups->SetCurSel(row);
     groups->StartEditing(0);
     groups->AcceptEdit(typed);
+    if (groups->GetCount() > groups->GetItemCount()) {
+      added = "New Group " + std::to_string(pick % 1000);
+      groups->SetCurSel(groups->GetCount() - 1);
+      groups->StartEditing(0);
+      groups->AcceptEdit(added);
+    }
   };
   const size_t boxes = m_answers.boxes.size();
   Execute(32704, step);
@@ -59,10 +67,11 @@ inline std::string CommandWalk::RenameAGroup(unsigned pick, const std::string& s
   std::vector<std::string> after;
   for (const GroupRec* g = m_app->Project()->firstGroup; g; g = g->next)
     if (!(g->flags & kGroupDeleted)) after.push_back(g->name.str());
-  return JudgeGroupRenamed(listed, row, typed, after);
+  return JudgeGroupRenamed(listed, row, typed, after, added);
 }
 
-// At the sweep's end, where the project has groups: a group renamed.
+// At the sweep's end, where the project has groups: a group renamed, one
+// added.
 inline bool CommandWalk::RenameTheGroup() {
   if (FrameHeld() || !m_frame->isVisible() || !m_app->Project() || !m_app->Project()->firstGroup ||
       !m_frame->QueryCommand(32704).enabled)
@@ -136,6 +145,19 @@ inline bool CommandWalk::RemoveTheSelected() {
         !SweepRun(std::to_string(cmd::kRemoveItem) + answer))
       return false;
   return true;
+}
+
+// Where the project has several targets and the Build toolbar's box takes
+// a choice: another target chosen there (by the seed), then the one before
+// again, each judged against the name chosen.
+inline bool CommandWalk::ChooseAnotherTarget() {
+  const std::vector<std::string> others = Bars().OtherTargets();
+  const ProjectRec* p = m_app->Project();
+  if (FrameHeld() || !m_frame->isVisible() || others.empty() || !p || !p->curTarget || !Bars().TargetBox() ||
+      !Bars().TargetBox()->isEnabled())
+    return true;
+  const std::string before = p->curTarget->name.str();
+  return SweepRun("target:" + others[m_seed % others.size()]) && (!m_frame->isVisible() || SweepRun("target:" + before));
 }
 
 // Outside a debug session, the project's text in front (where a
