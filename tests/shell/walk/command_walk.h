@@ -671,10 +671,10 @@ class CommandWalk {
     std::set<std::string> listed;
     // A header changed and saved before a build, before the menus' sheets
     // give the project options its compiler refuses.
-    if (!FollowAMessage() || !HeaderChangedThenBuilt() || !SweepMenus(&listed)) return false;
+    if (!FollowAMessage() || !HeaderChangedThenBuilt() || !ChooseAnotherTarget() || !SweepMenus(&listed)) return false;
     // In the state as it was given, before the commands change the
     // project's options (Insert/Remove Breakpoint needs debug information).
-    if (!SavedAsThenMarked()) return false;
+    if (!SavedAsThenMarked() || !KillAllAfterABreakpoint()) return false;
     int windows = 0;
     for (CommandId id : WalkCommands()) {
       ++counts.asked;
@@ -722,7 +722,7 @@ class CommandWalk {
     if (!SweepModeless()) return false;
     if (!SweepMenus(&listed)) return false;
     if (!GivenOnceEnabled()) return false;
-    return CloseAChangedText() && RenameTheGroup() && ChooseAnotherTarget() && RemoveTheSelected();
+    return CloseAChangedText() && RenameTheGroup() && RemoveTheSelected();
   }
   // The roads the sweep walks for a judged outcome (walk_judged_roads.h):
   // a header changed then built, a group renamed, a message followed.
@@ -747,9 +747,11 @@ class CommandWalk {
     }
     return true;
   }
-  // Remove Item on the row selected, another target chosen, Save As then a
-  // breakpoint, a changed text closed (walk_judged_roads.h).
+  // Remove Item on the row selected, another target chosen, a breakpoint
+  // then Kill All, Save As then a breakpoint, a changed text closed
+  // (walk_judged_roads.h).
   bool ChooseAnotherTarget();
+  bool KillAllAfterABreakpoint();
   bool RemoveTheSelected();
   bool SavedAsThenMarked();
   bool CloseAChangedText();

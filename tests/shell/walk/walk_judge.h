@@ -274,6 +274,7 @@ class WalkJudge {
           for (long line : Marked(*view, kLineBreakSet))
             left.push_back("a mark on line " + std::to_string(line) + " of '" + doc->Path() + "'");
     }
+    if (WalkTracing()) std::fprintf(stderr, "walk: Kill All Breakpoints judged, %zu left\n", left.size());
     Note(JudgeAllKilled(left));
   }
 

@@ -147,9 +147,10 @@ inline bool CommandWalk::RemoveTheSelected() {
   return true;
 }
 
-// Where the project has several targets and the Build toolbar's box takes
-// a choice: another target chosen there (by the seed), then the one before
-// again, each judged against the name chosen.
+// In the state as it was given (the sweep's commands hide the Build
+// toolbar), where the project has several targets and the toolbar's box
+// takes a choice: another target chosen there (by the seed), then the one
+// before again, each judged against the name chosen.
 inline bool CommandWalk::ChooseAnotherTarget() {
   const std::vector<std::string> others = Bars().OtherTargets();
   const ProjectRec* p = m_app->Project();
@@ -158,6 +159,28 @@ inline bool CommandWalk::ChooseAnotherTarget() {
     return true;
   const std::string before = p->curTarget->name.str();
   return SweepRun("target:" + others[m_seed % others.size()]) && (!m_frame->isVisible() || SweepRun("target:" + before));
+}
+
+// Outside a debug session (where the breakpoints are the editors' and no
+// session's are taken away), before the sweep's commands change the
+// project's options (a breakpoint needs debug information): Kill All
+// Breakpoints, held back from those commands, given with a breakpoint on
+// the caret's line of the example's source (set first where none is
+// there), and judged.
+inline bool CommandWalk::KillAllAfterABreakpoint() {
+  if (FrameHeld() || !m_frame->isVisible() || m_frame->Debugger()->Session().SessionActive()) return true;
+  // (The example's source in front, as Exit's road has it: the commands
+  // before may have left another text there, or none.)
+  const std::string source = "Blinky.c";
+  if (!std::filesystem::exists(m_answers.folder() + source)) return true;
+  EditorView* view = m_frame->Editors().Active();
+  if ((!view || FileName(m_frame->Editors().ActivePath()) != source) && !SweepRun("open:" + source)) return false;
+  view = m_frame->Editors().Active();
+  if (!m_frame->isVisible() || !view || !m_frame->QueryCommand(35016).enabled) return true;
+  const CEditLine* caret = view->Engine().State().pCaretLine;
+  if (caret && !(caret->m_nFlags & kLineBreakSet) && m_frame->QueryCommand(35012).enabled && !SweepRun("35012"))
+    return false;
+  return !m_frame->isVisible() || SweepRun("35016");
 }
 
 // Outside a debug session, the project's text in front (where a
