@@ -299,8 +299,10 @@ class WalkJudge {
       if (!page || !page->isVisible() || (format != kMemUChar && format != kMemSChar) || bytes.empty() ||
           r->DbgEvalExpression(1, expression.c_str(), &address) != 0)
         continue;
+      // (A driver that does not answer the read at once, a gdb slower than
+      // the read waits, tells nothing: the walk does not wait for it.)
       std::vector<uint8_t> back(bytes.size());
-      if (r->DbgReadMemory(address, uint32_t(back.size()), back.data()) != 0) back.clear();
+      if (r->DbgReadMemory(address, uint32_t(back.size()), back.data()) != 0) continue;
       Note(JudgeMemoryModified(expression, typed, bytes, back));
     }
   }
