@@ -137,6 +137,7 @@
 #include "toolkit/menus/menu_bar.h"
 #include "toolkit/toolbars/std_btn.h"
 #include "walk_answers.h"
+#include "walk_command_kinds.h"
 #include "walk_checks.h"
 #include "walk_counted_passes.h"
 #include "walk_crash_road.h"
@@ -157,6 +158,7 @@
 #include "walk_places.h"
 #include "walk_project_window.h"
 #include "walk_road_seed.h"
+#include "walk_stop_shown.h"
 #include "walk_workspaces.h"
 
 extern "C" void __sanitizer_set_death_callback(void (*callback)(void)) __attribute__((weak));
@@ -183,69 +185,6 @@ inline void PrintWalkUnderWay() {
   std::fprintf(stderr, "\n*** the walk died in %s\n", text.c_str());
   std::fflush(stderr);
 }
-
-// Every command id a user can reach from the table, the menus and the
-// toolbars, in order.
-inline std::vector<CommandId> WalkCommands() {
-  const std::set<CommandId> ids = test::OfferedCommands();
-  return {ids.begin(), ids.end()};
-}
-
-// The commands that take away what the state has open or set: the editor
-// in front (New, Open, Close, Close All, Close Workspace) and the
-// breakpoints (Disable All, Kill All). The sweep runs them with those that leave the state, so the
-// commands that act on those meet them (the bookmarks after Toggle
-// Bookmark, Redo after Undo, Page Setup, Enable/Disable Breakpoint after
-// Insert/Remove Breakpoint).
-inline bool TakesAwayTheState(CommandId id) {
-  return id == cmd::kFileNew || id == cmd::kFileOpen || id == 57602 || id == cmd::kCloseAll || id == 35015 ||
-         id == 35016 || id == 43012;
-}
-
-// The commands that take the walk out of its state: run after the rest
-// (and Exit last of all), so the sweep sees the state it was given. Those
-// that set a stopped target running (Go, Step Over, Step Out, Run to
-// Cursor) are among them: a session stopped at main stays there for the
-// sweep, and the running target has states of its own; so are Step Into,
-// Reset CPU and Set Program Counter, which move the point it stands at
-// away from main; so is Remove Item, which takes the selected file or group
-// out of the project.
-inline bool LeavesTheState(CommandId id) {
-  static const std::set<CommandId> kLeaving = {
-      cmd::kNewProject, cmd::kOpenProject, cmd::kCloseProject, cmd::kImportOld, cmd::kStopBuild, 32802, 32815, 32797,
-      32791,  32795,  32741,  32796,  32794,  35020,  35413,  35414, cmd::kAppExit, cmd::kRemoveItem};
-  return kLeaving.count(id) || (id >= 32804 && id <= 32813) || TakesAwayTheState(id);
-}
-
-
-// The commands whose windows have a list whose rows their buttons act on
-// (the Breakpoints dialog's Kill Selected): answered also with a row chosen.
-inline bool ActsOnRows(CommandId id) { return id == 35041; }
-
-// The commands that start something the next step may meet while it
-// runs (a build, a translation, the target, a step, a session, a tool),
-// and those a user gives right after them: Stop Build, Close Project,
-// Exit, the session's end.
-inline bool Starts(CommandId id) {
-  static const std::set<CommandId> kStarting = {cmd::kBuildTarget, cmd::kRebuildAll, cmd::kTranslate, 35403, 35092,
-                                                32791,  32794,  32795,  32741,  32796, cmd::kDebugStartStop, 35105};
-  return kStarting.count(id) || (id >= 32930 && id <= 32950);
-}
-inline const std::vector<CommandId>& Interrupting() {
-  static const std::vector<CommandId> ids = {cmd::kStopBuild, cmd::kCloseProject, cmd::kAppExit,
-                                             cmd::kDebugStartStop, 32797};
-  return ids;
-}
-
-struct WalkCounts {
-  int asked = 0;        // enable states asked
-  int ran = 0;          // commands and menu items run
-  int menus = 0;        // context menus opened and listed
-  int random = 0;       // steps of the random road
-  int keys = 0;         // commands reached by their keys
-  int messages = 0;     // message boxes answered
-  int restarts = 0;     // starts again after Exit on the road
-};
 
 class CommandWalk {
  public:
@@ -390,15 +329,15 @@ class CommandWalk {
       // The stop is shown once the status bar names its program counter
       // (the arrow of the stop before stays until then).
       if (!WaitFor([&] {
-            return s.SessionActive() && !s.TargetExecuting() && StatusPc() == PcText(s.Record()->pc) &&
-                   (ArrowShown() || PcCodeShown());
+            return s.SessionActive() && !s.TargetExecuting() && StatusPc(*m_frame) == PcText(s.Record()->pc) &&
+                   (ArrowShown(*m_frame) || PcCodeShown(*m_frame));
           })) {
         const std::string page = m_frame->Debugger()->CommandPage()
                                      ? m_frame->Debugger()->CommandPage()->Text().toStdString()
                                      : std::string("(no command page)");
         return Fail("the debug session did not stand still (active " + std::to_string(s.SessionActive()) +
-                    ", running " + std::to_string(s.TargetExecuting()) + ", arrow " + std::to_string(ArrowShown()) +
-                    ", disassembly's PC line " + std::to_string(PcCodeShown()) + ", status '" + StatusPc() +
+                    ", running " + std::to_string(s.TargetExecuting()) + ", arrow " + std::to_string(ArrowShown(*m_frame)) +
+                    ", disassembly's PC line " + std::to_string(PcCodeShown(*m_frame)) + ", status '" + StatusPc(*m_frame) +
                     "' for " + PcText(s.Record()->pc) +
                     "); the command page:\n" + page.substr(page.size() > 2000 ? page.size() - 2000 : 0));
       }
@@ -498,6 +437,7 @@ class CommandWalk {
                               : kind == "memory" ? input.TypeMemoryAddress(n, text)
                                                  : input.TypeSerial(n, text);
       if (!why.empty() && wasThere && there()) return Fail(why);
+      if (kind == "memory" && why.empty()) m_judge.MemoryAddressTyped(n, text);
     } else if (name.rfind("await-serial:", 0) == 0) {
       int n = 0;
       std::string text;
@@ -572,7 +512,10 @@ class CommandWalk {
     } else if (name.rfind("message:", 0) == 0) {
       if (const std::string why = FollowMessage(std::stoi(name.substr(8))); !why.empty()) return Fail(why);
     } else if (name.rfind("target:", 0) == 0) {
+      const std::vector<std::string> offered = Bars().OtherTargets();
       if (!Bars().ChooseTarget(name.substr(7))) return Fail("the target box offers no target '" + name.substr(7) + "'");
+      if (const ProjectRec* p = m_app->Project(); p && p->curTarget)
+        if (!Holds(JudgeTargetChosen(offered, name.substr(7), p->curTarget->name.str()))) return false;
     } else if (name.rfind("menu:", 0) == 0) {
       const size_t colon = name.find(':', 5);
       if (colon == std::string::npos) return Fail("a menu step names no item");
@@ -622,11 +565,16 @@ class CommandWalk {
       m_judge.BeforeWatchItem(name.substr(colon + 1));
       DebugSession& session = m_frame->Debugger()->Session();
       m_judge.BeforeRadixItem(name.rfind("ctx:watch", 0) == 0 ? name.substr(colon + 1) : std::string(), session);
+      const std::string given = mode == Answer::kCancel ? std::string() : m_answers.NextText();
+      const size_t boxes = m_answers.boxes.size();
       Menus().OpenMenu(name.substr(4, colon - 4));
       if (!m_followsAtOnce && !MenuOpened(name.substr(4, colon - 4))) return false;
       if (!m_answers.chosen) m_judge.BeforeWatchItem(""), m_judge.BeforeRadixItem("", session);
       m_judge.AfterWatchItem(session);
       m_judge.AfterRadixItem(session);
+      if (m_answers.chosen && m_answers.chosen->text.find("Modify Memory at") != std::string::npos &&
+          m_answers.boxes.size() == boxes && !m_followsAtOnce)
+        m_judge.MemoryModifiedJudged(m_frame, given);
       if (m_answers.chosen)
         RanRecord::Line({"item", m_state, name.substr(4), std::to_string(m_answers.chosen->id), step});
     } else if (name.rfind("key:", 0) == 0) {
@@ -700,7 +648,7 @@ class CommandWalk {
       DebugSession& s = m_frame->Debugger()->Session();
       const auto& lines = m_frame->Output()->BuildPane()->Model().Lines();
       std::fprintf(stderr, "walk: %s -> session %d, running %d, pc %x, arrow %s, asked %s, status '%s', build '%s'\n",
-                   step.c_str(), s.SessionActive(), s.TargetExecuting(), unsigned(s.Record()->pc), ArrowPlace().c_str(),
+                   step.c_str(), s.SessionActive(), s.TargetExecuting(), unsigned(s.Record()->pc), ArrowPlace(*m_frame).c_str(),
                    ::testing::PrintToString(m_answers.asked).c_str(),
                    m_frame->Status()->GetWindowText().c_str(), lines.empty() ? "" : lines.back().c_str());
     }
@@ -723,10 +671,10 @@ class CommandWalk {
     std::set<std::string> listed;
     // A header changed and saved before a build, before the menus' sheets
     // give the project options its compiler refuses.
-    if (!FollowAMessage() || !HeaderChangedThenBuilt() || !SweepMenus(&listed)) return false;
+    if (!FollowAMessage() || !HeaderChangedThenBuilt() || !ChooseAnotherTarget() || !SweepMenus(&listed)) return false;
     // In the state as it was given, before the commands change the
     // project's options (Insert/Remove Breakpoint needs debug information).
-    if (!SavedAsThenMarked()) return false;
+    if (!SavedAsThenMarked() || !KillAllAfterABreakpoint()) return false;
     int windows = 0;
     for (CommandId id : WalkCommands()) {
       ++counts.asked;
@@ -776,114 +724,13 @@ class CommandWalk {
     if (!GivenOnceEnabled()) return false;
     return CloseAChangedText() && RenameTheGroup() && RemoveTheSelected();
   }
-  // Outside a debug session, where the project's C files include a header of its folder that not all of them include
-  // (walk_header_build.h): the project built to its end, the header
-  // changed and saved, the project built again, and what compiled judged;
-  // the editor that was in front brought back.
-  bool HeaderChangedThenBuilt() {
-    const ProjectRec* p = m_app->Project();
-    if (FrameHeld() || !m_frame->isVisible() || !p || p->folder.str() != m_answers.folder() ||
-        m_frame->Debugger()->Session().SessionActive() || Held() || !m_frame->QueryCommand(cmd::kBuildTarget).enabled)
-      return true;
-    const std::string header = HeaderToChange(*p, ProjectIncludes(*p, SameFileIgnoringCase), m_seed);
-    if (header.empty()) return true;
-    if (!SweepRun(std::to_string(cmd::kBuildTarget))) return false;
-    // A build that failed (a control the sweep typed that the compiler
-    // refuses) leaves its files to compile again whatever the header.
-    const std::vector<std::string> built = LastBuildLines(m_frame->Output()->BuildPane()->Model().Lines());
-    if (built.empty() || built.back().find(" 0 Error(s)") == std::string::npos) return true;
-    const std::string front = m_frame->Editors().Active() ? FileName(m_frame->Editors().ActivePath()) : std::string();
-    if (!SweepRun("open:" + header) || !ChangeTheTextInFront() || !SweepRun(std::to_string(cmd::kFileSave)) ||
-        !SweepRun(std::to_string(cmd::kBuildTarget)) || !SweepRun("compiled:" + header))
-      return false;
-    return front.empty() || !Showing(m_answers.folder() + front) || SweepRun("front:" + front);
-  }
-  // Components opened, the group on row `pick` (modulo the rows) renamed
-  // on its row as a user types a name there, then OK: judged against the
-  // rows the page listed and the name typed.
-  std::string RenameAGroup(unsigned pick, const std::string& step) {
-    if (!m_frame->QueryCommand(32704).enabled) return {};
-    std::vector<std::string> listed;
-    int row = -1;
-    const std::string typed = "Walk Group " + std::to_string(pick % 1000);
-    m_answers.beforeAccept = [&](QDialog& d) {
-      ComponentsPage* page = nullptr;
-      for (QWidget* w : d.findChildren<QWidget*>())
-        if (auto* c = dynamic_cast<ComponentsPage*>(w)) page = c;
-      if (!page || row >= 0 || page->Groups()->GetItemCount() == 0) return;
-      ComponentListEditor* groups = page->Groups();
-      for (int i = 0; i < groups->GetItemCount(); ++i) listed.push_back(groups->GetText(i));
-      row = int(pick % listed.size());
-      groups->SetCurSel(row);
-      groups->StartEditing(0);
-      groups->AcceptEdit(typed);
-    };
-    const size_t boxes = m_answers.boxes.size();
-    Execute(32704, step);
-    m_answers.beforeAccept = nullptr;
-    // (A message refused the name, or a window stayed: nothing applied.)
-    if (row < 0 || m_answers.boxes.size() > boxes || !m_app->Project()) return {};
-    std::vector<std::string> after;
-    for (const GroupRec* g = m_app->Project()->firstGroup; g; g = g->next)
-      if (!(g->flags & kGroupDeleted)) after.push_back(g->name.str());
-    return JudgeGroupRenamed(listed, row, typed, after);
-  }
-  // At the sweep's end, where the project has groups: a group renamed.
-  bool RenameTheGroup() {
-    if (FrameHeld() || !m_frame->isVisible() || !m_app->Project() || !m_app->Project()->firstGroup ||
-        !m_frame->QueryCommand(32704).enabled)
-      return true;
-    return SweepRun("rename-group:" + std::to_string(m_seed));
-  }
-  // A message of the build page that names a file of the folder and a line
-  // inside it, double-clicked (the first such, from the seed's end of the
-  // page), in the state as it was given (the sweep's builds and tools fill
-  // the page anew): the editor in front then shows that file, the caret on
-  // its line.
-  bool FollowAMessage() {
-    COutWin* out = m_frame->Output();
-    if (FrameHeld() || !m_frame->isVisible() || !out) return true;
-    const std::vector<std::string>& lines = out->BuildPane()->Model().Lines();
-    const ProjectRec* p = m_app->Project();
-    const std::string folder = p ? p->folder.str() : m_answers.folder();
-    if (Tracing()) std::fprintf(stderr, "walk: the build page's %zu lines, the last '%s'\n", lines.size(),
-                                lines.empty() ? "" : lines.back().c_str());
-    for (size_t k = 0; k < lines.size(); ++k) {
-      const size_t at = (m_seed % 2 ? lines.size() - 1 - k : k);
-      std::string file;
-      long line = 0;
-      if (!MessagePlace(lines[at], &file, &line)) continue;
-      std::replace(file.begin(), file.end(), '\\', '/');
-      std::ifstream in(SameFileIgnoringCase(file.rfind('/', 0) == 0 ? file : folder + file), std::ios::binary);
-      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      if (in && line <= long(std::count(text.begin(), text.end(), '\n')) + 1)
-        return SweepRun("message:" + std::to_string(at));
-    }
-    return true;
-  }
-  // The build page's line `index` brought into view and double-clicked;
-  // judged against the place its text names, as the walk reads it.
-  std::string FollowMessage(int index) {
-    COutWin* out = m_frame->Output();
-    if (!out || !out->isVisible()) return {};
-    out->SelectPage(COutWin::kBuildPage);
-    COutView* page = out->BuildPane();
-    if (index < 0 || index >= int(page->Model().Lines().size())) return "the build page has no line " + std::to_string(index);
-    const std::string message = page->Model().Lines()[size_t(index)];
-    page->Model().SetTopIndex(index);
-    page->update();
-    QApplication::processEvents();
-    int y = 0;
-    while (y < page->height() && page->Model().HitTest(y) != index) ++y;
-    if (y == page->height()) return "the build page shows no line " + std::to_string(index) + " '" + message + "'";
-    AsAnEvent([&] { QTest::mouseDClick(page, Qt::LeftButton, {}, QPoint(10, y)); });
-    EditorView* view = m_frame->Editors().Active();
-    if (Tracing())
-      std::fprintf(stderr, "walk: the message '%s' followed to '%s', line %d\n", message.c_str(),
-                   view ? m_frame->Editors().ActivePath().c_str() : "", view ? view->Engine().State().nCaretLine : 0);
-    return JudgeMessageFollowed(message, view ? m_frame->Editors().ActivePath() : std::string(),
-                                view ? long(view->Engine().State().nCaretLine) : 0L);
-  }
+  // The roads the sweep walks for a judged outcome (walk_judged_roads.h):
+  // a header changed then built, a group renamed, a message followed.
+  bool HeaderChangedThenBuilt();
+  std::string RenameAGroup(unsigned pick, const std::string& step);
+  bool RenameTheGroup();
+  bool FollowAMessage();
+  std::string FollowMessage(int index);
   // The commands of the sweep it met greyed (a build or a search the
   // commands before started still ran; the selection was gone) and that are
   // enabled now: given once more with Cancel and with their defaults, so
@@ -900,60 +747,14 @@ class CommandWalk {
     }
     return true;
   }
-  // Remove Item, held back from the sweep's commands (it takes the row
-  // selected out of the project), given at its end on the row the state
-  // selected: with Cancel, then with its OK.
-  bool RemoveTheSelected() {
-    if (!m_selected.empty() && m_app->Project() && Bars().ItemWithText(m_selected) && !Run("select:" + m_selected))
-      return false;
-    if (Tracing() && m_app->Project())
-      std::fprintf(stderr, "walk: Remove Item %s with '%s' selected (kind %d), the project's flags %x\n",
-                   m_frame->QueryCommand(cmd::kRemoveItem).enabled ? "offered" : "greyed", m_selected.c_str(),
-                   m_app->m_pSelItem ? int(m_app->m_pSelItem->kind) : -1, unsigned(m_app->Project()->flags));
-    for (const char* answer : {"/c", ""})
-      if (m_frame->isVisible() && m_frame->QueryCommand(cmd::kRemoveItem).enabled &&
-          !SweepRun(std::to_string(cmd::kRemoveItem) + answer))
-        return false;
-    return true;
-  }
-  // Outside a debug session, the project's text in front (where a
-  // breakpoint can be set in it) changed and saved under a new name (Save As: the walk
-  // names a file no file of the project has), then Insert/Remove
-  // Breakpoint on the caret's line, which the judge expects not offered
-  // there; the text is closed and its project file opened again, so that
-  // the state keeps its editor.
-  bool SavedAsThenMarked() {
-    const std::string folder = m_answers.folder();
-    EditorDocument* doc = m_frame->Editors().ActiveDocument();
-    const std::string path = doc ? doc->Path() : std::string();
-    if (FrameHeld() || !doc || m_frame->Debugger()->Session().SessionActive() || path.rfind(folder, 0) != 0 ||
-        !std::filesystem::exists(path) || !m_frame->QueryCommand(35012).enabled ||
-        !m_frame->QueryCommand(57604).enabled)
-      return true;
-    // A changed text, so that the file named must come to hold what the
-    // old one does not.
-    if (!ChangeTheTextInFront() || !SweepRun("57604")) return false;
-    EditorDocument* renamed = m_frame->Editors().ActiveDocument();
-    if (!m_frame->isVisible() || !renamed || renamed->Path() == path) return true;
-    if (!SweepRun("35012")) return false;
-    if (!m_frame->isVisible()) return true;
-    if (m_frame->QueryCommand(57602).enabled && !SweepRun("57602")) return false;
-    if (Showing(path) || !m_frame->isVisible()) return true;
-    return SweepRun("open:" + path.substr(folder.size()));
-  }
-  // The text in front changed (a line added at its end, which moves no
-  // breakpoint's line), then closed with Yes to "Save changes to ...?"
-  // (its file must then hold it byte for byte), and opened again, so that
-  // the state keeps its editor. Where the save is refused (a read-only
-  // folder) the text stays open, changed.
-  bool CloseAChangedText() {
-    EditorDocument* doc = m_frame->Editors().ActiveDocument();
-    const std::string path = doc ? doc->Path() : std::string(), folder = m_answers.folder();
-    if (FrameHeld() || !doc || path.rfind(folder, 0) != 0 || !std::filesystem::exists(path)) return true;
-    if (!ChangeTheTextInFront() || !m_frame->QueryCommand(57602).enabled || !SweepRun("57602")) return false;
-    if (Showing(path) || !m_frame->isVisible()) return true;
-    return SweepRun("open:" + path.substr(folder.size()));
-  }
+  // Remove Item on the row selected, another target chosen, a breakpoint
+  // then Kill All, Save As then a breakpoint, a changed text closed
+  // (walk_judged_roads.h).
+  bool ChooseAnotherTarget();
+  bool KillAllAfterABreakpoint();
+  bool RemoveTheSelected();
+  bool SavedAsThenMarked();
+  bool CloseAChangedText();
   // The text in front changed as a user changes it: a line added at its
   // end (no breakpoint's line moves), the caret then put back on its line
   // (the commands after it act there). False only where a step failed.
@@ -1480,6 +1281,7 @@ class CommandWalk {
     for (const char* settings : {"settings.ini", "root/settings.ini"}) own.push_back(m_answers.folder() + settings);
     m_judge.SavesJudged(m_frame, boxes, answers, own);
     m_judge.FoundInFilesJudged(m_frame, heldCompilerRuns && heldCompilerRuns());
+    m_judge.AllKilledJudged(m_frame, m_app->Project() ? m_app->Project()->curTarget : nullptr);
     return Holds(m_judge.Take());
   }
   bool TypedTextsStored() { return GivenKept(m_given.TypedTextsStored(m_frame, m_app, m_answers)); }
@@ -1490,140 +1292,19 @@ class CommandWalk {
   // The checks of what the road gave (typed texts, defined breakpoints).
   bool GivenKept(const std::string& why) { return Holds(why); }
 
-  // The target's stored breakpoints, watch rows and memory pages as an
-  // options file text holds them (the program's own, or one it wrote).
-  static std::string DebugListLines(const std::string& optionsText) {
-    std::istringstream options(optionsText);
-    std::string out;
-    for (std::string line; std::getline(options, line);)
-      for (const char* key : {"OPTBB ", "OPTWA ", "OPTMM "})
-        if (line.find(key) != std::string::npos) out += line + "\n";
-    return out;
-  }
-  std::string StoredBreakpoints() {
-    ProjectRec* p = m_app->Project();
-    return p ? DebugListLines(BuildOptionsFileText(*p)) : std::string();
-  }
-  // The watch rows and memory pages as the windows show them, and as the
-  // target keeps them: the same text for the same rows.
-  std::string ShownRows() {
-    std::string out;
-    DebugBarWindow* bar = nullptr;
-    for (QWidget* w : QApplication::allWidgets())
-      if (auto* b = dynamic_cast<DebugBarWindow*>(w)) bar = b;
-    for (int list = 0; bar && list < 2; ++list)
-      for (const std::string& e : bar->Watch(list + 1)->Model().Expressions())
-        out += "watch " + std::to_string(list + 1) + " (" + e + ")\n";
-    if (MemoryWindow* memory = m_frame->Debugger()->Windows().Memory())
-      for (int n = 0; n < 4; ++n)
-        if (const std::string text = memory->Page(n)->SavedText(); !text.empty())
-          out += "memory " + std::to_string(n + 1) + " " + std::to_string(memory->Page(n)->SavedFormat()) + " (" +
-                 text + ")\n";
-    return out;
-  }
-  std::string KeptRows(bool withMemory) {
-    std::string out;
-    ProjectRec* p = m_app->Project();
-    const TargetRec* t = p ? p->curTarget : nullptr;
-    for (int list = 0; t && list < 2; ++list)
-      for (const WatchRec* r = t->watches[list]; r; r = r->next)
-        out += "watch " + std::to_string(list + 1) + " (" + r->expression.str() + ")\n";
-    for (int n = 0; t && withMemory && n < 4; ++n)
-      for (const MemWindowRec* r = t->memWindows[n]; r; r = r->next)
-        out += "memory " + std::to_string(n + 1) + " " + std::to_string(r->value) + " (" + r->expression.str() + ")\n";
-    return out;
-  }
-  // A session ended (when one runs), then started and ended twice: the
-  // breakpoints, watch rows and memory pages stored after the second equal
-  // those after the first. The first may move a breakpoint from a line
-  // without code to the next line with code, where the driver sets it;
-  // from then on nothing changes (a pass count that ran down, a condition
-  // or command lost, a watch row dropped, would). The rows the windows
-  // showed are those the session's end keeps, and Save All writes what is
-  // kept.
-  bool SessionAgainKeepsBreakpoints() {
-    DebugSession& s = m_frame->Debugger()->Session();
-    if (s.SessionActive()) {
-      const bool memory = m_frame->Debugger()->Windows().Memory() != nullptr;
-      const std::string shown = ShownRows();
-      if (!EndSession()) return false;
-      // An Exit asked while the target ran closes the program once the
-      // target stops (as the program said): the rows go into the files the
-      // close writes, and are compared when the program starts again.
-      if (!m_frame->isVisible()) {
-        m_rowsAtClose = {shown, memory};
-        return true;
-      }
-      if (const std::string kept = KeptRows(memory); kept != shown &&
-          !GivenKept("the session's end did not keep the rows its windows showed: " +
-                     FirstDifference(shown, kept, "shown", "kept")))
-        return false;
-      if (!SaveAllWritesTheLists() || !KeptAsDefined("after the session's end and Save All")) return false;
-    }
-    std::string stored[2];
-    for (std::string& after : stored) {
-      bool started = false;
-      if (!StartAndEndSession(&started)) return false;
-      if (!started) return true;  // refused (nothing built): nothing to compare
-      if (!KeptAsDefined("after a session started and ended again")) return false;
-      after = StoredBreakpoints();
-    }
-    if (Tracing()) std::fprintf(stderr, "walk: stored breakpoints:\n%sthen:\n%s", stored[0].c_str(), stored[1].c_str());
-    if (stored[1] != stored[0])
-      return Fail("a session's start and end changed the stored breakpoints, watch rows or memory pages: " +
-                  FirstDifference(stored[0], stored[1], "after one session", "after the next"));
-    return SaveAllWritesTheLists();
-  }
+  // The breakpoints, watch rows and memory pages kept over a session's end
+  // and start again (walk_sessions_again.h).
+  std::string StoredBreakpoints();
+  std::string ShownRows();
+  std::string KeptRows(bool withMemory);
+  bool SessionAgainKeepsBreakpoints();
   // The breakpoints kept are those the road defined (where a session's end
   // keeps them).
   bool KeptAsDefined(const std::string& when) { return GivenKept(m_given.KeptAsDefined(m_frame, m_app, when)); }
-  // File > Save All: the options file on disk holds the lists as kept.
-  bool SaveAllWritesTheLists() {
-    ProjectRec* p = m_app->Project();
-    if (!p || !m_frame->QueryCommand(cmd::kSaveAll).enabled) return true;
-    m_frame->ExecuteCommand(cmd::kSaveAll);
-    if (!WaitFor([&] { return SessionIdle(); })) return Fail("Save All did not end");
-    p = m_app->Project();
-    if (!p) return true;
-    const std::string kept = StoredBreakpoints();
-    const std::string opt = ProjectSiblingPath(*p, "Opt");
-    const std::string written = DebugListLines(SavedOrKept(opt, UntouchedFiles::Read(opt), BuildOptionsFileText(*p)));
-    if (written != kept)
-      return Fail("Save All did not write the breakpoints, watch rows and memory pages kept: " +
-                  FirstDifference(kept, written, "kept", "written"));
-    return true;
-  }
-  bool SessionIdle() {
-    DebugSession& s = m_frame->Debugger()->Session();
-    return !s.DriverBusy() && !m_app->HasState(kStateBusy) && !QApplication::activeModalWidget();
-  }
-  bool EndSession() {
-    DebugSession& s = m_frame->Debugger()->Session();
-    if (s.TargetExecuting()) Execute(32797, "bp-session");
-    if (!WaitFor([&] { return SessionIdle() && !s.TargetExecuting(); })) return Fail("the target did not stop");
-    Execute(cmd::kDebugStartStop, "bp-session");
-    if (!WaitFor([&] { return SessionIdle() && !s.SessionActive(); })) return Fail("the session did not end");
-    return true;
-  }
-  // Started (stopped at main, at the reset address where the options ask
-  // no run to main, or running where they ask a run) and ended; or refused,
-  // with a message or with no more than a beep (neither a driver at work
-  // nor a session: the wait's bound only decides whether anything is
-  // compared, never whether the step fails).
-  bool StartAndEndSession(bool* started) {
-    DebugSession& s = m_frame->Debugger()->Session();
-    *started = false;
-    if (!m_frame->QueryCommand(cmd::kDebugStartStop).enabled) return true;
-    const size_t said = m_answers.boxes.size();
-    Execute(cmd::kDebugStartStop, "bp-session");
-    if (!WaitFor([&] { return s.DriverBusy() || s.SessionActive() || m_answers.boxes.size() > said; }, 5000))
-      return true;
-    if (!WaitFor([&] { return SessionIdle() && (s.SessionActive() || m_answers.boxes.size() > said); }))
-      return Fail("the session's start did not end");
-    if (!s.SessionActive()) return true;
-    *started = true;
-    return EndSession();
-  }
+  bool SaveAllWritesTheLists();
+  bool SessionIdle();
+  bool EndSession();
+  bool StartAndEndSession(bool* started);
 
   // The message boxes of the step (and of the steps it followed at once):
   // recorded, and one that says something failed is a fault unless the
@@ -1659,100 +1340,14 @@ class CommandWalk {
       out += doc->Path() + ":" + std::to_string(std::hash<std::string>()(doc->Text().GetText())) + "\n";
     return out;
   }
-  // "Cannot open project file '<name>.pm2'", or "'<name>.Opt' is damaged",
-  // where the road opened that project's file or its options file as a
-  // text: the user's editing (a paste, a line cut) may have left them
-  // unreadable, and the refusal is the right answer.
-  bool ProjectEditedAsText(const std::string& text) {
-    const bool refused = text.rfind("Cannot open project file '", 0) == 0 ||
-                         (text.rfind("'", 0) == 0 && text.find("' is damaged") != std::string::npos);
-    const size_t from = text.find('\''), end = from == std::string::npos ? from : text.find('\'', from + 1);
-    if (!refused || end == std::string::npos) return false;
-    const std::string file = text.substr(from + 1, end - from - 1);
-    const size_t dot = file.find_last_of('.');
-    if (dot == std::string::npos) return false;
-    for (EditorDocument* doc : m_frame->Editors().Documents().Documents()) m_asText.insert(SameFile(doc->Path()));
-    for (const char* ext : {".pm2", ".Opt", ".PM2", ".opt"})
-      if (m_asText.count(SameFile(file.substr(0, dot) + ext))) return true;
-    return false;
-  }
-
-  // The open project against the records in memory: they read back as
-  // they are (the read-back program). The project's files on disk, as the
-  // program read them at open and as its own save wrote them, read back
-  // as they are too, so a reader that damages a field shows at once. The
-  // project files of a project not open (any more) keep their bytes.
-  bool ProjectMatches() {
-    ProjectRec* p = m_app->Project();
-    std::vector<std::string> files;
-    if (p) files = {ProjectSiblingPath(*p, "Pm2"), ProjectSiblingPath(*p, "Opt")};
-    // Each project open at some point of the step (or of the steps it
-    // followed at once) may have been saved.
-    for (const std::string& f : m_projectFiles) m_files.Watch(f);
-    for (const std::string& f : m_openedFiles) m_files.Watch(f);
-    m_openedFiles.clear();
-    for (const std::string& f : files) m_files.Watch(f);
-    if (!p) {
-      m_projectFiles.clear();
-      m_projectTexts.clear();
-      return true;
-    }
-    const std::string trip = ProjectRoundTrip(*p);
-    if (!trip.empty()) return Fail(trip);
-    const std::vector<std::string> texts = {UntouchedFiles::Read(files[0]), UntouchedFiles::Read(files[1])};
-    const bool opened = files != m_projectFiles;
-    // A project file the road opened as a text (a file dialog's first
-    // file) holds what the user's editing left there once its editor saved
-    // it (its first line cut, say): no longer the program's to read back.
-    for (EditorDocument* doc : m_frame->Editors().Documents().Documents()) m_asText.insert(SameFile(doc->Path()));
-    const bool editedAsText = m_asText.count(SameFile(files[0])) || m_asText.count(SameFile(files[1]));
-    if (texts[0] != "<missing>" && (opened || texts != m_projectTexts) && !editedAsText) {
-      const std::string disk = ReadBack(files[0], texts[0], texts[1] == "<missing>" ? "" : texts[1]);
-      if (!disk.empty())
-        return Fail("'" + files[0] + "' " + (opened ? "as the program read it at open" : "as the program's save wrote it") +
-                    ": " + disk);
-    }
-    m_projectFiles = files;
-    m_projectTexts = texts;
-    return true;
-  }
+  // The open project against its files and the records in memory
+  // (walk_project_matches.h).
+  bool ProjectEditedAsText(const std::string& text);
+  bool ProjectMatches();
 
  public:
-  // At the start, before any step: the project the program opened
-  // compares equal with its files.
-  // The editor windows the project reopens take the places the frame
-  // gives them now (a window that fills the area fills the area of this
-  // start, one of them is the active one), and their records follow at
-  // once: the windows' states are left out.
-  bool StartMatches() {
-    ProjectRec* p = m_app->Project();
-    if (!p) return true;
-    const std::string names[] = {ProjectSiblingPath(*p, "Pm2"), ProjectSiblingPath(*p, "Opt")};
-    const std::string memory[] = {WithoutWindowPlaces(BuildProjectFileText(*p)),
-                                  WithoutWindowPlaces(BuildOptionsFileText(*p))};
-    for (int i = 0; i < 2; ++i)
-      if (const std::string read = UntouchedFiles::Read(names[i]), disk = WithoutWindowPlaces(read);
-          read != "<missing>" && disk != memory[i])
-        return Fail("'" + names[i] + "' as the program read it at open differs from the project in memory: " +
-                    FirstDifference(disk, memory[i], "in the file", "in memory"));
-    return ProjectMatches();
-  }
-  // The text with its editor-window lines (a project file's "OPTFFF", an
-  // other file's "ExtF") cut to the file they name: the window's state
-  // (open, active, caret, top line, place) goes.
-  static std::string WithoutWindowPlaces(const std::string& text) {
-    std::istringstream in(text);
-    std::string out;
-    for (std::string line; std::getline(in, line);) {
-      const size_t key = line.find_first_not_of(' ');
-      const size_t names = line.find('<'), end = line.rfind('>');
-      if (key != std::string::npos && (line.compare(key, 7, "OPTFFF ") == 0 || line.compare(key, 5, "ExtF ") == 0) &&
-          names != std::string::npos && end != std::string::npos && names < end)
-        line = line.substr(0, line.find(' ', key)) + " " + line.substr(names, end + 1 - names);
-      out += line + "\n";
-    }
-    return out;
-  }
+  // At the start, before any step (walk_project_matches.h).
+  bool StartMatches();
 
  private:
   // The item the road selected in the project window selected again where
@@ -1766,37 +1361,6 @@ class CommandWalk {
   WalkProjectWindow Bars() const { return {m_frame, m_app}; }
   WalkMenus Menus() { return {m_frame, m_app, m_answers, m_selected, m_state, counts.menus}; }
   bool MenuOpened(const std::string& target) { return Holds(Menus().NotOpened(target)); }
-  bool ArrowShown() const {
-    for (EditorDocument* doc : m_frame->Editors().Documents().Documents())
-      if (EditorView* v = m_frame->Editors().ViewOf(doc); v && v->Margin().PcLine() != 0) return true;
-    return false;
-  }
-  std::string StatusPc() const {
-    SECStatusBar* bar = m_frame->Status();
-    return bar->GetPaneText(bar->CommandToIndex(123));
-  }
-  static std::string PcText(uint32_t pc) {
-    char text[32];
-    std::snprintf(text, sizeof text, "PC: 0x%08X", unsigned(pc));
-    return text;
-  }
-  // Where the editors show the arrow ("" nowhere), for the trace.
-  std::string ArrowPlace() const {
-    std::string place;
-    for (EditorDocument* doc : m_frame->Editors().Documents().Documents())
-      if (EditorView* v = m_frame->Editors().ViewOf(doc); v && v->Margin().PcLine() != 0)
-        place += (place.empty() ? "" : ",") + std::filesystem::path(doc->Path()).filename().string() + ":" +
-                 std::to_string(v->Margin().PcLine());
-    return place;
-  }
-  bool PcCodeShown() const {
-    DisassemblyView* v = m_frame->Debugger()->Windows().Disassembly();
-    if (!v || !v->isVisible()) return false;
-    const DisasmCache& c = v->Cache();
-    for (int i = 0; i < std::min(c.Size(), c.Visible()); ++i)
-      if (c.Line(i).kind == kDisasmCode && (c.Line(i).state & kDisasmPc)) return true;
-    return false;
-  }
 
 
   CMainFrame* m_frame;
@@ -1827,3 +1391,8 @@ class CommandWalk {
 };
 
 }  // namespace pm2::test
+
+// The walk's members that make a concept of their own, defined beside it.
+#include "walk_judged_roads.h"
+#include "walk_project_matches.h"
+#include "walk_sessions_again.h"

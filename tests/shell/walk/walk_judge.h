@@ -6,7 +6,9 @@
 // asked for against the rows shown, the line typed into Go to Line
 // against the caret, the matches of the editor's text against what Find
 // Next, Replace and Replace All did with them, the caret's line against
-// the marks a bookmark or breakpoint toggled (walk_text_outcomes.h).
+// the marks a bookmark or breakpoint toggled (walk_text_outcomes.h);
+// Kill All Breakpoints against no breakpoint left anywhere, Modify Memory
+// against the bytes typed read back from the target at the address typed.
 #pragma once
 
 #include <QAbstractButton>
@@ -33,15 +35,18 @@
 #include <vector>
 
 #include "debugger/dialogs/breakpoints_check_list.h"
+#include "debugger/model/memory_format.h"
 #include "debugger/session/debug_session.h"
 #include "debugger/ui/debug_commands.h"
 #include "debugger/windows/debug_bar_window.h"
+#include "debugger/windows/memory_window.h"
 #include "debugger/windows/watch_window.h"
 #include "driver_abi/debug_records.h"
 #include "editor/engine/edit_commands.h"
 #include "editor/ide/editor_view.h"
 #include "editor/ide/find_dialog.h"
 #include "editor/text/edit_line.h"
+#include "project/files/debug_lists.h"
 #include "project/model/project_records.h"
 #include "shell/frame/frame_fixture.h"
 #include "shell/frame/tool_commands.h"
@@ -72,6 +77,7 @@ class WalkJudge {
     m_held.clear();
     m_ran.clear();
     m_steps = 0;
+    m_killAsked = false;
     std::set<const EditorDocument*> typed;
     for (EditorDocument* doc : frame->Editors().Documents().Documents()) {
       // (A new text's path is its title, "Text1": it has no file yet.)
@@ -195,6 +201,8 @@ class WalkJudge {
         m_savedAs.count(SameFile(view->Document().Path())) && !NamedByTheProject(view->Document().Path()))
       Note(std::string(id == 35012 ? "Insert/Remove" : "Enable/Disable") + " Breakpoint is offered for '" +
            view->Document().Path() + "', saved under a name no file of the project has");
+    // Kill All: whether a session ran then, and its target stood still.
+    m_killIn = {session, session && !frame->Debugger()->Session().TargetExecuting()};
     m_removed = -1;
     // Remove Item: the rows as the user sees them, and the one selected.
     if (id == cmd::kRemoveItem && frame->QueryCommand(id).enabled) {
@@ -218,6 +226,7 @@ class WalkJudge {
   // and not confirmed took none.
   void AfterCommand(bool ran, bool refused, bool confirmed) {
     if (ran && m_command.enabled) m_ran.push_back(m_command);
+    if (ran && m_command.enabled && m_command.id == 35016 && !refused) m_killAsked = true;
     if (const int row = std::exchange(m_removed, -1); row >= 0 && ran && m_project) {
       std::vector<std::string> after;
       ProjectRows(m_project, &after);
@@ -237,6 +246,65 @@ class WalkJudge {
       Note("Enable/Disable Breakpoint on line " + std::to_string(m_markLine) +
            " changed which lines have a breakpoint");
     m_markView = nullptr;
+  }
+
+  // ---- Kill All Breakpoints ----
+  // After the step and its checks, where the step was Kill All alone: no
+  // breakpoint is left, whatever the program says it did. Outside a
+  // session none is stored for `target` or marked in a margin; in one
+  // standing still the driver keeps none.
+  void AllKilledJudged(CMainFrame* frame, const TargetRec* target) {
+    if (!std::exchange(m_killAsked, false) || m_steps != 1 || m_ran.size() != 1) return;
+    DebugSession& s = frame->Debugger()->Session();
+    // (Given while the target ran, or across a session's start or end: not
+    // judged.)
+    if (s.SessionActive() != m_killIn.first || (m_killIn.first && !m_killIn.second)) return;
+    std::vector<std::string> left;
+    if (s.SessionActive()) {
+      DebugInterface* r = s.Record();
+      if (s.TargetExecuting() || s.DriverBusy() || !r || !r->DbgBreakpointList) return;
+      auto* bp = reinterpret_cast<DbgBreakpointRecord*>(r->DbgBreakpointList(kDbgBpListHead, 0, 0, nullptr));
+      for (int n = 0; bp && n < 1000; bp = bp->next, ++n)
+        left.push_back("the driver's at " + std::string(bp->expression ? bp->expression : "an address"));
+    } else {
+      for (const BreakpointRec* b = target ? target->breakpoints : nullptr; b; b = b->next)
+        if (!(b->flags & kBreakFlag4)) left.push_back("one stored at '" + b->text1.str() + "'");
+      for (EditorDocument* doc : frame->Editors().Documents().Documents())
+        if (EditorView* view = frame->Editors().ViewOf(doc))
+          for (long line : Marked(*view, kLineBreakSet))
+            left.push_back("a mark on line " + std::to_string(line) + " of '" + doc->Path() + "'");
+    }
+    if (WalkTracing()) std::fprintf(stderr, "walk: Kill All Breakpoints judged, %zu left\n", left.size());
+    Note(JudgeAllKilled(left));
+  }
+
+  // ---- Modify Memory ----
+  // The address the walk typed into Memory #n's address bar.
+  void MemoryAddressTyped(int n, const std::string& text) { m_memoryTyped[n] = text; }
+  // Modify Memory at the first value of the page shown (the address typed
+  // there), given `typed`, where the target stands and the page shows
+  // bytes: the bytes typed read back there from the target.
+  void MemoryModifiedJudged(CMainFrame* frame, const std::string& typed) {
+    DebugSession& s = frame->Debugger()->Session();
+    DebugInterface* r = s.Record();
+    MemoryWindow* memory = frame->Debugger()->Windows().Memory();
+    if (!s.SessionActive() || s.TargetExecuting() || s.DriverBusy() || !r || !r->DbgEvalExpression ||
+        !r->DbgReadMemory || !memory)
+      return;
+    for (const auto& [n, expression] : m_memoryTyped) {
+      MemoryPage* page = memory->Page(n - 1);
+      const int format = page ? page->Look().format : -1;
+      const std::vector<uint8_t> bytes = TypedBytes(typed);
+      uint64_t address = 0;
+      if (!page || !page->isVisible() || (format != kMemUChar && format != kMemSChar) || bytes.empty() ||
+          r->DbgEvalExpression(1, expression.c_str(), &address) != 0)
+        continue;
+      // (A driver that does not answer the read at once, a gdb slower than
+      // the read waits, tells nothing: the walk does not wait for it.)
+      std::vector<uint8_t> back(bytes.size());
+      if (r->DbgReadMemory(address, uint32_t(back.size()), back.data()) != 0) continue;
+      Note(JudgeMemoryModified(expression, typed, bytes, back));
+    }
   }
 
   // ---- Find Next, Replace and Replace All ----
@@ -582,6 +650,9 @@ class WalkJudge {
   std::vector<Ran> m_ran;
   Ran m_command;
   int m_steps = 0;
+  std::map<int, std::string> m_memoryTyped;  // the address typed into each memory page, by its number
+  bool m_killAsked = false;  // Kill All Breakpoints ran enabled in the step, unrefused
+  std::pair<bool, bool> m_killIn;  // a session ran when it was given, and its target stood still
   std::string m_watchWord;
   int m_watchPage = 0;
   std::vector<std::string> m_watchBefore[2];

@@ -1,6 +1,7 @@
 // The walk's judges as they meet the program's windows: the Breakpoints
 // dialog's list is found by its class itself, never taken for another
-// scroll area of the window (whose rows the judge would then read past).
+// scroll area of the window (whose rows the judge would then read past);
+// the record of what the walk judged names each command judged.
 #include <gtest/gtest.h>
 
 #include <QDialog>
@@ -11,11 +12,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "debugger/dialogs/breakpoints_check_list.h"
+#include "debugger/windows/watch_window.h"
 #include "frame/frame_fixture.h"
 #include "walk_judge.h"
+#include "walk_ran_record.h"
 
 namespace pm2 {
 namespace {
@@ -61,6 +65,24 @@ TEST(WalkJudgeSaves, SaveAsIsJudgedWhereTheNewFileIsMissing) {
   EXPECT_TRUE(test::WalkJudge::SavedAsAnother("Text1", missing));
   EXPECT_FALSE(test::WalkJudge::SavedAsAnother(missing, missing));
   EXPECT_FALSE(test::WalkJudge::SavedAsAnother("/d/LED.c", "Text2"));
+}
+
+// The record walk_never_ran.sh reads counts a command judged through a
+// window's menu item (the watch window's radix) as judged.
+TEST(WalkRanRecord, CountsTheCommandsJudgedThroughMenuItems) {
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("pm2walkran_" + std::to_string(::getpid()))).string();
+  ::setenv("PM2_WALK_RAN", path.c_str(), 1);
+  test::RanRecord::Offered();
+  ::unsetenv("PM2_WALK_RAN");
+  std::set<std::string> judged;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("judged\t", 0) == 0) judged.insert(line.substr(7, line.find('\t', 7) - 7));
+  std::filesystem::remove(path);
+  for (int id : {WatchWindow::kCmdRadixHex, WatchWindow::kCmdRadixDecimal})
+    EXPECT_EQ(judged.count(std::to_string(id)), 1u) << id;
+  for (const test::CommandOutcome& o : test::CommandOutcomes()) EXPECT_EQ(judged.count(std::to_string(o.id)), 1u);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -55,8 +57,11 @@ inline const std::vector<CommandOutcome>& CommandOutcomes() {
               "and nothing else; no other line changes"},
       {35056, "Find in Files shows each line that holds the text typed, in every file of the folder that the "
               "types name (the last file too), and no other line"},
-      {32704, "a group renamed on its row and OK: the project's groups are those listed, that one under the name "
-              "typed"},
+      {32704, "a group renamed on its row and a new one typed into the empty last row, then OK: the project's "
+              "groups are those listed, that one under the name typed, the new one last under its name"},
+      {35016, "no breakpoint is left: none stored for the target, none marked in an editor's margin, none the "
+              "driver keeps in a session"},
+      {1088, "the target chosen in the Build toolbar's box is the project's current target"},
       {cmd::kBuildTarget, "after a header was changed and saved: the C files that include it compile again, and "
                           "no other"},
       {43013, "the workspace saved under the name given, opened again from the Window menu: the files that were "
@@ -66,16 +71,23 @@ inline const std::vector<CommandOutcome>& CommandOutcomes() {
   };
   return rows;
 }
-// The context-menu items judged, by the start of their text.
+// The context-menu items judged, by the start of their text, with the
+// offered command the item runs (0: one of the window's own, offered
+// nowhere else): the record counts that command as judged.
 struct ItemOutcome {
   const char* start;
+  CommandId id;
   const char* expected;
 };
 inline const std::vector<ItemOutcome>& ItemOutcomes() {
   static const std::vector<ItemOutcome> rows = {
-      {"Add \"", "the Watch row added names the word the editor's menu named, on the page chosen"},
-      {"Hexadecimal Display", "a watch row's number read again is the number it showed, written in hexadecimal"},
-      {"Decimal Display", "a watch row's number read again is the number it showed, written in decimal"},
+      {"Add \"", 0, "the Watch row added names the word the editor's menu named, on the page chosen"},
+      {"Hexadecimal Display", 35124,
+       "a watch row's number read again is the number it showed, written in hexadecimal"},
+      {"Decimal Display", 35125, "a watch row's number read again is the number it showed, written in decimal"},
+      {"Modify Memory at", 35090,
+       "in a session standing still, the bytes typed read back from the target at the address typed into the "
+       "memory page"},
   };
   return rows;
 }
@@ -279,18 +291,75 @@ inline std::string JudgeMessageFollowed(const std::string& message, const std::s
          " with the caret on line " + std::to_string(caretLine);
 }
 
-// Components given a group's new name on its row and OK: the project's
-// groups are those the page listed, that row's name the one typed.
+// Components given a group's new name on its row, and a new group's name
+// typed into the empty last row ("" none), then OK: the project's groups
+// are those the page listed, that row's name the one typed, the new group
+// last.
 inline std::string JudgeGroupRenamed(const std::vector<std::string>& listed, int row, const std::string& typed,
-                                     const std::vector<std::string>& after) {
+                                     const std::vector<std::string>& after, const std::string& added = {}) {
   if (row < 0 || row >= int(listed.size())) return {};
   std::vector<std::string> expected = listed;
   expected[size_t(row)] = typed;
+  if (!added.empty()) expected.push_back(added);
   if (after == expected) return {};
   std::string groups;
   for (const std::string& g : after) groups += (groups.empty() ? "'" : ", '") + g + "'";
-  return "the group '" + listed[size_t(row)] + "' renamed '" + typed + "' in Components and OK left the project's groups " +
-         (groups.empty() ? std::string("none") : groups);
+  return "the group '" + listed[size_t(row)] + "' renamed '" + typed + "'" +
+         (added.empty() ? std::string() : " and a group '" + added + "' added") +
+         " in Components and OK left the project's groups " + (groups.empty() ? std::string("none") : groups);
+}
+
+// Kill All Breakpoints given: the walk expects none left, whatever the
+// program says; `left` names each the program still keeps (stored for the
+// target, marked in a margin, kept by the driver).
+inline std::string JudgeAllKilled(const std::vector<std::string>& left) {
+  if (left.empty()) return {};
+  std::string names;
+  for (const std::string& b : left) names += (names.empty() ? "" : ", ") + b;
+  return "Kill All Breakpoints left " + std::to_string(left.size()) + " breakpoint(s): " + names;
+}
+
+// The bytes a value typed into Modify Memory's entry names where the page
+// shows bytes: each of its comma-separated numbers (in C's notation) one
+// byte; none where one reads as no byte.
+inline std::vector<uint8_t> TypedBytes(const std::string& typed) {
+  std::vector<uint8_t> out;
+  size_t at = 0;
+  while (at <= typed.size()) {
+    const size_t end = std::min(typed.find(',', at), typed.size());
+    std::string word = typed.substr(at, end - at);
+    word.erase(0, word.find_first_not_of(' '));
+    word.erase(word.find_last_not_of(' ') + 1);
+    char* stop = nullptr;
+    const long value = word.empty() ? -1 : std::strtol(word.c_str(), &stop, 0);
+    if (value < -128 || value > 255 || !stop || *stop) return {};
+    out.push_back(uint8_t(value));
+    at = end + 1;
+  }
+  return out;
+}
+// Modify Memory at the address typed (`at`, as typed), given `typed`: the
+// target's bytes read back there (none: not read) are those typed.
+inline std::string JudgeMemoryModified(const std::string& at, const std::string& typed,
+                                       const std::vector<uint8_t>& bytes, const std::vector<uint8_t>& readBack) {
+  if (readBack == bytes) return {};
+  std::string got;
+  for (uint8_t b : readBack) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%s0x%02X", got.empty() ? "" : " ", unsigned(b));
+    got += hex;
+  }
+  return "Modify Memory at '" + at + "' given '" + typed + "': the target reads back " +
+         (readBack.empty() ? std::string("nothing") : got) + " there";
+}
+
+// A target chosen in the Build toolbar's box among `offered` (the box's
+// rows as the user saw them): the project's current target is that one.
+inline std::string JudgeTargetChosen(const std::vector<std::string>& offered, const std::string& chosen,
+                                     const std::string& current) {
+  if (std::find(offered.begin(), offered.end(), chosen) == offered.end() || current == chosen) return {};
+  return "the target '" + chosen + "' chosen in the Build toolbar's box left '" + current +
+         "' the project's current target";
 }
 
 // The headers a source names in its `#include "..."` lines (not those in

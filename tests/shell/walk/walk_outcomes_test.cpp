@@ -576,23 +576,93 @@ const MessageRow kMessageRows[] = {
 INSTANTIATE_TEST_SUITE_P(Output, WalkMessageFollowedTest, ::testing::ValuesIn(kMessageRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Components: a group renamed on its row and OK.
+// Components: a group renamed on its row, a new one typed into the empty
+// last row ("" none), and OK.
 struct RenameRow {
   const char* name;
+  const char* added;
   std::vector<std::string> after;
   bool fault;
 };
 class WalkGroupRenamedTest : public ::testing::TestWithParam<RenameRow> {};
 TEST_P(WalkGroupRenamedTest, TheRowTypedIntoIsRenamed) {
-  const std::string why = JudgeGroupRenamed({"Startup", "Source", "Drivers"}, 1, "Walk Group 7", GetParam().after);
-  EXPECT_EQ(!why.empty(), GetParam().fault) << why;
+  const RenameRow& r = GetParam();
+  const std::string why = JudgeGroupRenamed({"Startup", "Source", "Drivers"}, 1, "Walk Group 7", r.after, r.added);
+  EXPECT_EQ(!why.empty(), r.fault) << why;
 }
 const RenameRow kRenameRows[] = {
-    {"Applied", {"Startup", "Walk Group 7", "Drivers"}, false},
-    {"DroppedAtOk", {"Startup", "Source", "Drivers"}, true},
-    {"AnotherRowRenamed", {"Startup", "Source", "Walk Group 7"}, true},
+    {"Applied", "", {"Startup", "Walk Group 7", "Drivers"}, false},
+    {"DroppedAtOk", "", {"Startup", "Source", "Drivers"}, true},
+    {"AnotherRowRenamed", "", {"Startup", "Source", "Walk Group 7"}, true},
+    {"NewGroupAddedLast", "New Group 7", {"Startup", "Walk Group 7", "Drivers", "New Group 7"}, false},
+    // The program's rows agree with its own copy: the name typed is the reference.
+    {"NewGroupsNameCut", "New Group 7", {"Startup", "Walk Group 7", "Drivers", "New Group "}, true},
+    {"NewGroupDropped", "New Group 7", {"Startup", "Walk Group 7", "Drivers"}, true},
+    {"NewGroupAddedTwice", "New Group 7", {"Startup", "Walk Group 7", "Drivers", "New Group 7", "New Group 7"}, true},
 };
 INSTANTIATE_TEST_SUITE_P(Components, WalkGroupRenamedTest, ::testing::ValuesIn(kRenameRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Kill All Breakpoints: the walk expects none left, whatever the program's
+// own list says it killed.
+TEST(WalkAllKilled, AnyBreakpointLeftIsAFault) {
+  EXPECT_EQ(JudgeAllKilled({}), "");
+  EXPECT_NE(JudgeAllKilled({"one stored at 'LED.c'"}).find("left 1 breakpoint"), std::string::npos);
+  EXPECT_NE(JudgeAllKilled({"a mark on line 13 of '/w/LED.c'", "the driver's at main"}).find("left 2"),
+            std::string::npos);
+}
+
+// Modify Memory at the address typed: the target's bytes read back there
+// are the ones typed, not what the memory page shows (a write a byte off
+// shows the value too, on the next column).
+struct MemoryRow {
+  const char* name;
+  const char* typed;
+  std::vector<uint8_t> readBack;
+  bool fault;
+};
+class WalkMemoryModifiedTest : public ::testing::TestWithParam<MemoryRow> {};
+TEST_P(WalkMemoryModifiedTest, TheBytesTypedReadBack) {
+  const MemoryRow& r = GetParam();
+  const std::string why = JudgeMemoryModified("&pattern_step", r.typed, TypedBytes(r.typed), r.readBack);
+  EXPECT_EQ(!why.empty(), r.fault) << why;
+}
+const MemoryRow kMemoryRows[] = {
+    {"Written", "0x5A", {0x5A}, false},
+    {"TwoWritten", "1, 0x2", {1, 2}, false},
+    {"WrittenAByteOff", "0x5A", {0x00}, true},
+    {"SecondLost", "1, 0x2", {1, 0}, true},
+    {"NotReadBack", "0x5A", {}, true},
+};
+INSTANTIATE_TEST_SUITE_P(Memory, WalkMemoryModifiedTest, ::testing::ValuesIn(kMemoryRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+TEST(WalkMemoryModified, OnlyBytesAreJudged) {
+  EXPECT_EQ(TypedBytes("0x5A, 7"), (std::vector<uint8_t>{0x5A, 7}));
+  EXPECT_TRUE(TypedBytes("0x100").empty());
+  EXPECT_TRUE(TypedBytes("counter").empty());
+  EXPECT_TRUE(TypedBytes("1,").empty());
+}
+
+// The Build toolbar's box: the target chosen there (not the row the box
+// shows, which the program sets itself) is the project's current target.
+struct TargetRow {
+  const char* name;
+  const char* chosen;
+  const char* current;
+  bool fault;
+};
+class WalkTargetChosenTest : public ::testing::TestWithParam<TargetRow> {};
+TEST_P(WalkTargetChosenTest, TheTargetChosenIsCurrent) {
+  const TargetRow& r = GetParam();
+  const std::string why = JudgeTargetChosen({"Simulator", "Board"}, r.chosen, r.current);
+  EXPECT_EQ(!why.empty(), r.fault) << why;
+}
+const TargetRow kTargetRows[] = {
+    {"Chosen", "Board", "Board", false},
+    {"TheRowAbove", "Board", "Simulator", true},
+    {"NoneOffered", "Flash", "Simulator", false},
+};
+INSTANTIATE_TEST_SUITE_P(Build, WalkTargetChosenTest, ::testing::ValuesIn(kTargetRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A header changed and saved, then Build: the C files that include it (as

@@ -117,7 +117,9 @@ struct WalkProjectWindow {
     return out;
   }
   // The target chosen in the box by the arrow keys (each target passed on
-  // the way is chosen in turn, as the keys choose it).
+  // the way is chosen in turn, as the keys choose it); false where the box
+  // offers none of that name. A box that does not stay where the keys took
+  // it is left so: what the choice did is judged after.
   bool ChooseTarget(const std::string& name) const {
     QComboBox* box = TargetBox();
     const int index = box ? box->findText(QString::fromStdString(name)) : -1;
@@ -126,7 +128,7 @@ struct WalkProjectWindow {
     while (TargetBox() == box && box->currentIndex() != index) {
       const int before = box->currentIndex();
       QTest::keyClick(box, box->currentIndex() < index ? Qt::Key_Down : Qt::Key_Up);
-      if (box->currentIndex() == before) return false;
+      if (box->currentIndex() == before) break;
     }
     return true;
   }

@@ -3,7 +3,8 @@
 // text) and every command and context-menu item the walk ran while it was
 // enabled are appended to the file, one line each, tab-separated:
 //   offered <id> <text>
-//   judged  <id> <the outcome a user expects>    (walk_outcomes.h)
+//   judged  <id> <the outcome a user expects>    (walk_outcomes.h: a command's,
+//                                                or a menu item's that runs it)
 //   ran     <state> <id> <step>
 //   item    <state> <window>:<text> <id of its command, 0 for none> <step>
 //   listed  <state> <window>:<text> <id>    (shown enabled in a menu)
@@ -54,6 +55,8 @@ class RanRecord {
     if (!On()) return;
     for (CommandId id : OfferedCommands()) Line({"offered", std::to_string(id), TextOf(id)});
     for (const CommandOutcome& o : CommandOutcomes()) Line({"judged", std::to_string(o.id), o.expected});
+    for (const ItemOutcome& o : ItemOutcomes())
+      if (o.id != 0) Line({"judged", std::to_string(o.id), o.expected});
   }
   static std::string TextOf(CommandId id) {
     std::vector<std::pair<std::string, const std::vector<MenuEntry>*>> todo;

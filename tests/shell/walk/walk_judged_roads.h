@@ -1,0 +1,226 @@
+// The roads the sweep walks to judge what a command did against what the
+// walk asked of it: a header changed and the project built again, a group
+// renamed in Components, a message of the build page followed, Remove Item
+// on the row selected, Save As then a breakpoint, a changed text closed.
+#pragma once
+
+#include "command_walk.h"
+
+namespace pm2::test {
+
+// Outside a debug session, where the project's C files include a header of its folder that not all of them include
+// (walk_header_build.h): the project built to its end, the header
+// changed and saved, the project built again, and what compiled judged;
+// the editor that was in front brought back.
+inline bool CommandWalk::HeaderChangedThenBuilt() {
+  const ProjectRec* p = m_app->Project();
+  if (FrameHeld() || !m_frame->isVisible() || !p || p->folder.str() != m_answers.folder() ||
+      m_frame->Debugger()->Session().SessionActive() || Held() || !m_frame->QueryCommand(cmd::kBuildTarget).enabled)
+    return true;
+  const std::string header = HeaderToChange(*p, ProjectIncludes(*p, SameFileIgnoringCase), m_seed);
+  if (header.empty()) return true;
+  if (!SweepRun(std::to_string(cmd::kBuildTarget))) return false;
+  // A build that failed (a control the sweep typed that the compiler
+  // refuses) leaves its files to compile again whatever the header.
+  const std::vector<std::string> built = LastBuildLines(m_frame->Output()->BuildPane()->Model().Lines());
+  if (built.empty() || built.back().find(" 0 Error(s)") == std::string::npos) return true;
+  const std::string front = m_frame->Editors().Active() ? FileName(m_frame->Editors().ActivePath()) : std::string();
+  if (!SweepRun("open:" + header) || !ChangeTheTextInFront() || !SweepRun(std::to_string(cmd::kFileSave)) ||
+      !SweepRun(std::to_string(cmd::kBuildTarget)) || !SweepRun("compiled:" + header))
+    return false;
+  return front.empty() || !Showing(m_answers.folder() + front) || SweepRun("front:" + front);
+}
+
+// Components opened, the group on row `pick` (modulo the rows) renamed
+// on its row as a user types a name there, and a new group's name typed
+// into the empty last row, then OK: judged against the rows the page
+// listed and the names typed.
+inline std::string CommandWalk::RenameAGroup(unsigned pick, const std::string& step) {
+  if (!m_frame->QueryCommand(32704).enabled) return {};
+  std::vector<std::string> listed;
+  int row = -1;
+  const std::string typed = "Walk Group " + std::to_string(pick % 1000);
+  std::string added;  // the new group's name, where the page has an empty last row
+  m_answers.beforeAccept = [&](QDialog& d) {
+    ComponentsPage* page = nullptr;
+    for (QWidget* w : d.findChildren<QWidget*>())
+      if (auto* c = dynamic_cast<ComponentsPage*>(w)) page = c;
+    if (!page || row >= 0 || page->Groups()->GetItemCount() == 0) return;
+    ComponentListEditor* groups = page->Groups();
+    for (int i = 0; i < groups->GetItemCount(); ++i) listed.push_back(groups->GetText(i));
+    row = int(pick % listed.size());
+    groups->SetCurSel(row);
+    groups->StartEditing(0);
+    groups->AcceptEdit(typed);
+    if (groups->GetCount() > groups->GetItemCount()) {
+      added = "New Group " + std::to_string(pick % 1000);
+      groups->SetCurSel(groups->GetCount() - 1);
+      groups->StartEditing(0);
+      groups->AcceptEdit(added);
+    }
+  };
+  const size_t boxes = m_answers.boxes.size();
+  Execute(32704, step);
+  m_answers.beforeAccept = nullptr;
+  // (A message refused the name, or a window stayed: nothing applied.)
+  if (row < 0 || m_answers.boxes.size() > boxes || !m_app->Project()) return {};
+  std::vector<std::string> after;
+  for (const GroupRec* g = m_app->Project()->firstGroup; g; g = g->next)
+    if (!(g->flags & kGroupDeleted)) after.push_back(g->name.str());
+  return JudgeGroupRenamed(listed, row, typed, after, added);
+}
+
+// At the sweep's end, where the project has groups: a group renamed, one
+// added.
+inline bool CommandWalk::RenameTheGroup() {
+  if (FrameHeld() || !m_frame->isVisible() || !m_app->Project() || !m_app->Project()->firstGroup ||
+      !m_frame->QueryCommand(32704).enabled)
+    return true;
+  return SweepRun("rename-group:" + std::to_string(m_seed));
+}
+
+// A message of the build page that names a file of the folder and a line
+// inside it, double-clicked (the first such, from the seed's end of the
+// page), in the state as it was given (the sweep's builds and tools fill
+// the page anew): the editor in front then shows that file, the caret on
+// its line.
+inline bool CommandWalk::FollowAMessage() {
+  COutWin* out = m_frame->Output();
+  if (FrameHeld() || !m_frame->isVisible() || !out) return true;
+  const std::vector<std::string>& lines = out->BuildPane()->Model().Lines();
+  const ProjectRec* p = m_app->Project();
+  const std::string folder = p ? p->folder.str() : m_answers.folder();
+  if (Tracing()) std::fprintf(stderr, "walk: the build page's %zu lines, the last '%s'\n", lines.size(),
+                              lines.empty() ? "" : lines.back().c_str());
+  for (size_t k = 0; k < lines.size(); ++k) {
+    const size_t at = (m_seed % 2 ? lines.size() - 1 - k : k);
+    std::string file;
+    long line = 0;
+    if (!MessagePlace(lines[at], &file, &line)) continue;
+    std::replace(file.begin(), file.end(), '\\', '/');
+    std::ifstream in(SameFileIgnoringCase(file.rfind('/', 0) == 0 ? file : folder + file), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in && line <= long(std::count(text.begin(), text.end(), '\n')) + 1)
+      return SweepRun("message:" + std::to_string(at));
+  }
+  return true;
+}
+
+// The build page's line `index` brought into view and double-clicked;
+// judged against the place its text names, as the walk reads it.
+inline std::string CommandWalk::FollowMessage(int index) {
+  COutWin* out = m_frame->Output();
+  if (!out || !out->isVisible()) return {};
+  out->SelectPage(COutWin::kBuildPage);
+  COutView* page = out->BuildPane();
+  if (index < 0 || index >= int(page->Model().Lines().size())) return "the build page has no line " + std::to_string(index);
+  const std::string message = page->Model().Lines()[size_t(index)];
+  page->Model().SetTopIndex(index);
+  page->update();
+  QApplication::processEvents();
+  int y = 0;
+  while (y < page->height() && page->Model().HitTest(y) != index) ++y;
+  if (y == page->height()) return "the build page shows no line " + std::to_string(index) + " '" + message + "'";
+  AsAnEvent([&] { QTest::mouseDClick(page, Qt::LeftButton, {}, QPoint(10, y)); });
+  EditorView* view = m_frame->Editors().Active();
+  if (Tracing())
+    std::fprintf(stderr, "walk: the message '%s' followed to '%s', line %d\n", message.c_str(),
+                 view ? m_frame->Editors().ActivePath().c_str() : "", view ? view->Engine().State().nCaretLine : 0);
+  return JudgeMessageFollowed(message, view ? m_frame->Editors().ActivePath() : std::string(),
+                              view ? long(view->Engine().State().nCaretLine) : 0L);
+}
+
+// Remove Item, held back from the sweep's commands (it takes the row
+// selected out of the project), given at its end on the row the state
+// selected: with Cancel, then with its OK.
+inline bool CommandWalk::RemoveTheSelected() {
+  if (!m_selected.empty() && m_app->Project() && Bars().ItemWithText(m_selected) && !Run("select:" + m_selected))
+    return false;
+  if (Tracing() && m_app->Project())
+    std::fprintf(stderr, "walk: Remove Item %s with '%s' selected (kind %d), the project's flags %x\n",
+                 m_frame->QueryCommand(cmd::kRemoveItem).enabled ? "offered" : "greyed", m_selected.c_str(),
+                 m_app->m_pSelItem ? int(m_app->m_pSelItem->kind) : -1, unsigned(m_app->Project()->flags));
+  for (const char* answer : {"/c", ""})
+    if (m_frame->isVisible() && m_frame->QueryCommand(cmd::kRemoveItem).enabled &&
+        !SweepRun(std::to_string(cmd::kRemoveItem) + answer))
+      return false;
+  return true;
+}
+
+// In the state as it was given (the sweep's commands hide the Build
+// toolbar), where the project has several targets and the toolbar's box
+// takes a choice: another target chosen there (by the seed), then the one
+// before again, each judged against the name chosen.
+inline bool CommandWalk::ChooseAnotherTarget() {
+  const std::vector<std::string> others = Bars().OtherTargets();
+  const ProjectRec* p = m_app->Project();
+  if (FrameHeld() || !m_frame->isVisible() || others.empty() || !p || !p->curTarget || !Bars().TargetBox() ||
+      !Bars().TargetBox()->isEnabled())
+    return true;
+  const std::string before = p->curTarget->name.str();
+  return SweepRun("target:" + others[m_seed % others.size()]) && (!m_frame->isVisible() || SweepRun("target:" + before));
+}
+
+// Outside a debug session (where the breakpoints are the editors' and no
+// session's are taken away), before the sweep's commands change the
+// project's options (a breakpoint needs debug information): Kill All
+// Breakpoints, held back from those commands, given with a breakpoint on
+// the caret's line of the example's source (set first where none is
+// there), and judged.
+inline bool CommandWalk::KillAllAfterABreakpoint() {
+  if (FrameHeld() || !m_frame->isVisible() || m_frame->Debugger()->Session().SessionActive()) return true;
+  // (The example's source in front, as Exit's road has it: the commands
+  // before may have left another text there, or none.)
+  const std::string source = "Blinky.c";
+  if (!std::filesystem::exists(m_answers.folder() + source)) return true;
+  EditorView* view = m_frame->Editors().Active();
+  if ((!view || FileName(m_frame->Editors().ActivePath()) != source) && !SweepRun("open:" + source)) return false;
+  view = m_frame->Editors().Active();
+  if (!m_frame->isVisible() || !view || !m_frame->QueryCommand(35016).enabled) return true;
+  const CEditLine* caret = view->Engine().State().pCaretLine;
+  if (caret && !(caret->m_nFlags & kLineBreakSet) && m_frame->QueryCommand(35012).enabled && !SweepRun("35012"))
+    return false;
+  return !m_frame->isVisible() || SweepRun("35016");
+}
+
+// Outside a debug session, the project's text in front (where a
+// breakpoint can be set in it) changed and saved under a new name (Save As: the walk
+// names a file no file of the project has), then Insert/Remove
+// Breakpoint on the caret's line, which the judge expects not offered
+// there; the text is closed and its project file opened again, so that
+// the state keeps its editor.
+inline bool CommandWalk::SavedAsThenMarked() {
+  const std::string folder = m_answers.folder();
+  EditorDocument* doc = m_frame->Editors().ActiveDocument();
+  const std::string path = doc ? doc->Path() : std::string();
+  if (FrameHeld() || !doc || m_frame->Debugger()->Session().SessionActive() || path.rfind(folder, 0) != 0 ||
+      !std::filesystem::exists(path) || !m_frame->QueryCommand(35012).enabled ||
+      !m_frame->QueryCommand(57604).enabled)
+    return true;
+  // A changed text, so that the file named must come to hold what the
+  // old one does not.
+  if (!ChangeTheTextInFront() || !SweepRun("57604")) return false;
+  EditorDocument* renamed = m_frame->Editors().ActiveDocument();
+  if (!m_frame->isVisible() || !renamed || renamed->Path() == path) return true;
+  if (!SweepRun("35012")) return false;
+  if (!m_frame->isVisible()) return true;
+  if (m_frame->QueryCommand(57602).enabled && !SweepRun("57602")) return false;
+  if (Showing(path) || !m_frame->isVisible()) return true;
+  return SweepRun("open:" + path.substr(folder.size()));
+}
+
+// The text in front changed (a line added at its end, which moves no
+// breakpoint's line), then closed with Yes to "Save changes to ...?"
+// (its file must then hold it byte for byte), and opened again, so that
+// the state keeps its editor. Where the save is refused (a read-only
+// folder) the text stays open, changed.
+inline bool CommandWalk::CloseAChangedText() {
+  EditorDocument* doc = m_frame->Editors().ActiveDocument();
+  const std::string path = doc ? doc->Path() : std::string(), folder = m_answers.folder();
+  if (FrameHeld() || !doc || path.rfind(folder, 0) != 0 || !std::filesystem::exists(path)) return true;
+  if (!ChangeTheTextInFront() || !m_frame->QueryCommand(57602).enabled || !SweepRun("57602")) return false;
+  if (Showing(path) || !m_frame->isVisible()) return true;
+  return SweepRun("open:" + path.substr(folder.size()));
+}
+
+}  // namespace pm2::test
