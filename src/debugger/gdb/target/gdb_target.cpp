@@ -202,6 +202,7 @@ bool GdbTarget::Start(const TargetParams& params, const std::string& program, st
   h.log = [this](const std::string& text) { OnLog(text); };
   h.dead = [this](const std::string& reason) { OnDead(reason); };
   h.answeredAgain = [this](const MiRecord&) { AnsweredAgain(); };
+  h.notice = [this](const MiRecord& r) { OnBreakpointNotice(r); };
   // The answers the windows stopped waiting for are in: they read again.
   h.readAgain = [this] {
     if (m_events.readAgain) m_events.readAgain();
@@ -516,6 +517,14 @@ void GdbTarget::OnStopped(const MiRecord& r) {
   // Until the stop shows whose it is, and the IDE has heard of it, nothing
   // asks gdb about the code: the driver may resume the target at once.
   m_ownWay = true;
+  {
+    // A user's breakpoint runs its commands once gdb has told its stop:
+    // what they change gdb may not have told yet when the IDE hears of it.
+    std::lock_guard<std::mutex> lock(m_bpMutex);
+    const std::vector<int> hit = HitNumbers(r);
+    m_userBreakpointHit =
+        std::any_of(hit.begin(), hit.end(), [this](int number) { return m_ownNumbers.count(number) == 0; });
+  }
   TakeHiddenStore(r);
   if (PauseStop(r) || StrayInterrupt(r) || UntakenRunEnded(r)) return;
   ReloadCounts(r);

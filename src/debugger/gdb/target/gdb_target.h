@@ -371,6 +371,10 @@ class GdbTarget {
   // and the driver's own watchpoint put back where a command disabled or
   // deleted it (the answer handled on the reader thread).
   void CheckOwnBreakpointsAtStop();
+  // gdb's notice of a breakpoint it changed by itself or for a command of
+  // its own (a breakpoint's commands at its stop): one of the driver's own
+  // deleted or disabled is looked for again at the next stop or run.
+  void OnBreakpointNotice(const MiRecord& r);
   // What KeepOwnBreakpoints does for a list gdb gave: the commands that put
   // the driver's own breakpoints back, sent in order; `then` sees the
   // new watchpoint's answer when the watchpoint was set again.
@@ -733,11 +737,16 @@ class GdbTarget {
   std::mutex m_ownCheckMutex;
   std::condition_variable m_ownCheckCv;
   int m_ownChecks = 0;
-  // The count of gdb's changing commands (GdbConnection::ChangesSent) at
-  // which gdb last listed the driver's own breakpoints whole: while it
-  // stays the same, a run or step needs no list of its own.
+  // The count of commands that may change gdb's breakpoints
+  // (GdbConnection::BreakpointChangesSent) at which gdb last listed the
+  // driver's own breakpoints whole: while it stays the same, and gdb tells
+  // of no change to them (OnBreakpointNotice), neither a stop nor a run or
+  // step needs a list of its own.
   static constexpr uint64_t kOwnNeverSeenWhole = ~uint64_t(0);
   std::atomic<uint64_t> m_ownSeenWholeAt{kOwnNeverSeenWhole};
+  // The last stop of gdb's hit a breakpoint of the user's (kept by the
+  // reader thread): its commands may change any breakpoint after the stop.
+  std::atomic<bool> m_userBreakpointHit{false};
   // A conditional breakpoint's gdb number -> its truth in gdb's form.
   std::map<int, std::string> m_conditionals;
   // WhileStill's stop: one at a time; whether one is asked for, whether it
