@@ -536,7 +536,9 @@ class GdbTarget {
   void OnDead(const std::string& reason);
   // The register page's values are asked for as the target stops when the
   // page read them at the stop before: their answer is on its way while the
-  // IDE hears of the stop. Anything that may write a register forgets them.
+  // IDE hears of the stop. Once such values went unread, only when the
+  // page read them at the two stops before. Anything that may write a
+  // register forgets them.
   void PrefetchRegisters();
   void RegistersMayChange();
   void BuildRegisterSet();
@@ -782,7 +784,13 @@ class GdbTarget {
   bool m_regOwed = false;     // the page stopped waiting for it
   std::chrono::steady_clock::time_point m_regAsked;
   MiRecord m_regAnswer;
-  std::atomic<bool> m_registersShown{false};  // the page read them since the last stop
+  // The stops after which the page read them last and the time before
+  // (under m_regMutex), and whether the last values asked for at a stop
+  // went unread (a client stepping back to back: the page reads once the
+  // target stays halted, at a later stop).
+  static constexpr uint64_t kNeverRead = ~uint64_t(0);
+  uint64_t m_readAfterStop = kNeverRead, m_readBeforeThat = kNeverRead;
+  bool m_prefetchUnread = false;
   // The value texts a stop is compared with (those shown before it), and
   // that stop's serial; the "changed" marks stay until the next stop.
   std::vector<std::string> m_baseline;
