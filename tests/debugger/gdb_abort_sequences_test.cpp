@@ -123,6 +123,37 @@ TEST_F(GdbLoggedSession, ACountIsSetAgainBeforeTheNextRunNotAtItsStop) {
   EXPECT_LT(count, run) << "the count went after the run";
 }
 
+// ---------------------------------------------------------------- the register page's values
+
+// The page's values are asked for at a stop when the page read them at
+// the stop before. Once such values went unread (steps back to back, the
+// page reading at a later stop), a single read no longer brings them:
+// the next step would wait behind gdb's answer. Two reads in a row do.
+TEST_F(GdbLoggedSession, ThePagesValuesAreAskedAtAStopOnlyWhereThePageReadsThem) {
+  ASSERT_NO_FATAL_FAILURE(StopAtMain());
+  ASSERT_NE(host.registerSet, nullptr);
+  const auto read = [&] { host.registerSet->refresh(nullptr, 0x80000000u); };
+  // The register reads sent since the last stop's report in the log.
+  const auto stepAndCount = [&] {
+    const int stops = host.stopsPosted;
+    session->Step(kDbgStepInstruction);
+    EXPECT_TRUE(WaitFor([&] { return !session->TargetExecuting() && host.stopsPosted > stops; })) << CommandTexts();
+    const std::vector<MiLine> lines = ReadMiLog(log);
+    std::size_t stop = lines.size();
+    while (stop > 0 && !(lines[stop - 1].direction == '<' && lines[stop - 1].text.rfind("*stopped", 0) == 0)) --stop;
+    int asked = 0;
+    for (std::size_t i = stop; i < lines.size(); ++i) asked += SentCommand(lines[i], "-data-list-register-values");
+    return asked;
+  };
+  read();
+  EXPECT_EQ(stepAndCount(), 1) << "read at the stop before";
+  EXPECT_EQ(stepAndCount(), 0) << "not read at the stop before";
+  read();
+  EXPECT_EQ(stepAndCount(), 0) << "read once since values went unread";
+  read();
+  EXPECT_EQ(stepAndCount(), 1) << "read at the two stops before";
+}
+
 // ---------------------------------------------------------------- the code questions
 
 class GdbFloodSession : public GdbLoggedSession {

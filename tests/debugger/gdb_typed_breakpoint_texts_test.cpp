@@ -146,6 +146,9 @@ struct OwnRow {
   const char* name;
   const char* typed;
   const char* said;  // "" nothing to say
+  // An instruction step before the run: what the line left for the next
+  // stop happens there, with no command of the driver's after it.
+  bool stepFirst = false;
 };
 
 void PrintTo(const OwnRow& row, std::ostream* out) { *out << row.name; }
@@ -157,13 +160,18 @@ TEST_P(GdbOwnBreakpoints, StayTheDriversWhateverIsTyped) {
   DebugInterface* r = session->Record();
   const std::string typed = GetParam().typed;
   r->DbgExecCommand(typed.c_str(), int32_t(typed.size()));
-  if (*GetParam().said) {
-    EXPECT_TRUE(Said(GetParam().said)) << CommandTexts();
+  if (GetParam().stepFirst) {
+    const int stops = host.stopsPosted;
+    session->Step(kDbgStepInstruction);
+    ASSERT_TRUE(WaitFor([&] { return !session->TargetExecuting() && host.stopsPosted > stops; })) << CommandTexts();
   }
   const std::size_t before = hub.Texts(kNotifySerialOutput3).size();
   session->Go();
   // The program's first line on UART0 reaches the serial window.
   EXPECT_TRUE(WaitFor([&] { return hub.Texts(kNotifySerialOutput3).size() >= before + 8; })) << CommandTexts();
+  if (*GetParam().said) {
+    EXPECT_TRUE(Said(GetParam().said)) << CommandTexts();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -181,7 +189,14 @@ INSTANTIATE_TEST_SUITE_P(
         OwnRow{"DisabledByGdbsPython", "python gdb.breakpoints()[0].enabled = False",
                "the command disabled the driver's own breakpoint (the serial output's watchpoint): enabled again"},
         OwnRow{"DeletedByGdbsPython", "python gdb.breakpoints()[0].delete()",
-               "the command deleted the driver's own breakpoint (the serial output's watchpoint): set again"}),
+               "the command deleted the driver's own breakpoint (the serial output's watchpoint): set again"},
+        // gdb itself disables it at the step's stop, which no command of the
+        // driver's follows: gdb's notice of the change is what tells it.
+        OwnRow{"DisabledAtTheNextStopByGdbsPython",
+               "python exec(\"def h(e):\\n gdb.events.stop.disconnect(h)\\n gdb.breakpoints()[0].enabled = "
+               "False\\ngdb.events.stop.connect(h)\")",
+               "the command disabled the driver's own breakpoint (the serial output's watchpoint): enabled again",
+               true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

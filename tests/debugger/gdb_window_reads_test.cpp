@@ -8,6 +8,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "debugger/gdb/mi/gdb_connection.h"
 
@@ -247,6 +248,41 @@ TEST(ReadsOutsideARefresh, WaitForGdbsAnswerOnTheWindowsThread) {
     EXPECT_TRUE(c.ReadsMayWaitLess());
   }
   EXPECT_FALSE(c.ReadsMayWaitLess()) << "the refresh's scope outlived it";
+}
+
+// What may change gdb's breakpoints is counted as it goes (the driver
+// then lists them again before the next run); what gdb changes itself it
+// tells in a notice, which reaches the driver.
+struct BreakpointChangeRow {
+  const char* name;
+  const char* command;
+  bool counted;
+};
+
+TEST(BreakpointChanges, AreCountedAsSentAndGdbsNoticesReachTheDriver) {
+  const BreakpointChangeRow rows[] = {
+      {"AStep", "-exec-step-instruction", false},
+      {"AMemoryRead", "-data-read-memory-bytes 0x100 4", false},
+      {"AnAssignment", "-data-evaluate-expression \"x=1\"", false},
+      {"TheListItself", "-break-list", false},
+      {"AWriteSwitch", "-gdb-set may-write-memory on", false},
+      {"ADeletion", "-break-delete 3", true},
+      {"ADisable", "-break-disable 2", true},
+      {"ATypedLine", "-interpreter-exec console \"disable\"", true},
+      {"AConnection", "-target-select remote x", true},
+  };
+  std::vector<std::string> notices;
+  GdbConnection::Handlers h;
+  h.notice = [&](const MiRecord& r) { notices.push_back(r.cls + " " + r.results.Str("id")); };
+  GdbConnection c(h);
+  for (const BreakpointChangeRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    const uint64_t before = c.BreakpointChangesSent();
+    c.Send(row.command);
+    EXPECT_EQ(c.BreakpointChangesSent() - before, row.counted ? 1u : 0u);
+  }
+  c.HandleLine("=breakpoint-deleted,id=\"2\"");
+  EXPECT_EQ(notices, std::vector<std::string>{"breakpoint-deleted 2"});
 }
 
 }  // namespace

@@ -259,6 +259,9 @@ void GdbConnection::HandleLine(std::string_view line) {
       ++m_streamRecords;
       if (m_handlers.log) m_handlers.log(r.stream);
       break;
+    case MiKind::Notify:
+      if (m_handlers.notice) m_handlers.notice(r);
+      break;
     default:
       break;
   }
@@ -281,10 +284,8 @@ int64_t GdbConnection::SendCommand(const std::string& command, Continuation then
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_state == SessionState::Dead) return -1;
-    if (mayChange) {
-      ForgetReads();
-      ++m_changesSent;
-    }
+    if (mayChange) ForgetReads();
+    if (MayChangeBreakpoints(command)) ++m_breakpointChangesSent;
     if (m_state == SessionState::Running && command.compare(0, kInterrupt.size(), kInterrupt) == 0)
       m_interruptAsked = true;
     line = RelinkLines(serverHeld);
@@ -349,6 +350,8 @@ std::string GdbConnection::RelinkLines(bool serverHeld) {
   m_outOfStep = false;
   m_relinkStops = stops;
   ForgetReads();
+  // gdb sets its breakpoints again as it connects.
+  ++m_breakpointChangesSent;
   const int64_t disconnect = m_nextToken++;
   m_relinkToken = m_nextToken++;
   m_pending[m_relinkToken] = [this](MiRecord& r) { Relinked(r); };

@@ -32,6 +32,11 @@ const char* StateName(SessionState s);
 // variable objects): sending it keeps the answers kept for the window's
 // reads.
 bool LeavesTargetAsItIs(std::string_view command);
+// Whether a command may change gdb's breakpoints. Runs, steps, reads and
+// value writes do not: what changes breakpoints on the way (a breakpoint's
+// own commands at its stop, a temporary breakpoint gdb deletes) gdb tells
+// in its "=breakpoint-..." notices.
+bool MayChangeBreakpoints(std::string_view command);
 
 class GdbConnection {
  public:
@@ -56,6 +61,9 @@ class GdbConnection {
     // (SetRelink): `said` tells the user so. On the reader thread; the
     // windows are then told to read again.
     std::function<void(const std::string& said)> relinked;
+    // An async notice of gdb's ("=breakpoint-modified,bkpt={...}"), on the
+    // reader thread in order with the answers.
+    std::function<void(const MiRecord&)> notice;
   };
 
   explicit GdbConnection(Handlers handlers);
@@ -131,10 +139,10 @@ class GdbConnection {
   // How many reads were answered "not yet" or not at all so far: what a
   // window's refresh built from them is not whole when this grew meanwhile.
   uint64_t UnansweredReads() const { return m_unansweredReads.load(); }
-  // How many commands that may change the target or gdb's view of it
-  // (those LeavesTargetAsItIs does not name) were sent so far: what gdb
-  // was seen to hold is as it was while this stays the same.
-  uint64_t ChangesSent() const { return m_changesSent.load(); }
+  // How many commands that may change gdb's breakpoints (MayChangeBreakpoints)
+  // went so far, a connection made again among them: gdb's breakpoints
+  // are as it listed them while this and its notices stay the same.
+  uint64_t BreakpointChangesSent() const { return m_breakpointChangesSent.load(); }
   // gdb answers nothing now: a call timed out and gdb wrote nothing since,
   // or gdb is stopped by a signal.
   bool Silent() const;
@@ -359,7 +367,7 @@ class GdbConnection {
   std::map<std::string, ReadInFlight> m_readsInFlight;
   int m_readSliceMs = kReadSliceMs;
   std::atomic<uint64_t> m_unansweredReads{0};
-  std::atomic<uint64_t> m_changesSent{0};  // under m_mutex as it grows
+  std::atomic<uint64_t> m_breakpointChangesSent{0};  // under m_mutex as it grows
   // gdb's late answers, each kept for its read asked again until what it
   // read may have changed (ForgetReads). Taken, it stays: a window that
   // asks two things in one redraw (its address, then the memory there;

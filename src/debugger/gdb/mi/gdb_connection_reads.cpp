@@ -66,6 +66,19 @@ bool LeavesTargetAsItIs(std::string_view command) {
   return verb == "-data-evaluate-expression" && command.find('=') == std::string_view::npos;
 }
 
+// Commands, known by their start, that leave gdb's breakpoints as they
+// are: runs and steps, frames, variable objects, value reads and writes,
+// and the driver's switches of what gdb may do.
+constexpr std::string_view kBreakpointKeepingStarts[] = {
+    "-exec-", "-stack-", "-var-", "-thread-", "-data-", "-gdb-set may-",
+};
+
+bool MayChangeBreakpoints(std::string_view command) {
+  if (LeavesTargetAsItIs(command)) return false;
+  return std::none_of(std::begin(kBreakpointKeepingStarts), std::end(kBreakpointKeepingStarts),
+                      [&](std::string_view start) { return command.substr(0, start.size()) == start; });
+}
+
 GdbConnection::ShownReads::ShownReads() { ++t_shownReads; }
 GdbConnection::ShownReads::~ShownReads() { --t_shownReads; }
 

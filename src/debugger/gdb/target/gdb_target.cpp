@@ -202,6 +202,7 @@ bool GdbTarget::Start(const TargetParams& params, const std::string& program, st
   h.log = [this](const std::string& text) { OnLog(text); };
   h.dead = [this](const std::string& reason) { OnDead(reason); };
   h.answeredAgain = [this](const MiRecord&) { AnsweredAgain(); };
+  h.notice = [this](const MiRecord& r) { OnBreakpointNotice(r); };
   // The answers the windows stopped waiting for are in: they read again.
   h.readAgain = [this] {
     if (m_events.readAgain) m_events.readAgain();
@@ -516,6 +517,14 @@ void GdbTarget::OnStopped(const MiRecord& r) {
   // Until the stop shows whose it is, and the IDE has heard of it, nothing
   // asks gdb about the code: the driver may resume the target at once.
   m_ownWay = true;
+  {
+    // A user's breakpoint runs its commands once gdb has told its stop:
+    // what they change gdb may not have told yet when the IDE hears of it.
+    std::lock_guard<std::mutex> lock(m_bpMutex);
+    const std::vector<int> hit = HitNumbers(r);
+    m_userBreakpointHit =
+        std::any_of(hit.begin(), hit.end(), [this](int number) { return m_ownNumbers.count(number) == 0; });
+  }
   TakeHiddenStore(r);
   if (PauseStop(r) || StrayInterrupt(r) || UntakenRunEnded(r)) return;
   ReloadCounts(r);
@@ -1590,11 +1599,18 @@ void GdbTarget::PrefetchRegisters() {
   uint64_t serial = 0;
   {
     std::lock_guard<std::mutex> lock(m_regMutex);
+    // The values asked for at the stop before and not taken: the page did
+    // not read at that stop, and a next step waited for gdb's answer.
+    if (m_regSerial != 0 && m_regSerial == m_stopSerial && m_readAfterStop != m_stopSerial) m_prefetchUnread = true;
     ++m_stopSerial;
     m_regSerial = 0;
     m_regWaiting = false;
-    // Only for a page that read them at the stop before.
-    if (!m_registersShown.exchange(false) || m_regCommand.empty() || !m_gdb) return;
+    // Only for a page that read them at the stop before (and, once values
+    // went unread, at the one before that too).
+    const bool readBefore = m_readAfterStop != kNeverRead && m_readAfterStop + 1 == m_stopSerial;
+    const bool readTwice = readBefore && m_readBeforeThat != kNeverRead && m_readBeforeThat + 2 == m_stopSerial;
+    if (!readBefore || (m_prefetchUnread && !readTwice) || m_regCommand.empty() || !m_gdb) return;
+    m_prefetchUnread = false;
     serial = m_regSerial = m_stopSerial;
     m_regWaiting = true;
     m_regOwed = false;
@@ -1617,7 +1633,6 @@ void GdbTarget::PrefetchRegisters() {
 
 void GdbTarget::RefreshRegisters() {
   if (!CodeMayBeAsked() || m_regs.empty()) return;
-  m_registersShown = true;
   // The values asked for at the stop, when nothing changed them since;
   // taken once, as a later refresh may follow a change.
   // The window's thread waits a read's slice for them at most, once: an
@@ -1626,6 +1641,10 @@ void GdbTarget::RefreshRegisters() {
   bool asked = false, prefetched = false;
   {
     std::unique_lock<std::mutex> lock(m_regMutex);
+    if (m_readAfterStop != m_stopSerial) {
+      m_readBeforeThat = m_readAfterStop;
+      m_readAfterStop = m_stopSerial;
+    }
     if (m_regSerial != 0 && m_regSerial == m_stopSerial) {
       asked = true;
       const bool window = m_gdb->ReadsMayWaitLess();

@@ -371,6 +371,10 @@ class GdbTarget {
   // and the driver's own watchpoint put back where a command disabled or
   // deleted it (the answer handled on the reader thread).
   void CheckOwnBreakpointsAtStop();
+  // gdb's notice of a breakpoint it changed by itself or for a command of
+  // its own (a breakpoint's commands at its stop): one of the driver's own
+  // deleted or disabled is looked for again at the next stop or run.
+  void OnBreakpointNotice(const MiRecord& r);
   // What KeepOwnBreakpoints does for a list gdb gave: the commands that put
   // the driver's own breakpoints back, sent in order; `then` sees the
   // new watchpoint's answer when the watchpoint was set again.
@@ -532,7 +536,9 @@ class GdbTarget {
   void OnDead(const std::string& reason);
   // The register page's values are asked for as the target stops when the
   // page read them at the stop before: their answer is on its way while the
-  // IDE hears of the stop. Anything that may write a register forgets them.
+  // IDE hears of the stop. Once such values went unread, only when the
+  // page read them at the two stops before. Anything that may write a
+  // register forgets them.
   void PrefetchRegisters();
   void RegistersMayChange();
   void BuildRegisterSet();
@@ -733,11 +739,16 @@ class GdbTarget {
   std::mutex m_ownCheckMutex;
   std::condition_variable m_ownCheckCv;
   int m_ownChecks = 0;
-  // The count of gdb's changing commands (GdbConnection::ChangesSent) at
-  // which gdb last listed the driver's own breakpoints whole: while it
-  // stays the same, a run or step needs no list of its own.
+  // The count of commands that may change gdb's breakpoints
+  // (GdbConnection::BreakpointChangesSent) at which gdb last listed the
+  // driver's own breakpoints whole: while it stays the same, and gdb tells
+  // of no change to them (OnBreakpointNotice), neither a stop nor a run or
+  // step needs a list of its own.
   static constexpr uint64_t kOwnNeverSeenWhole = ~uint64_t(0);
   std::atomic<uint64_t> m_ownSeenWholeAt{kOwnNeverSeenWhole};
+  // The last stop of gdb's hit a breakpoint of the user's (kept by the
+  // reader thread): its commands may change any breakpoint after the stop.
+  std::atomic<bool> m_userBreakpointHit{false};
   // A conditional breakpoint's gdb number -> its truth in gdb's form.
   std::map<int, std::string> m_conditionals;
   // WhileStill's stop: one at a time; whether one is asked for, whether it
@@ -773,7 +784,13 @@ class GdbTarget {
   bool m_regOwed = false;     // the page stopped waiting for it
   std::chrono::steady_clock::time_point m_regAsked;
   MiRecord m_regAnswer;
-  std::atomic<bool> m_registersShown{false};  // the page read them since the last stop
+  // The stops after which the page read them last and the time before
+  // (under m_regMutex), and whether the last values asked for at a stop
+  // went unread (a client stepping back to back: the page reads once the
+  // target stays halted, at a later stop).
+  static constexpr uint64_t kNeverRead = ~uint64_t(0);
+  uint64_t m_readAfterStop = kNeverRead, m_readBeforeThat = kNeverRead;
+  bool m_prefetchUnread = false;
   // The value texts a stop is compared with (those shown before it), and
   // that stop's serial; the "changed" marks stay until the next stop.
   std::vector<std::string> m_baseline;

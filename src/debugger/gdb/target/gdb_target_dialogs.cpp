@@ -477,7 +477,7 @@ void GdbTarget::KeepOwnBreakpoints() {
   }
   // Nothing that may change them went to gdb since it listed them whole
   // (the stop's check, as a rule): gdb is not asked again.
-  const uint64_t changes = m_gdb->ChangesSent();
+  const uint64_t changes = m_gdb->BreakpointChangesSent();
   if (m_ownSeenWholeAt == changes) return;
   MiRecord r = m_gdb->Call("-break-list", kTimeoutMs);
   const MiValue* table = Ok(r) ? r.results.Find("BreakpointTable") : nullptr;
@@ -491,6 +491,28 @@ void GdbTarget::KeepOwnBreakpoints() {
   MiRecord w = m_gdb->Call("-break-watch -a " + MiQuote(ByteCell(m_uartBase)), kTimeoutMs);
   if (Ok(w)) TakeNewWatch(w);
   SayOwnRepair(true, true, Ok(w));
+}
+
+void GdbTarget::OnBreakpointNotice(const MiRecord& r) {
+  // A deleted breakpoint is named by its id, a changed one by its tuple
+  // ("2" or, for one of several places, "2.1").
+  std::string number;
+  if (r.cls == "breakpoint-deleted") {
+    number = r.results.Str("id");
+  } else if (r.cls == "breakpoint-modified") {
+    const MiValue* b = r.results.Find("bkpt");
+    // A hit counted, a condition or a count changed: still the driver's.
+    if (!b || b->Str("enabled") != "n") return;
+    number = b->Str("number");
+  } else {
+    return;
+  }
+  const int gdbNumber = std::atoi(number.c_str());
+  {
+    std::lock_guard<std::mutex> lock(m_bpMutex);
+    if (!m_ownNumbers.count(gdbNumber)) return;
+  }
+  m_ownSeenWholeAt = kOwnNeverSeenWhole;
 }
 
 void GdbTarget::OwnCheckDone() {
@@ -507,6 +529,11 @@ void GdbTarget::CheckOwnBreakpointsAtStop() {
     std::lock_guard<std::mutex> lock(m_bpMutex);
     if (m_ownNumbers.empty()) return;
   }
+  // Nothing that may change them went to gdb since it listed them whole,
+  // gdb told of no change to them, and no breakpoint's commands run at
+  // this stop: a step's stop, as a rule. The next step then goes to gdb
+  // without a list before it.
+  if (!m_userBreakpointHit && m_ownSeenWholeAt == m_gdb->BreakpointChangesSent()) return;
   {
     std::lock_guard<std::mutex> lock(m_ownCheckMutex);
     ++m_ownChecks;
@@ -516,7 +543,7 @@ void GdbTarget::CheckOwnBreakpointsAtStop() {
   // watchpoint back comes before anything that runs the target next.
   // Counted before the list is asked for: a change sent meanwhile makes
   // the list no proof (gdb may have listed before or after it).
-  const uint64_t changes = m_gdb->ChangesSent();
+  const uint64_t changes = m_gdb->BreakpointChangesSent();
   const int64_t sent = m_gdb->Send("-break-list", [this, changes](MiRecord& r) {
     const MiValue* table = Ok(r) ? r.results.Find("BreakpointTable") : nullptr;
     if (!table) return OwnCheckDone();
