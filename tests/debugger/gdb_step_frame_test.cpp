@@ -753,6 +753,8 @@ struct LateChangeRow {
   std::function<bool(DebugSession&)> made;
 };
 
+void PrintTo(const LateChangeRow& row, std::ostream* out) { *out << row.name; }
+
 uint64_t ValueOf(DebugSession& s, const char* expression) {
   uint64_t v = ~uint64_t(0);
   return s.Record()->DbgEvalExpression(1, expression, &v) == 0 ? v : ~uint64_t(0);
