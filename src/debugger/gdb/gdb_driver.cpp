@@ -716,7 +716,8 @@ uint32_t WriteMemory(uint64_t address, uint32_t count, const void* bytes) {
   if (!g_target || (count && !bytes)) return 1;
   GdbTarget* target = g_target.get();
   const auto* from = static_cast<const uint8_t*>(bytes);
-  return uint32_t(target->AskFromWindow(GdbTarget::kAskWrite, [target, address, data = std::vector<uint8_t>(from, from + count)] {
+  std::vector<uint8_t> data(from, from + count);
+  return uint32_t(target->AskFromWindow(GdbTarget::WindowAsk::Write, [target, address, data = std::move(data)] {
     const uint32_t count = uint32_t(data.size());
     uint32_t written = 0;
     const bool ok = target->Write(address, count, data.data(), &written);
@@ -768,14 +769,14 @@ int32_t ResetCpu(int32_t) {
   ++g_runs;
   if (!g_target) return 1;
   GdbTarget* target = g_target.get();
-  return target->AskFromWindow(GdbTarget::kAskReset, [target] { return target->Reset() ? 0 : 1; });
+  return target->AskFromWindow(GdbTarget::WindowAsk::Reset, [target] { return target->Reset() ? 0 : 1; });
 }
 intptr_t BreakpointList(int32_t op, intptr_t, intptr_t, void* record) {
   if (op == kDbgBpListDisableAll || op == kDbgBpListKillAll) {
     if (!g_target) return 1;
     GdbTarget* target = g_target.get();
     // The margins show the change once it is made (IDE service 14).
-    target->AskFromWindow(GdbTarget::kAskBreakpoint, [target, op] {
+    target->AskFromWindow(GdbTarget::WindowAsk::Breakpoint, [target, op] {
       if (op == kDbgBpListDisableAll)
         target->DisableAllBreakpoints();
       else
@@ -963,7 +964,7 @@ int32_t Assign(const char* text, int32_t length) {
   // The memory window's typed writes, or a watch window's value edit: what
   // was asked is written and nothing else, a refusal says why.
   GdbTarget* target = g_target.get();
-  return target->AskFromWindow(GdbTarget::kAskWrite, [target, line] {
+  return target->AskFromWindow(GdbTarget::WindowAsk::Write, [target, line] {
     pm2::gdb::TypedWrite write;
     std::string err;
     const bool typed = pm2::gdb::ParseTypedWrite(line, &write, &err);
@@ -1074,7 +1075,7 @@ void RefreshRegisters(RegisterEntry* entry, uint32_t) {
 void SetRegister(RegisterEntry* entry, const uint64_t* value) {
   if (!g_target || !entry || !value) return;
   GdbTarget* target = g_target.get();
-  target->AskFromWindow(GdbTarget::kAskWrite, [target, entry, v = *value] {
+  target->AskFromWindow(GdbTarget::WindowAsk::Write, [target, entry, v = *value] {
     target->SetRegister(entry, v);
     // The IDE reads the program counter from the record: a written one is
     // the position now.

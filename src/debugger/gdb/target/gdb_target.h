@@ -254,19 +254,9 @@ class GdbTarget {
   // On any other thread, or while the emulator is held and nothing waits
   // on the request thread (the change's own checks refuse it at once),
   // `change` runs on the caller's thread.
-  struct WindowAsk {
-    const char* what;  // as the command page names it: "the write"
-    const char* word;  // as the status line does: "Write"
-    // Its texts go to the command page at once, as gdb's own texts of it
-    // do from the reader thread (a line of gdb's own), keeping their order.
-    bool textsAtOnce;
-  };
-  static constexpr WindowAsk kAskBreakpoint{"the breakpoint change", "Breakpoint", false};
-  static constexpr WindowAsk kAskWrite{"the write", "Write", false};
-  static constexpr WindowAsk kAskReset{"the reset", "Reset", false};
-  static constexpr WindowAsk kAskCommand{"the command", "Command", false};
-  static constexpr WindowAsk kAskTypedLine{"the command", "Command", true};
-  int AskFromWindow(const WindowAsk& kind, std::function<int()> change);
+  // What the window asks (its words in gdb_target_window_asks.cpp).
+  enum class WindowAsk { Breakpoint, Write, Reset, Command, TypedLine };
+  int AskFromWindow(WindowAsk asked, std::function<int()> change);
   // What a change tells the IDE (the texts and refreshes of TargetEvents
   // go through it too): at once, or, while the window waits for the
   // change's result, on the window's thread when the result is in.

@@ -269,7 +269,7 @@ int GdbTarget::Execute(const std::string& input, CommandOrigin origin) {
   // waits on the request thread, not on the window's; a line of an
   // included file runs in its turn where the file runs.
   if (origin != CommandOrigin::File && m_includeDepth == 0 && AsksGdb(t.action) && WindowAsks())
-    return AskFromWindow(t.action == CommandAction::Typed ? kAskTypedLine : kAskCommand,
+    return AskFromWindow(t.action == CommandAction::Typed ? WindowAsk::TypedLine : WindowAsk::Command,
                          [this, input, origin] { return Execute(input, origin); });
   switch (t.action) {
     case CommandAction::Refuse:

@@ -140,7 +140,7 @@ bool GdbTarget::AskBreakpoint(uint64_t address, int state) {
     m_events.print(text);
   };
   if (stands) {
-    const int result = AskFromWindow(kAskBreakpoint, [this, address, state, settle, sayNotMade] {
+    const int result = AskFromWindow(WindowAsk::Breakpoint, [this, address, state, settle, sayNotMade] {
       const bool made = ChangeBreakpointTo(address, state);
       settle();
       if (!made && AskedLate()) sayNotMade();

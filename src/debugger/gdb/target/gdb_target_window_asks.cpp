@@ -40,6 +40,22 @@ struct AskOutcome {
   std::vector<std::function<void()>> told;
 };
 
+// The words of each change (GdbTarget::WindowAsk, in its order).
+struct AskWords {
+  const char* what;  // as the command page names it: "the write"
+  const char* word;  // as the status line does: "Write"
+  // Its texts go to the command page at once, as gdb's own texts of it
+  // do from the reader thread (a line of gdb's own), keeping their order.
+  bool textsAtOnce;
+};
+constexpr AskWords kAskWords[] = {
+    {"the breakpoint change", "Breakpoint", false},
+    {"the write", "Write", false},
+    {"the reset", "Reset", false},
+    {"the command", "Command", false},
+    {"the command", "Command", true},
+};
+
 // The change the request thread runs now, if one of the window's.
 thread_local AskOutcome* t_asking = nullptr;
 
@@ -71,8 +87,9 @@ bool GdbTarget::WindowAsks() const {
   return !m_gdb->ServerHeld() || m_requests.Standing() > 0;
 }
 
-int GdbTarget::AskFromWindow(const WindowAsk& kind, std::function<int()> change) {
+int GdbTarget::AskFromWindow(WindowAsk asked, std::function<int()> change) {
   if (!WindowAsks()) return change();
+  const AskWords kind = kAskWords[static_cast<int>(asked)];
   const auto outcome = std::make_shared<AskOutcome>();
   // A held or silent gdb answers nothing within a slice: not waited for.
   const bool waits = m_gdb->ReadSliceMs() > 0 && !m_gdb->Held() && !m_gdb->Silent();
@@ -96,7 +113,8 @@ int GdbTarget::AskFromWindow(const WindowAsk& kind, std::function<int()> change)
     outcome->cv.notify_all();
     if (!late) return;
     RunAll(told);
-    if (!m_closing && m_events.status) m_events.status(std::string(kind.word) + (result == 0 ? ": done" : ": not done"));
+    if (!m_closing && m_events.status)
+      m_events.status(std::string(kind.word) + (result == 0 ? ": done" : ": not done"));
   });
   if (!posted) return 1;
   std::unique_lock<std::mutex> lock(outcome->mutex);
