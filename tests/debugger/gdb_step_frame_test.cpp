@@ -803,10 +803,13 @@ TEST_P(GdbLateChangeFrameTest, TheCallReturnsAtOnceAndTheChangeIsMadeOnceGdbAnsw
   returned = true;
   EXPECT_TRUE(test::WaitFor([&] { return turned; }));
   EXPECT_TRUE(returnedFirst) << "the window was served from inside the call";
-  const std::string done = std::string(row.word) + ": done";
-  EXPECT_TRUE(test::WaitFor([&] { return s.App().m_szDriverStatus == done; }))
-      << s.App().m_szDriverStatus << "\n" << Commands();
+  // The status line said the change waits; done, it shows the standing
+  // target's counter, as a quick change leaves it.
   EXPECT_TRUE(test::WaitFor([&] { return row.made(s); })) << Commands();
+  char pc[32];
+  std::snprintf(pc, sizeof pc, "PC: 0x%08X", unsigned(ValueOf(s, "$pc")));
+  EXPECT_TRUE(test::WaitFor([&] { return s.App().m_szDriverStatus == pc; }))
+      << s.App().m_szDriverStatus << "\n" << Commands();
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, GdbLateChangeFrameTest, ::testing::ValuesIn(kLateChangeRows),

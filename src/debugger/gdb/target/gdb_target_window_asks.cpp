@@ -9,6 +9,7 @@
 // on the request thread until gdb answers again, and so does everything
 // asked after it, in its order.
 #include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -26,10 +27,11 @@ namespace {
 // at which a window is seen to stand still.
 constexpr int kWindowSliceMs = 150;
 
-// One change the window asked. While the window waits for it (not `late`),
-// what the change tells the IDE is kept in `told`, to be done on the
-// window's thread once the result is in, in its order; once the window
-// stopped waiting, what is told goes at once (what was kept first).
+// One change the window asked. What the change tells the IDE is kept in
+// `told`, in its order: done on the window's thread once the result is in
+// while the window waits for it (not `late`); once the window stopped
+// waiting, done by the request thread when the change ends (or, while it
+// waits for a held gdb, what was kept so far).
 struct AskOutcome {
   std::mutex mutex;
   std::condition_variable cv;
@@ -113,8 +115,20 @@ int GdbTarget::AskFromWindow(WindowAsk asked, std::function<int()> change) {
     outcome->cv.notify_all();
     if (!late) return;
     RunAll(told);
-    if (!m_closing && m_events.status)
-      m_events.status(std::string(kind.word) + (result == 0 ? ": done" : ": not done"));
+    // The status line said the change waits. Done, it shows what a quick
+    // change leaves there: the program counter of the target standing (the
+    // windows' refresh above is sent to the window at once, this text is
+    // posted after it and would cover the counter with a word).
+    if (m_closing || !m_events.status) return;
+    if (result != 0) {
+      m_events.status(std::string(kind.word) + ": not done");
+    } else if (Halted()) {
+      char pc[32];
+      std::snprintf(pc, sizeof pc, "PC: 0x%08X", unsigned(Pc()));
+      m_events.status(pc);
+    } else {
+      m_events.status(std::string(kind.word) + ": done");
+    }
   });
   if (!posted) return 1;
   std::unique_lock<std::mutex> lock(outcome->mutex);
@@ -135,17 +149,12 @@ int GdbTarget::AskFromWindow(WindowAsk asked, std::function<int()> change) {
 }
 
 void GdbTarget::Tell(std::function<void()> told) {
+  // What a change of the window's tells is kept until it ends, late or
+  // not: the windows then show its outcome after the status line's word.
   if (AskOutcome* asking = t_asking) {
-    std::vector<std::function<void()>> earlier;
-    {
-      std::lock_guard<std::mutex> lock(asking->mutex);
-      if (!asking->late) {
-        asking->told.push_back(std::move(told));
-        return;
-      }
-      earlier.swap(asking->told);
-    }
-    RunAll(earlier);
+    std::lock_guard<std::mutex> lock(asking->mutex);
+    asking->told.push_back(std::move(told));
+    return;
   }
   told();
 }
