@@ -737,19 +737,18 @@ TEST_F(GdbHeldAnswerFrameTest, TypedLinesGdbAnswersLateReturnAtOnceAndAreAnswere
   EXPECT_TRUE(test::WaitFor([&] { return turned; }));
   EXPECT_TRUE(returnedFirst) << "the window was served from inside a typed line";
   EXPECT_TRUE(test::WaitFor([&] {
-    return Commands().find("$2 = 50") != std::string::npos && s.App().m_szDriverStatus == "Command: done";
+    return Commands().find("$2 = 50") != std::string::npos && s.App().m_szDriverStatus.rfind("PC: 0x", 0) == 0;
   })) << Commands();
   EXPECT_LT(Commands().find("$1 = 40"), Commands().find("$2 = 50")) << Commands();
 }
 
 // A change the window asks at a stop while gdb answers it late: the call
 // returns before the window's event loop turns, and once gdb answers the
-// change is made and the status line says it is done.
+// change is made and the status line shows the counter again.
 struct LateChangeRow {
   const char* name;
   const char* held;  // the MI command whose answers gdb holds back
   std::function<void(CMainFrame*, EditorView*)> ask;
-  const char* word;  // the status line's: "<word>: done" once made
   std::function<bool(DebugSession&)> made;
 };
 
@@ -767,7 +766,6 @@ const LateChangeRow kLateChangeRows[] = {
        v->Engine().GotoLine(42, 0);  // LED_On's line
        f->ExecuteCommand(DebugBarCommands::kCmdToggleBreak);
      },
-     "Breakpoint",
      [](DebugSession& s) {
        s.Record()->DbgBreakpointList(kDbgBpListOpen, 0, 0, nullptr);
        const bool listed = s.Record()->DbgBreakpointList(kDbgBpListHead, 0, 0, nullptr) != 0;
@@ -776,13 +774,13 @@ const LateChangeRow kLateChangeRows[] = {
      }},
     {"LocalsEdit", "-data-evaluate-expression",
      [](CMainFrame* f, EditorView*) { f->Debugger()->Session().Record()->DbgAssign("pattern_step = 5", -1); },
-     "Write", [](DebugSession& s) { return ValueOf(s, "pattern_step") == 5; }},
+     [](DebugSession& s) { return ValueOf(s, "pattern_step") == 5; }},
     {"ResetCpu", "-interpreter-exec console",
-     [](CMainFrame* f, EditorView*) { f->ExecuteCommand(DebugBarCommands::kCmdResetCpu); }, "Reset",
+     [](CMainFrame* f, EditorView*) { f->ExecuteCommand(DebugBarCommands::kCmdResetCpu); },
      [](DebugSession& s) { return !s.TargetExecuting() && ValueOf(s, "$pc") != ValueOf(s, "&main"); }},
     {"TypedAssignment", "-data-evaluate-expression",
      [](CMainFrame* f, EditorView*) { f->Debugger()->Session().App().ExecDebugCommandLine("pattern_step = 7"); },
-     "Command", [](DebugSession& s) { return ValueOf(s, "pattern_step") == 7; }},
+     [](DebugSession& s) { return ValueOf(s, "pattern_step") == 7; }},
 };
 
 class GdbLateChangeFrameTest : public GdbHeldAnswerFrameTest, public ::testing::WithParamInterface<LateChangeRow> {};
