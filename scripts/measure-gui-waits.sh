@@ -4,8 +4,7 @@
 # user meets, with the GDB driver on the example under qemu and a busy loop
 # per core beside it: a session's start, an F5 stop at a breakpoint, a
 # margin toggle while the target runs, a step into a call and Step Out
-# back, a command and an assignment typed at a stop, a margin toggle
-# there, and the session's end; `rounds`
+# back, a command typed at a stop, and the session's end; `rounds`
 # sessions (default 3).
 # Prints, per moment, the longest such sleep and each one past 0.2 s
 # (scripts/gui-thread-waits.py samples the thread in /proc).
@@ -88,8 +87,6 @@ for round in $(seq "$rounds"); do
   dbg_settle
   say "command typed at a stop"
   dbg_command "print pattern_step"
-  say "assignment typed at a stop"
-  dbg_command "pattern_step = 5"
   say "margin toggle at a stop"
   margin_click "$(( mid0 + 8 * h ))"
   say "session end"

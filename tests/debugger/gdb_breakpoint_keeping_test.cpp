@@ -323,11 +323,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ------------------------------------------------------------------ while the program runs
 
-// A removal asked while gdb is held (by a signal here) waits for gdb: the
-// margin shows it asked for, gdb is sent nothing meanwhile, and once gdb
-// goes on the removal takes; the margin asked again then sets the
-// breakpoint again, once, where gdb has none.
-TEST_F(GdbKeeping, ARemovalAskedWhileGdbIsHeldTakesOnceItGoesOn) {
+// A removal gdb does not take (gdb held by a signal here) leaves the
+// breakpoint where gdb has it, and so the driver shows it: the driver
+// forgot it before gdb answered, and the margin asked again set a second
+// one on the line. Once gdb goes on, the removal takes.
+TEST_F(GdbKeeping, ARemovalGdbDidNotTakeLeavesTheBreakpointShown) {
   ASSERT_NO_FATAL_FAILURE(StopAtMain());
   DebugInterface* r = session->Record();
   ASSERT_TRUE(Typed("BK *")) << CommandTexts();
@@ -340,15 +340,13 @@ TEST_F(GdbKeeping, ARemovalAskedWhileGdbIsHeldTakesOnceItGoesOn) {
   ASSERT_TRUE(WaitFor([&] { return StatOf(gdb[0]).state == 'T'; }));
   {
     test::HangGuard guard("a removal asked of a held gdb");
-    EXPECT_EQ(r->DbgBreakpoint(at, 3), 0u) << CommandTexts();
+    EXPECT_EQ(r->DbgBreakpoint(at, 3), uint32_t(-1)) << CommandTexts();
   }
-  EXPECT_EQ(r->DbgBreakpoint(at, 1), 0u) << "the margin does not show the removal asked for";
+  EXPECT_EQ(r->DbgBreakpoint(at, 1), 1u) << "the driver forgot a breakpoint gdb keeps";
   ASSERT_EQ(kill(gdb[0], SIGCONT), 0);
-  ASSERT_TRUE(WaitFor([&] { return List().empty(); })) << CommandTexts();
+  ASSERT_TRUE(WaitFor([&] { return r->DbgBreakpoint(at, 3) == 0; })) << CommandTexts();
   EXPECT_EQ(r->DbgBreakpoint(at, 1), 0u);
-  ASSERT_EQ(r->DbgBreakpoint(at, 3), 0u) << CommandTexts();
-  ASSERT_TRUE(WaitFor([&] { return List().size() == 1; })) << CommandTexts();
-  EXPECT_EQ(r->DbgBreakpoint(at, 1), 1u);
+  EXPECT_TRUE(List().empty()) << CommandTexts();
 }
 
 // The margin's double click on a breakpoint's line while the example runs

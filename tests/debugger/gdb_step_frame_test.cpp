@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <functional>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -24,8 +23,6 @@
 #include <vector>
 
 #include "debugger/session/session_breakpoints.h"
-#include "driver_abi/debug_records.h"
-#include "debugger/ui/debug_bar_commands.h"
 #include "debugger/ui/debug_commands.h"
 #include "debugger/ui/debug_windows.h"
 #include "debugger/windows/command_window.h"
@@ -716,102 +713,26 @@ TEST_F(GdbHeldAnswerFrameTest, StepOutWaitsForTheStacksAnswerWithTheWindowServed
   })) << Commands();
 }
 
-// Lines typed on the command page while gdb answers late: the window gets
-// each line back before its event loop turns (nothing serves the window
-// from inside the call), and the answers reach the page in the order typed
-// once gdb gives them.
-TEST_F(GdbHeldAnswerFrameTest, TypedLinesGdbAnswersLateReturnAtOnceAndAreAnsweredInOrder) {
+// A line of gdb's own typed on the command page while gdb answers late:
+// the window is served while the line waits, and its answer reaches the
+// page.
+TEST_F(GdbHeldAnswerFrameTest, ATypedLineWaitsForGdbWithTheWindowServed) {
   if (!HoldAnswersTo("-interpreter-exec console")) GTEST_SKIP() << "perl is not installed";
   ASSERT_TRUE(StartAtMain());
   DebugSession& s = f->Debugger()->Session();
   std::ofstream(hold) << "";
-  bool returned = false, turned = false, returnedFirst = false;
+  bool returned = false, turnedWhileItWaited = false;
   QTimer::singleShot(0, [&] {
-    turned = true;
-    returnedFirst = returned;
+    turnedWhileItWaited = !returned;
     std::filesystem::remove(hold);
   });
-  s.App().ExecDebugCommandLine("print pattern_step + 40");
-  s.App().ExecDebugCommandLine("print pattern_step + 50");
+  s.App().ExecDebugCommandLine("print pattern_step");
   returned = true;
-  EXPECT_TRUE(test::WaitFor([&] { return turned; }));
-  EXPECT_TRUE(returnedFirst) << "the window was served from inside a typed line";
+  EXPECT_TRUE(turnedWhileItWaited);
   EXPECT_TRUE(test::WaitFor([&] {
-    return Commands().find("$2 = 50") != std::string::npos && s.App().m_szDriverStatus.rfind("PC: 0x", 0) == 0;
+    return Commands().find("$1 = ") != std::string::npos && s.App().m_szDriverStatus == "Command: done";
   })) << Commands();
-  EXPECT_LT(Commands().find("$1 = 40"), Commands().find("$2 = 50")) << Commands();
 }
-
-// A change the window asks at a stop while gdb answers it late: the call
-// returns before the window's event loop turns, and once gdb answers the
-// change is made and the status line shows the counter again.
-struct LateChangeRow {
-  const char* name;
-  const char* held;  // the MI command whose answers gdb holds back
-  std::function<void(CMainFrame*, EditorView*)> ask;
-  std::function<bool(DebugSession&)> made;
-};
-
-void PrintTo(const LateChangeRow& row, std::ostream* out) { *out << row.name; }
-
-uint64_t ValueOf(DebugSession& s, const char* expression) {
-  uint64_t v = ~uint64_t(0);
-  return s.Record()->DbgEvalExpression(1, expression, &v) == 0 ? v : ~uint64_t(0);
-}
-
-const LateChangeRow kLateChangeRows[] = {
-    {"MarginToggle", "-break-insert",
-     [](CMainFrame* f, EditorView* v) {
-       v->Engine().ClearSelection();
-       v->Engine().GotoLine(42, 0);  // LED_On's line
-       f->ExecuteCommand(DebugBarCommands::kCmdToggleBreak);
-     },
-     [](DebugSession& s) {
-       s.Record()->DbgBreakpointList(kDbgBpListOpen, 0, 0, nullptr);
-       const bool listed = s.Record()->DbgBreakpointList(kDbgBpListHead, 0, 0, nullptr) != 0;
-       s.Record()->DbgBreakpointList(kDbgBpListClose, 0, 0, nullptr);
-       return listed;
-     }},
-    {"LocalsEdit", "-data-evaluate-expression",
-     [](CMainFrame* f, EditorView*) { f->Debugger()->Session().Record()->DbgAssign("pattern_step = 5", -1); },
-     [](DebugSession& s) { return ValueOf(s, "pattern_step") == 5; }},
-    {"ResetCpu", "-interpreter-exec console",
-     [](CMainFrame* f, EditorView*) { f->ExecuteCommand(DebugBarCommands::kCmdResetCpu); },
-     [](DebugSession& s) { return !s.TargetExecuting() && ValueOf(s, "$pc") != ValueOf(s, "&main"); }},
-    {"TypedAssignment", "-data-evaluate-expression",
-     [](CMainFrame* f, EditorView*) { f->Debugger()->Session().App().ExecDebugCommandLine("pattern_step = 7"); },
-     [](DebugSession& s) { return ValueOf(s, "pattern_step") == 7; }},
-};
-
-class GdbLateChangeFrameTest : public GdbHeldAnswerFrameTest, public ::testing::WithParamInterface<LateChangeRow> {};
-
-TEST_P(GdbLateChangeFrameTest, TheCallReturnsAtOnceAndTheChangeIsMadeOnceGdbAnswers) {
-  const LateChangeRow& row = GetParam();
-  if (!HoldAnswersTo(row.held)) GTEST_SKIP() << "perl is not installed";
-  ASSERT_TRUE(StartAtMain());
-  DebugSession& s = f->Debugger()->Session();
-  std::ofstream(hold) << "";
-  bool returned = false, turned = false, returnedFirst = false;
-  QTimer::singleShot(0, [&] {
-    turned = true;
-    returnedFirst = returned;
-    std::filesystem::remove(hold);
-  });
-  row.ask(f, Blinky());
-  returned = true;
-  EXPECT_TRUE(test::WaitFor([&] { return turned; }));
-  EXPECT_TRUE(returnedFirst) << "the window was served from inside the call";
-  // The status line said the change waits; done, it shows the standing
-  // target's counter, as a quick change leaves it.
-  EXPECT_TRUE(test::WaitFor([&] { return row.made(s); })) << Commands();
-  char pc[32];
-  std::snprintf(pc, sizeof pc, "PC: 0x%08X", unsigned(ValueOf(s, "$pc")));
-  EXPECT_TRUE(test::WaitFor([&] { return s.App().m_szDriverStatus == pc; }))
-      << s.App().m_szDriverStatus << "\n" << Commands();
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, GdbLateChangeFrameTest, ::testing::ValuesIn(kLateChangeRows),
-                         [](const ::testing::TestParamInfo<LateChangeRow>& info) { return info.param.name; });
 
 // The session's end while gdb holds its list of breakpoints (kept for the
 // next session): the end waits for it with the window served, and ends.

@@ -505,66 +505,51 @@ TEST_F(GdbTrapTest, WhatIsNotSentWhileTheEmulatorIsHeldIsSaid) {
   r->DbgBreakpointList(kDbgBpListClose, 0, 0, nullptr);
 }
 
-// What the window asks of a standing target while gdb itself is held: each
-// call returns at once (the window is not served from inside it, nothing
-// reaches gdb) and the command page says that it waits. Once gdb goes on,
-// each request reaches gdb in the order asked and is done: the breakpoints
-// listed, the reset's stop told, the later write the one kept and printed.
-TEST_F(GdbTrapTest, WhatTheWindowAsksWhileGdbIsHeldIsDoneInOrderOnceItGoesOn) {
-  StopAtMainLogged();
+// The same with gdb itself held (a typed command is refused at once, seeing
+// gdb stopped): each refusal names gdb, none says that the target runs or
+// nothing.
+TEST_F(GdbTrapTest, WhatIsNotSentWhileGdbIsHeldIsSaid) {
+  DbgBreakpointRecord* row = nullptr;
+  StopWithABreakpointRow(&row);
   if (HasFatalFailure()) return;
   DebugInterface* r = session->Record();
-  const uint32_t main = r->pc;
-  const uint32_t ledInit = Evaluate("&LED_Init");
-  r->DbgBreakpointList(kDbgBpListOpen, 0, 0, nullptr);
-  const int breakpoints = BreakpointCount();
+  const uint32_t at = row->address;
   r->DbgBreakpointList(kDbgBpListClose, 0, 0, nullptr);
   pid_t gdb = -1;
   ASSERT_NO_FATAL_FAILURE(HoldChild("gdb-multiarch", &gdb));
-  const std::size_t sentBefore = SentLines();
-  const int stops = host.stopsPosted;
-  const int pumps = host.pumps;
+  {
+    test::HangGuard guard("a typed print while gdb is held");
+    EXPECT_NE(r->DbgExecCommand("print pattern_step", 18), 0);
+  }
+  const std::string mute = "gdb does not answer: ";
   const struct {
     const char* name;
-    std::function<intptr_t()> ask;
-    const char* sent;  // what gdb reads of it once it goes on
+    std::function<bool()> refused;
+    std::string said;
   } rows[] = {
-      {"margin toggle", [&] { return intptr_t(r->DbgBreakpoint(ledInit, 3)); }, "-break-insert"},
-      {"Reset CPU", [&] { return intptr_t(r->DbgResetCpu(0)); }, "system_reset"},
-      {"Locals edit", [&] { return intptr_t(r->DbgAssign("pattern_step = 5", -1)); }, "pattern_step = 5"},
-      {"typed BS", [&] { return intptr_t(r->DbgExecCommand("BS LED.c:20", 11)); }, "LED.c:20"},
-      {"typed assignment", [&] { return intptr_t(r->DbgExecCommand("pattern_step = 7", 16)); }, "pattern_step = 7"},
-      {"typed print", [&] { return intptr_t(r->DbgExecCommand("print pattern_step", 18)); }, "print pattern_step"},
+      {"typed BS", [&] { return r->DbgExecCommand("BS LED.c:20", 11) != 0; },
+       "*** error: BS: no answer from gdb"},
+      {"margin toggle", [&] { return r->DbgBreakpoint(at, 3) == uint32_t(-1); },
+       "*** error: " + mute + "the breakpoint change was not sent to it"},
+      {"Locals edit", [&] { return r->DbgAssign("pattern_step = 5", -1) != 0; },
+       "*** error: " + mute + "the write was not sent to it"},
+      {"Reset CPU", [&] { return r->DbgResetCpu(0) != 0; },
+       "*** error: Reset: gdb is stopped; nothing is sent to it until it goes on"},
   };
   for (const auto& row : rows) {
     test::HangGuard guard(std::string(row.name) + " while gdb is held");
-    EXPECT_EQ(row.ask(), 0) << row.name << "\n" << CommandTexts();
+    const std::size_t before = Occurrences(CommandTexts(), row.said);
+    EXPECT_TRUE(row.refused()) << row.name;
+    EXPECT_EQ(Occurrences(CommandTexts(), row.said), before + 1) << row.name << "\n" << CommandTexts();
   }
-  // The margin shows the breakpoint asked for while the change waits.
-  EXPECT_EQ(r->DbgBreakpoint(ledInit, 1), 1u);
-  EXPECT_EQ(host.pumps, pumps) << "a call served the window while it waited for gdb";
-  EXPECT_EQ(SentLines(), sentBefore) << "a request reached the held gdb";
-  ASSERT_TRUE(WaitFor([&] {
-    return Said("gdb does not answer: the breakpoint change is sent to it when it answers again");
-  })) << CommandTexts();
-  EXPECT_EQ(StatOf(gdb).state, 'T') << "the requests were said to wait only once gdb went on";
+  const std::string change = "*** error: " + mute + "the breakpoint change was not sent to it";
+  const std::size_t before = Occurrences(CommandTexts(), change);
+  r->DbgBreakpointList(kDbgBpListKillAll, 0, 0, nullptr);
+  EXPECT_EQ(Occurrences(CommandTexts(), change), before + 1) << CommandTexts();
+  EXPECT_FALSE(Said("*** error: \n")) << CommandTexts();
+  EXPECT_FALSE(Said("the target runs")) << CommandTexts();
+  EXPECT_FALSE(Said("did not allow")) << CommandTexts();
   ASSERT_NO_FATAL_FAILURE(LetGo(gdb));
-  // gdb's answer to the print: the later write is the one it shows.
-  ASSERT_TRUE(WaitFor([&] { return Said(" = 7\n"); })) << CommandTexts();
-  const std::vector<MiLine> log = ReadMiLog(MiLog());
-  std::size_t at = sentBefore;
-  for (const auto& row : rows) {
-    while (at < log.size() && (log[at].direction != '>' || log[at].text.find(row.sent) == std::string::npos)) ++at;
-    EXPECT_LT(at, log.size()) << row.name << " reached gdb out of its order\n" << MiLogText();
-  }
-  EXPECT_EQ(Evaluate("pattern_step"), 7u) << CommandTexts();
-  EXPECT_GT(host.stopsPosted, stops) << "the reset told no stop";
-  EXPECT_NE(r->pc, main) << "the reset left the target at main";
-  EXPECT_EQ(r->DbgBreakpoint(ledInit, 1), 1u) << CommandTexts();
-  r->DbgBreakpointList(kDbgBpListOpen, 0, 0, nullptr);
-  EXPECT_EQ(BreakpointCount(), breakpoints + 2) << CommandTexts();
-  r->DbgBreakpointList(kDbgBpListClose, 0, 0, nullptr);
-  EXPECT_FALSE(Said("*** error")) << CommandTexts();
 }
 
 // Esc while the program runs and gdb is held: the emulator stops the
@@ -1009,11 +994,8 @@ TEST_F(GdbSessionTest, ATypedCallThatRunsOnIsStoppedByEsc) {
     test::HangGuard guard("a typed call that runs on");
     r->DbgExecCommand(typed.c_str(), int32_t(typed.size()));
   }
-  // The window got the line back at once; the driver's bound says the rest.
-  EXPECT_TRUE(WaitFor([&] {
-    return session->TargetExecuting() &&
-           Said("*** the command did not end within 3 s: gdb runs on with it (Esc stops it)");
-  })) << CommandTexts();
+  EXPECT_TRUE(session->TargetExecuting()) << CommandTexts();
+  EXPECT_TRUE(Said("*** the command did not end within 3 s: gdb runs on with it (Esc stops it)")) << CommandTexts();
   {
     test::HangGuard guard("Esc during a typed call");
     session->StopRunning();
@@ -1125,7 +1107,7 @@ TEST_F(GdbSessionTest, EscOfATypedCallAfterAStopRequestThatMetAUartStop) {
     test::HangGuard guard("a typed call that runs on");
     r->DbgExecCommand(typed.c_str(), int32_t(typed.size()));
   }
-  ASSERT_TRUE(WaitFor([&] { return session->TargetExecuting(); })) << CommandTexts().substr(said);
+  ASSERT_TRUE(session->TargetExecuting()) << CommandTexts().substr(said);
   {
     test::HangGuard guard("Esc during a typed call");
     session->StopRunning();

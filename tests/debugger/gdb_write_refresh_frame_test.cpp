@@ -75,10 +75,9 @@ TEST_F(GdbWriteRefreshFrameTest, AWriteShowsInTheWatchAndMemoryWindows) {
   // A value typed into the watch window: the memory window shows its byte.
   ASSERT_EQ(FirstRow(*page).find(": 09"), std::string::npos) << FirstRow(*page);
   ASSERT_TRUE(watch->Model().EndValueEdit(const_cast<WatchItem*>(&row), "9"));
-  // (A write gdb answers late is shown when it is made.)
-  EXPECT_TRUE(test::WaitFor([&] {
-    return !page->Rows().empty() && FirstRow(*page).find(": 09") != std::string::npos && row.value == "9";
-  })) << before << " | " << (page->Rows().empty() ? "" : FirstRow(*page)) << " | " << row.value;
+  EXPECT_TRUE(test::WaitFor([&] { return !page->Rows().empty() && FirstRow(*page).find(": 09") != std::string::npos; }))
+      << before << " | " << (page->Rows().empty() ? "" : FirstRow(*page));
+  EXPECT_EQ(row.value, "9");
   ASSERT_TRUE(f->ExecuteCommand(32802));
 }
 

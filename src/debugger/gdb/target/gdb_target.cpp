@@ -164,7 +164,6 @@ GdbTarget::GdbTarget(TargetEvents events)
   // them, and so would this thread.
   m_access.SetBusyElsewhere(
       [this] { return RunAskedElsewhere() || (m_gdb && (m_gdb->ServerHeld() || m_gdb->Silent())); });
-  TellThroughAsks();
 }
 
 bool GdbTarget::SetAccess(const std::string& setting) {
@@ -1712,15 +1711,7 @@ void GdbTarget::SetRegister(RegisterEntry* entry, uint64_t value) {
   // A written program counter is the new position: the driver's own idea
   // of it and of the stop's line follow.
   if (entry->refreshDisasm) TakePosition();
-  // The register page reads its values on the window's thread: there they
-  // are read again at once (the window waited for the write), else the
-  // windows are told to read them again.
-  Tell([this] {
-    if (m_gdb && m_gdb->OnWindowThread())
-      RefreshRegisters();
-    else if (m_events.changed)
-      m_events.changed();
-  });
+  RefreshRegisters();
 }
 
 }  // namespace pm2::gdb

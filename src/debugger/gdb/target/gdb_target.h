@@ -244,23 +244,6 @@ class GdbTarget {
   // breakpoints again (breakpointsChanged), a refusal said on the command
   // page. False when it was refused at once.
   bool AskBreakpoint(uint64_t address, int state);
-  // The window's changes (gdb_target_window_asks.cpp): a breakpoint
-  // toggled at a stop, a write, a reset, a line of the command language.
-  // Asked on the window's thread, `change` runs on the request thread
-  // after what was asked before it, and the window waits one short slice
-  // at most, not at all while gdb is held or silent: the change's result
-  // when it came within it, else 0 (taken) and its outcome comes when
-  // gdb answers (the command page, the status line, the windows told).
-  // On any other thread, or while the emulator is held and nothing waits
-  // on the request thread (the change's own checks refuse it at once),
-  // `change` runs on the caller's thread.
-  // What the window asks (its words in gdb_target_window_asks.cpp).
-  enum class WindowAsk { Breakpoint, Write, Reset, Command, TypedLine };
-  int AskFromWindow(WindowAsk asked, std::function<int()> change);
-  // What a change tells the IDE (the texts and refreshes of TargetEvents
-  // go through it too): at once, or, while the window waits for the
-  // change's result, on the window's thread when the result is in.
-  void Tell(std::function<void()> told);
   bool EnableBreakpoint(uint64_t address, bool enable);
   // A change to the breakpoints made with the target standing still: at
   // once when it stands; while it runs freely (a run, not a step) the
@@ -589,19 +572,11 @@ class GdbTarget {
   // The same with what the driver does before a line that may run the
   // target (its own breakpoints kept, the run counted).
   int TypedLine(const std::string& typed);
-  // Whether a change asked on this thread goes to the request thread
-  // (AskFromWindow).
-  bool WindowAsks() const;
-  // A change of the window's that the window no longer waits for: its
-  // outcome is the command page's to say.
-  bool AskedLate() const;
-  // The TargetEvents that tell the IDE of a change go through Tell.
-  void TellThroughAsks();
-  // On the request thread, before a change of the window's: while gdb is
-  // held or silent the change waits for it to answer again, which the
-  // command page says; false when it was given up meanwhile (Esc, the
-  // session's end). `what` names the change ("the write").
-  bool GdbGoesOnBefore(const char* what);
+  // A line typed on the command page (gdb_target_requests.cpp): made on
+  // the request thread while the window is served (m_events.pump), the
+  // status line saying that it waits for gdb; its result when it is done.
+  // Refused at once when gdb or its server is held or silent.
+  int AskTyped(const std::string& typed);
   // The end of a typed command's answer: its unfinished line ended and its
   // messages (but the one its refusal says) to the page, in gdb's order.
   void EndTypedAnswer(const MiRecord* answer);

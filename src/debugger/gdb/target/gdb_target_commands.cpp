@@ -4,9 +4,7 @@
 // watchpoint, the temporary one of "run until") keep gdb's numbers busy;
 // the command page's numbers leave them out, so the user's first
 // breakpoint is number 1.
-#include <algorithm>
 #include <cstdio>
-#include <iterator>
 #include <cstdlib>
 #include <memory>
 #include <sstream>
@@ -48,20 +46,6 @@ std::string TypedWord(const std::string& typed) {
   const std::size_t from = typed.find_first_not_of(" \t");
   if (from == std::string::npos) return typed;
   return typed.substr(from, typed.find_first_of(" \t/", from) - from);
-}
-
-// The lines the driver serves by asking gdb, made off the window's thread
-// (a run goes to the request thread by itself; "U address" only shows). An
-// Include runs where it was asked: its lines hand the tool box's buttons and
-// the function editor's errors to the window as they run.
-constexpr CommandAction kLinesAskingGdb[] = {
-    CommandAction::Typed,           CommandAction::SetPc,          CommandAction::Assign,
-    CommandAction::SetBreakpoint,   CommandAction::KillBreakpoints, CommandAction::EnableBreakpoints,
-    CommandAction::DisableBreakpoints, CommandAction::ListBreakpoints,
-};
-
-bool AsksGdb(CommandAction action) {
-  return std::find(std::begin(kLinesAskingGdb), std::end(kLinesAskingGdb), action) != std::end(kLinesAskingGdb);
 }
 
 }  // namespace
@@ -265,21 +249,14 @@ int GdbTarget::Execute(const std::string& input, CommandOrigin origin) {
   if (input.find_first_not_of(" \t\r\n") == std::string::npos) return 0;
   if (!m_gdb || State() == SessionState::Dead) return 1;
   const CommandTranslation t = TranslateCommand(input, origin);
-  // The window's line (typed, the tool box's, a peer's) that asks gdb
-  // waits on the request thread, not on the window's; a line of an
-  // included file runs in its turn where the file runs.
-  if (origin != CommandOrigin::File && m_includeDepth == 0 && AsksGdb(t.action) && WindowAsks())
-    return AskFromWindow(t.action == CommandAction::Typed ? WindowAsk::TypedLine : WindowAsk::Command,
-                         [this, input, origin] { return Execute(input, origin); });
   switch (t.action) {
     case CommandAction::Refuse:
       return Refuse(t.error);
     case CommandAction::Typed:
       if (const std::string why = NestedInputRefusal(GdbSpelling(t.expression)); !why.empty()) return Refuse(why);
       if (m_unanswered) return SayUnanswered() ? 0 : 1;
-      // Typed while the emulator is held: gdb would wait for it.
-      if (origin == CommandOrigin::Typed && m_gdb->OnWindowThread() && (EmulatorHeld() || m_gdb->Silent()))
-        return Refuse(NotAskedText("the command"));
+      // Typed on the command page: gdb is waited for on the request thread.
+      if (origin == CommandOrigin::Typed && m_gdb->OnWindowThread()) return AskTyped(t.expression);
       return TypedLine(t.expression);
     case CommandAction::Go:
     case CommandAction::RunUntil:

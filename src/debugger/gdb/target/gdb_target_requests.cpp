@@ -21,6 +21,11 @@
 
 namespace pm2::gdb {
 
+namespace {
+// How often a wait for a typed line serves the window.
+constexpr int kServeEveryMs = 10;
+}  // namespace
+
 bool GdbTarget::AskRun(uint32_t stopAddress, std::function<void()> first) {
   return AskWhileHalted([this, stopAddress, first = std::move(first)] {
     if (first) first();
@@ -113,13 +118,10 @@ bool GdbTarget::AskBreakpoint(uint64_t address, int state) {
   // request still to reach gdb; a change asked before it waits as well,
   // and this one goes after it. What WhileStill refuses without asking gdb
   // (a held emulator or gdb, a target that did not answer) is refused here.
-  // With the target standing the window's change goes to the request
-  // thread all the same (AskFromWindow): gdb may be slow or held.
   const bool running = RunAskedElsewhere() || (m_executing && m_freeRun);
-  const bool runs = queued || (!Still() && running && m_gdb && !m_unanswered && State() != SessionState::Dead &&
-                               !m_gdb->ServerHeld() && !m_gdb->Silent());
-  const bool stands = !runs && Still() && WindowAsks();
-  if (!runs && !stands) return ChangeBreakpointTo(address, state);
+  const bool waits = queued || (!Still() && running && m_gdb && !m_unanswered && State() != SessionState::Dead &&
+                                !m_gdb->ServerHeld() && !m_gdb->Silent());
+  if (!waits) return ChangeBreakpointTo(address, state);
   uint64_t serial = 0;
   {
     std::lock_guard<std::mutex> lock(m_bpMutex);
@@ -131,38 +133,58 @@ bool GdbTarget::AskBreakpoint(uint64_t address, int state) {
     const auto asked = m_askedBreakpoints.find(address);
     if (asked != m_askedBreakpoints.end() && asked->second.serial == serial) m_askedBreakpoints.erase(asked);
   };
-  // Said when the window got the change taken, not its result.
-  const auto sayNotMade = [this, address] {
-    if (m_closing || !m_events.print) return;
-    char text[96];
-    std::snprintf(text, sizeof text, "*** error: the breakpoint change at 0x%08llX was not made\n",
-                  static_cast<unsigned long long>(address));
-    m_events.print(text);
-  };
-  if (stands) {
-    const int result = AskFromWindow(WindowAsk::Breakpoint, [this, address, state, settle, sayNotMade] {
-      const bool made = ChangeBreakpointTo(address, state);
-      settle();
-      if (!made && AskedLate()) sayNotMade();
-      if (m_events.breakpointsChanged) m_events.breakpointsChanged();
-      return made ? 0 : 1;
-    });
-    // Refused, or never posted: the margins show the state gdb has.
-    if (result != 0) settle();
-    return result == 0;
-  }
   if (m_events.status) m_events.status("Breakpoint: waits for gdb");
-  const bool posted = m_requests.Post([this, state, address, settle, sayNotMade] {
+  const bool posted = m_requests.Post([this, address, state, settle] {
     bool made = false;
     if (!m_closing) RunGuarded([&] { made = ChangeBreakpointTo(address, state); });
     settle();
     if (m_closing) return;
-    if (!made) sayNotMade();
+    if (!made && m_events.print) {
+      char text[96];
+      std::snprintf(text, sizeof text, "*** error: the breakpoint change at 0x%08llX was not made\n",
+                    static_cast<unsigned long long>(address));
+      m_events.print(text);
+    }
     if (m_events.status) m_events.status(made ? "Breakpoint: changed" : "Breakpoint: not changed");
     if (m_events.breakpointsChanged) m_events.breakpointsChanged();
   });
   if (!posted) settle();
   return posted;
+}
+
+int GdbTarget::AskTyped(const std::string& typed) {
+  // What would reach no gdb is refused at once, in the words the line's
+  // own refusal has (the request thread would wait for a held server).
+  if (EmulatorHeld() || m_gdb->Silent()) return Refuse(NotAskedText("the command"));
+  struct Outcome {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool done = false;
+    int result = 1;
+  };
+  const auto outcome = std::make_shared<Outcome>();
+  if (m_events.status) m_events.status("Command: waits for gdb");
+  const bool posted = m_requests.Post([this, typed, outcome] {
+    int result = 1;
+    if (!m_closing) RunGuarded([&] { result = TypedLine(typed); });
+    {
+      std::lock_guard<std::mutex> lock(outcome->mutex);
+      outcome->result = result;
+      outcome->done = true;
+    }
+    outcome->cv.notify_all();
+  });
+  if (!posted) return 1;
+  // The window is served meanwhile (it draws, takes keys, and what it asks
+  // of gdb goes after the line): the line's answer is its caller's.
+  std::unique_lock<std::mutex> lock(outcome->mutex);
+  while (!outcome->cv.wait_for(lock, std::chrono::milliseconds(kServeEveryMs), [&] { return outcome->done; })) {
+    lock.unlock();
+    if (m_events.pump) m_events.pump();
+    lock.lock();
+  }
+  if (m_events.status) m_events.status(outcome->result == 0 ? "Command: done" : "Command: not done");
+  return outcome->result;
 }
 
 bool GdbTarget::ChangeBreakpointTo(uint64_t address, int state) {
