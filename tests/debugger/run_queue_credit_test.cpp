@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+
 #include <atomic>
 #include <fstream>
 #include <string>
@@ -131,7 +133,12 @@ TEST(RunQueueCredit, ABoundWithoutCreditIsTheWallClocks) {
   EXPECT_EQ(ended.RestMs(), 0);
   const CreditedBound ahead(&none, 60000);
   EXPECT_GT(ahead.RestMs(), 0);
-  EXPECT_LE(ahead.RestMs(), 60000);
+  // Time passes (the clock watched, not slept): a bound of nothing watched
+  // shrinks with it, however recent the snapshot it was made with.
+  const auto from = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - from < std::chrono::milliseconds(3)) {
+  }
+  EXPECT_LE(ahead.RestMs(), 60000 - 3);
 }
 
 }  // namespace

@@ -113,6 +113,8 @@ int64_t RunQueueCredit::WaitedSinceAtMostMs(const Snapshot& then) const {
   const auto now = std::chrono::steady_clock::now();
   {
     std::lock_guard<std::mutex> lock(m_mutex);
+    // Nothing watched: nothing waited, however old the last snapshot.
+    if (m_processes.empty() && m_threads.empty()) return 0;
     if (m_lastTaken && now - m_lastAt < std::chrono::milliseconds(kSnapshotReuseMs)) {
       // A thread waited at most the whole time since the snapshot.
       const auto age = std::chrono::duration_cast<std::chrono::nanoseconds>(now - m_lastAt).count();
