@@ -191,10 +191,12 @@ INSTANTIATE_TEST_SUITE_P(
         OwnRow{"DeletedByGdbsPython", "python gdb.breakpoints()[0].delete()",
                "the command deleted the driver's own breakpoint (the serial output's watchpoint): set again"},
         // gdb itself disables it at the step's stop, which no command of the
-        // driver's follows: gdb's notice of the change is what tells it.
+        // driver's follows, and only after it told the stop (the handler
+        // takes its time): the IDE may have heard of the stop and asked
+        // for the run before gdb's notice of the change came.
         OwnRow{"DisabledAtTheNextStopByGdbsPython",
-               "python exec(\"def h(e):\\n gdb.events.stop.disconnect(h)\\n gdb.breakpoints()[0].enabled = "
-               "False\\ngdb.events.stop.connect(h)\")",
+               "python exec(\"import time\\ndef h(e):\\n gdb.events.stop.disconnect(h)\\n time.sleep(1)\\n "
+               "gdb.breakpoints()[0].enabled = False\\ngdb.events.stop.connect(h)\")",
                "the command disabled the driver's own breakpoint (the serial output's watchpoint): enabled again",
                true}),
     [](const auto& info) { return std::string(info.param.name); });

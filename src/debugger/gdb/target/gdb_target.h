@@ -749,6 +749,12 @@ class GdbTarget {
   // The last stop of gdb's hit a breakpoint of the user's (kept by the
   // reader thread): its commands may change any breakpoint after the stop.
   std::atomic<bool> m_userBreakpointHit{false};
+  // A line in gdb's own words went to gdb: it may have left gdb something
+  // that runs at every stop (a Python stop handler, a hook-stop) and
+  // changes breakpoints after gdb told the stop, so that its notice comes
+  // only after the IDE heard of the stop. Each stop then lists them, and
+  // gdb answers the list after what ran at the stop.
+  std::atomic<bool> m_gdbRunsUsersCode{false};
   // A conditional breakpoint's gdb number -> its truth in gdb's form.
   std::map<int, std::string> m_conditionals;
   // WhileStill's stop: one at a time; whether one is asked for, whether it

@@ -116,6 +116,7 @@ int GdbTarget::TypedConsole(const std::string& typed) {
   // A resuming command runs in the background: gdb goes on reading, and
   // Esc's stop request reaches it.
   const uint64_t stands = StandsSeen();
+  m_gdbRunsUsersCode = true;
   auto answer = std::make_shared<MiRecord>();
   const bool ok = Console(InBackground(command), &err, [this, answer](MiRecord& a) {
     *answer = a;

@@ -530,10 +530,11 @@ void GdbTarget::CheckOwnBreakpointsAtStop() {
     if (m_ownNumbers.empty()) return;
   }
   // Nothing that may change them went to gdb since it listed them whole,
-  // gdb told of no change to them, and no breakpoint's commands run at
-  // this stop: a step's stop, as a rule. The next step then goes to gdb
+  // gdb told of no change to them, and nothing of the user's runs at this
+  // stop (a breakpoint's commands, code of the user's that gdb runs at
+  // every stop): a step's stop, as a rule. The next step then goes to gdb
   // without a list before it.
-  if (!m_userBreakpointHit && m_ownSeenWholeAt == m_gdb->BreakpointChangesSent()) return;
+  if (!m_userBreakpointHit && !m_gdbRunsUsersCode && m_ownSeenWholeAt == m_gdb->BreakpointChangesSent()) return;
   {
     std::lock_guard<std::mutex> lock(m_ownCheckMutex);
     ++m_ownChecks;
