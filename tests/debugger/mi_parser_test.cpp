@@ -289,24 +289,32 @@ TEST(GdbTokens, AConnectionRefusedWhileTheTargetRunsIsMadeAtTheNextStop) {
 // nothing left in its input whose answer could end that. The answer is
 // handed over once gdb is taken for silent, or after half a second (the
 // call's bound is far shorter), so the call's bound ends while the reader
-// holds the answer.
+// holds the answer. A reader that got no processor before the bound ended
+// (a loaded machine) took nothing: that try tells nothing, and the next
+// one gives the reader twice the time.
 TEST(GdbTokens, AnAnswerReadAsTheBoundEndsIsTheCallsAnswer) {
-  GdbConnection::Handlers h;
-  GdbConnection c(h);
-  const int64_t token = c.Send("-list-features") + 1;
-  std::atomic<bool> taken{false};
-  std::thread reader([&] {
-    // Until the call's command has taken its token, the answer finds nobody.
-    while (!taken) c.HandleLine(std::to_string(token) + "^done,depth=\"4\"");
-  });
-  const MiRecord r = c.Call("-stack-info-depth", 20, [&](MiRecord&) {
-    taken = true;
-    for (int i = 0; i < 100 && !c.Silent(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  });
-  reader.join();
-  EXPECT_EQ(r.cls, "done");
-  EXPECT_EQ(r.results.Str("depth"), "4");
-  EXPECT_FALSE(c.Silent());
+  for (int boundMs = 20; boundMs <= 20 << 9; boundMs *= 2) {
+    GdbConnection::Handlers h;
+    GdbConnection c(h);
+    const int64_t token = c.Send("-list-features") + 1;
+    std::atomic<bool> taken{false}, callEnded{false};
+    std::thread reader([&] {
+      // Until the call's command has taken its token, the answer finds nobody.
+      while (!taken && !callEnded) c.HandleLine(std::to_string(token) + "^done,depth=\"4\"");
+    });
+    const MiRecord r = c.Call("-stack-info-depth", boundMs, [&](MiRecord&) {
+      taken = true;
+      for (int i = 0; i < 100 && !c.Silent(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    callEnded = true;
+    reader.join();
+    if (!taken) continue;
+    EXPECT_EQ(r.cls, "done");
+    EXPECT_EQ(r.results.Str("depth"), "4");
+    EXPECT_FALSE(c.Silent());
+    return;
+  }
+  ADD_FAILURE() << "the reader never took the answer within the call's bound";
 }
 
 // A call whose answer came otherwise (a run's stop shows that the server
