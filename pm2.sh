@@ -139,8 +139,8 @@ report_failures() {
         !inside { next }
         /^<end of output>/ { exit }
         /This plugin does not support/ { next }
-        /^walk: the GUI thread/ { f = 0 }
-        /^walk: the GUI thread|\)\[0x[0-9a-f]+\]$/ {
+        /^walk: the GUI thread|^e2e: the window/ { f = 0 }
+        /^walk: the GUI thread|\)\[0x[0-9a-f]+\]$|^e2e: / {
           if (f < 12) stall[f++] = "   " substr($0, 1, 400)
           next
         }

@@ -279,10 +279,27 @@ e2e_copy_blinky() {
 # Said on stderr, so that a failure inside $(...) is seen too.
 fail() {
   "$grab" "$gallery/${fail_shot:-failed}.png" || true
+  e2e_where_the_window_stands >&2
   echo "FAIL: $*" >&2
   # shellcheck disable=SC2086  # fail_also is a list of files
   cat "$work"/run*.txt ${fail_also:-} >&2 2>/dev/null || true
   exit 1
+}
+# Where the program's window thread stands as a wait fails (a window that
+# never answered is then a place in the code): the kernel's view, then its
+# innermost frames as gdb reads them, each line "e2e: ...".
+e2e_where_the_window_stands() {
+  local stat wchan call
+  e2e_alive "${pid:-}" 2> /dev/null || return 0
+  { read -r stat < "/proc/$pid/stat"; } 2> /dev/null || return 0
+  stat=${stat##*) }
+  # (wchan ends without a line end: read fails, yet fills the variable)
+  { read -r wchan < "/proc/$pid/wchan"; } 2> /dev/null || [ -n "${wchan:-}" ] || wchan=?
+  { read -r call < "/proc/$pid/syscall"; } 2> /dev/null || call=?
+  echo "e2e: the window's thread: state ${stat%% *}, waits in [$wchan], system call [${call%% *}]"
+  command -v gdb-multiarch > /dev/null || return 0
+  timeout 120 gdb-multiarch -nx -batch -p "$pid" -ex "set print frame-arguments none" -ex "bt 11" 2> /dev/null |
+    sed -n 's/^\(#[0-9]\+ .*\)/e2e: \1/p' | cut -c1-300 || true
 }
 
 # ------------------------------------------------------------------ waits
