@@ -91,6 +91,32 @@ TEST_F(MainFrameTest, OpensTheProjectInTheProjectWindow) {
   EXPECT_TRUE(f->QueryCommand(cmd::kBuildTarget).enabled);
 }
 
+// Stepping down the target box makes each row's own target current, not
+// the target of the row above it.
+TEST_F(MainFrameTest, TheTargetBoxMakesTheTargetOfTheRowPickedCurrent) {
+  test::ExampleSession s(dir, root);
+  CMainFrame* f = s.Frame();
+  ASSERT_NE(f, nullptr);
+  ProjectRec* p = s.App().Project();
+  ASSERT_NE(p, nullptr);
+  for (const char* name : {"Debug", "Release"}) {
+    TargetRec* t = CopyTargetRec(p->curTarget, kPoolProject);
+    t->name = OptString::Pooled(name, kPoolProject);
+    p->lastTarget->next = t;
+    p->lastTarget = t;
+  }
+  f->UpdateTitle();
+  QComboBox* box = f->Bars()->TargetBox();
+  ASSERT_NE(box, nullptr);
+  ASSERT_EQ(box->count(), 3);
+  ASSERT_EQ(box->currentIndex(), 0);
+  for (const char* name : {"Debug", "Release"}) {
+    QTest::keyClick(box, Qt::Key_Down);
+    EXPECT_EQ(p->curTarget->name.str(), name);
+    EXPECT_EQ(box->currentText().toStdString(), name);
+  }
+}
+
 TEST_F(MainFrameTest, DoubleClickOnAFileOpensItInAnEditorWindow) {
   test::ExampleSession s(dir, root);
   CMainFrame* f = s.Frame();
