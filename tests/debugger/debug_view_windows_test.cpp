@@ -835,6 +835,11 @@ TEST_F(DebugViewWindowsTest, MemoryWindowShowsFormatsAndWritesValues) {
   ModifyMemoryTyping(p, 0x40000000, "Hi\\n");
   EXPECT_TRUE(Logged("write 1073741824 3\n")) << log();
   EXPECT_EQ(p->Rows()[0].substr(0, std::strlen("0x40000000: Hi.lo")), "0x40000000: Hi.lo");
+  // A byte entry is written at the byte it was asked for, not at its neighbour.
+  p->SetFormat(kMemUChar);
+  clearLog();
+  ModifyMemoryTyping(p, 0x40000002, "7");
+  EXPECT_TRUE(Logged("assign char 0x40000002 = 7\n")) << log();
   // An unknown expression leaves the page empty.
   p->AddressEdit()->setText("nosuch");
   QTest::keyClick(p->AddressEdit(), Qt::Key_Return);
