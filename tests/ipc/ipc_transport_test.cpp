@@ -375,7 +375,8 @@ TEST_F(TransportTest, RandomBytesOverTheMappingLeaveTheFreeSlotsFree) {
   dtc_Identify::WhoIs who;
   dtc_Identify::Identity id;
   std::set<std::string> names;
-  for (int i = 0; i < 30 && names.size() < 2; ++i) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(test::kHangWaitMs);
+  while (names.size() < 2 && std::chrono::steady_clock::now() < until) {
     dispatcher.SendEvent(who);
     while (identities.Next(id, 100)) names.insert(id.m_strName);
   }
@@ -602,11 +603,15 @@ TEST_P(CutMapping, IsRestoredAndEventsGoOn) {
   dtc_Identify::WhoIs who;
   dtc_Identify::Identity id;
   bool answered = false;
-  for (int i = 0; i < 30 && !answered; ++i) {
+  // Asked again until answered (what was sent into the cut is lost); bounded
+  // only to catch a cut that is never put right: a loaded machine takes
+  // seconds to start and serve the peer.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(test::kHangWaitMs);
+  while (!answered && std::chrono::steady_clock::now() < until) {
     SendTo(who, 1);
     answered = identities.Next(id, 100);
   }
-  ASSERT_TRUE(answered);
+  ASSERT_TRUE(answered) << "the cut mapping was never put right";
   EXPECT_EQ(id.m_strName, "peer 1");
   Quit(*peer, 1);
 }

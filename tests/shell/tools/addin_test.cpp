@@ -356,7 +356,9 @@ TEST(AddInServer, PeerProgramEndToEnd) {
   AddInServer& server = a.server;
   std::string err;
   ASSERT_TRUE(server.StartAddIn(peer, false, 10000, &err)) << err;
-  for (int i = 0; i < 200 && link.Running(); ++i) server.Poll(50);
+  // Served until the add-in ends; bounded only to catch one that never does.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(test::kHangWaitMs);
+  while (link.Running() && std::chrono::steady_clock::now() < until) server.Poll(50);
   EXPECT_FALSE(link.Running());
   EXPECT_EQ(server.WaitForExit(test::kHangWaitMs), 0);
   EXPECT_EQ(frame.log, (std::vector<std::string>{"show:/src/main.c", "find:main_loop:def", "open:/src/x.c:42"}));
