@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdio>
+#include <fstream>
 #include <chrono>
 #include <thread>
 
 #include "debugger/gdb/mi/gdb_connection.h"
+#include "hang_guard.h"
 
 namespace pm2::gdb {
 namespace {
@@ -282,6 +287,53 @@ TEST(GdbTokens, AConnectionRefusedWhileTheTargetRunsIsMadeAtTheNextStop) {
   EXPECT_EQ(c.State(), SessionState::Running);
   c.HandleLine("*stopped,reason=\"signal-received\"");
   EXPECT_EQ(c.Send("-stack-list-frames"), run + 5) << "gdb was not connected again once the target stood";
+}
+
+// gdb asked to connect while it is still attached to the target kills the
+// target first: the emulator ends, its socket with it. A disconnect refused
+// as the target runs (the stop request's stop not in yet) therefore holds
+// the connection back until a disconnect is made; the command asked behind
+// it goes after the connection. Read from what gdb is sent.
+TEST(GdbTokens, NoConnectionIsAskedBeforeADisconnectGdbMade) {
+  char folder[] = "/tmp/pm2-relink-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string sent = std::string(folder) + "/sent";
+  GdbConnection c({});
+  std::string err;
+  ASSERT_TRUE(c.Start({"/bin/sh", "-c", "exec cat > '" + sent + "'"}, &err)) << err;
+  const auto lines = [&](std::size_t count) {
+    std::vector<std::string> read;
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(test::kHangWaitMs);
+         read.size() < count && std::chrono::steady_clock::now() < until;
+         std::this_thread::sleep_for(std::chrono::milliseconds(5))) {
+      read.clear();
+      std::ifstream in(sent);
+      for (std::string line; std::getline(in, line);) read.push_back(line);
+    }
+    return read;
+  };
+  c.HandleLine("*running,thread-id=\"all\"");
+  c.SetRelink("/run/stub", 0);
+  const int64_t stop = c.Send("-exec-interrupt");
+  c.HandleLine("&\"Ignoring packet error, continuing...\\n\"");
+  ASSERT_EQ(lines(2).size(), 2u);
+  const std::string running = "^error,msg=\"Cannot execute this command while the target is running.\"";
+  c.HandleLine(std::to_string(stop + 1) + running);
+  c.HandleLine(std::to_string(stop) + "^done");
+  c.HandleLine("*stopped,reason=\"signal-received\",signal-name=\"SIGINT\"");
+  const int64_t list = c.Send("-break-list");
+  const std::vector<std::string> before = lines(3);
+  c.HandleLine(std::to_string(list - 2) + "^done");
+  const std::vector<std::string> after = lines(5);
+  const std::vector<std::string> expected{
+      std::to_string(stop) + "-exec-interrupt", std::to_string(stop + 1) + "-target-disconnect",
+      std::to_string(list - 2) + "-target-disconnect", std::to_string(list - 1) + "-target-select remote /run/stub",
+      std::to_string(list) + "-break-list"};
+  EXPECT_EQ(before, std::vector<std::string>(expected.begin(), expected.begin() + 3));
+  EXPECT_EQ(after, expected);
+  c.Close({});
+  std::remove(sent.c_str());
+  rmdir(folder);
 }
 
 // An answer the reader took just as the call's bound ended is the call's

@@ -276,7 +276,10 @@ int64_t GdbConnection::SendCommand(const std::string& command, Continuation then
   // The variable objects no kept answer names any more go first: nothing
   // asks about them after this.
   std::string line;
-  // A link out of step is made again ahead of the command (RelinkLines).
+  // A link out of step is made again ahead of the command (RelinkLines),
+  // which waits behind the disconnect's answer meanwhile.
+  std::string relink;
+  bool hold = false;
   const bool serverHeld = m_outOfStep && ServerHeld();
   // Lines go to gdb in the order of their tokens: gdb answers in that
   // order, and a connection made again comes before what follows it.
@@ -286,9 +289,12 @@ int64_t GdbConnection::SendCommand(const std::string& command, Continuation then
     if (m_state == SessionState::Dead) return -1;
     if (mayChange) ForgetReads();
     if (MayChangeBreakpoints(command)) ++m_breakpointChangesSent;
+    // A stop request goes at once: a connection made again ahead of it
+    // would be refused, the target running.
+    relink = RelinkLines(serverHeld);
+    hold = m_awaitingDisconnect;
     if (m_state == SessionState::Running && command.compare(0, kInterrupt.size(), kInterrupt) == 0)
       m_interruptAsked = true;
-    line = RelinkLines(serverHeld);
     for (const std::string& name : m_releasedVariables) line += std::to_string(m_nextToken++) + "-var-delete " + name + "\n";
     m_releasedVariables.clear();
     token = m_nextToken++;
@@ -301,7 +307,14 @@ int64_t GdbConnection::SendCommand(const std::string& command, Continuation then
     }
   }
   line += std::to_string(token) + command + "\n";
-  WriteLines(line);
+  if (hold) {
+    // The disconnect's answer takes the write lock before these lines,
+    // which this one holds: they are in place when it looks.
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_heldLines += line;
+    line.clear();
+  }
+  if (!(relink + line).empty()) WriteLines(relink + line);
   return token;
 }
 
@@ -354,9 +367,40 @@ std::string GdbConnection::RelinkLines(bool serverHeld) {
   ++m_breakpointChangesSent;
   const int64_t disconnect = m_nextToken++;
   m_relinkToken = m_nextToken++;
+  m_pending[disconnect] = [this](MiRecord& r) { Disconnected(r); };
   m_pending[m_relinkToken] = [this](MiRecord& r) { Relinked(r); };
-  return std::to_string(disconnect) + "-target-disconnect\n" + std::to_string(m_relinkToken) + "-target-select remote " +
-         m_relinkTarget + "\n";
+  m_awaitingDisconnect = true;
+  return std::to_string(disconnect) + "-target-disconnect\n";
+}
+
+void GdbConnection::Disconnected(const MiRecord& r) {
+  const bool refused = r.cls == "error" && r.results.Str("msg").rfind(kRunningRefusal, 0) == 0;
+  std::string lines;
+  int64_t relinkToken;
+  {
+    std::lock_guard<std::mutex> writing(m_writeMutex);
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_awaitingDisconnect = false;
+      relinkToken = m_relinkToken;
+      if (m_state == SessionState::Dead) {
+        m_heldLines.clear();
+        return;
+      }
+      if (!refused && relinkToken >= 0)
+        lines = std::to_string(relinkToken) + "-target-select remote " + m_relinkTarget + "\n";
+      lines += std::exchange(m_heldLines, {});
+      if (refused) m_pending.erase(relinkToken);
+    }
+    if (!lines.empty()) WriteLines(lines);
+  }
+  // Refused as the target runs: the connection is refused alike, and is
+  // made once the target stands.
+  if (refused && relinkToken >= 0) {
+    MiRecord answer = r;
+    answer.token = relinkToken;
+    Relinked(answer);
+  }
 }
 
 void GdbConnection::RelinkNow() {

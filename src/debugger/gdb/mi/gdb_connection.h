@@ -283,6 +283,9 @@ class GdbConnection {
   // is not held); "" otherwise. Under m_mutex; `serverHeld` looked at
   // before taking it.
   std::string RelinkLines(bool serverHeld);
+  // gdb's answer to the disconnect: the connection's line goes only after
+  // a disconnect gdb made, with the lines held meanwhile behind it.
+  void Disconnected(const MiRecord& r);
   void Relinked(const MiRecord& r);
   // Connects again at once when that may be done now (from the reader).
   void RelinkNow();
@@ -332,6 +335,14 @@ class GdbConnection {
   // m_mutex; -1 none): the stop and the frame gdb prints on connecting
   // are no stop of the target's.
   int64_t m_relinkToken = -1;
+  // While gdb's answer to the disconnect is not in (under m_mutex): the
+  // lines of later commands, written after the connection's line. A
+  // connection asked of a gdb still attached to the target (its disconnect
+  // refused as the target ran, and the stop come meanwhile) first kills
+  // the target: the emulator ends, its socket with it, and the session
+  // with them.
+  bool m_awaitingDisconnect = false;
+  std::string m_heldLines;
   // A stop request (-exec-interrupt) sent while the target ran for gdb, and
   // no stop or run reported since (under m_mutex). A link out of step then
   // is made again at once: the connection stops the target, where gdb
