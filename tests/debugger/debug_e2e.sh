@@ -129,8 +129,18 @@ dbg_run_to_stop() {
   shift
   n=$(dbg_heard "execution stopped ")
   xdotool "$@"
-  e2e_wait "$what (a stop on the event interface)" "$e2e_wait_bound" dbg_heard_more "execution stopped " "$n"
+  e2e_wait "$what (a stop on the event interface)" "$e2e_wait_bound" dbg_stopped_unless_aborted "$n"
   dbg_settle
+}
+# A stop heard since the count; a session whose start failed (its message
+# box open) brings none, and fails the test at once with the box's words
+# rather than at the end of the test's time.
+dbg_stopped_unless_aborted() {  # count before
+  dbg_heard_more "execution stopped " "$1" && return 0
+  if dbg_dump_has "^box: .*Debugger aborted"; then
+    fail "the session ended at its start: $(sed -n 's/^box: //p' "$work/windows.txt" | head -1)"
+  fi
+  return 1
 }
 # Ctrl+F5 starts a session, which runs to main by itself (the example's
 # "Go till main()"): gdb and qemu there, the start and the stop heard.
