@@ -21,6 +21,10 @@ class EventFiller final : public RecordFiller {
   int32_t m_slot;
 };
 
+// A receiver that never waits its idle time out counts the attached
+// programs once in this many idle wakes' time.
+constexpr int kBusyRecountWakes = 25;
+
 // Damage another process did is said on the error output, once each time
 // it is found.
 void SayDamage(const std::string& text) {
@@ -342,7 +346,7 @@ void bs_InterProcessEventHandler::RepairLayoutVersion() {
 }
 
 void bs_InterProcessEventHandler::ReceiverLoop() {
-  auto nextRenewal = std::chrono::steady_clock::now();
+  auto nextRenewal = std::chrono::steady_clock::now(), nextRecount = nextRenewal;
   while (!m_stop) {
     if (m_nOwnSlot < 0) {
       // A rejoin found no objects to join or no free slot: tried again
@@ -378,12 +382,22 @@ void bs_InterProcessEventHandler::ReceiverLoop() {
       SayDamage(text);
     // Lock files removed by hand are made anew, looked for as often as an
     // idle receiver wakes, however busy the slot.
-    if (const auto now = std::chrono::steady_clock::now(); now >= nextRenewal) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= nextRenewal) {
       m_objects.RenewLockFiles();
-      // So is the attach count: a peer killed without detaching leaves it
-      // one too high until the live processes are counted again.
-      RecountAttached(false);
       nextRenewal = now + std::chrono::milliseconds(m_options.idleWakeMs);
+    }
+    // The attach count (a peer killed without detaching leaves it one too
+    // high until the live processes are counted again) at an idle wake:
+    // the count walks the kernel's list of every process's locks, which on
+    // a busy machine takes milliseconds that a request arriving meanwhile
+    // would wait for. A slot that is never idle is counted all the same,
+    // kBusyRecountWakes idle wakes' time apart.
+    if (now >= nextRecount &&
+        (r == IpcWaitResult::TimedOut ||
+         now >= nextRecount + std::chrono::milliseconds(m_options.idleWakeMs) * (kBusyRecountWakes - 1))) {
+      RecountAttached(false);
+      nextRecount = now + std::chrono::milliseconds(m_options.idleWakeMs);
     }
     if (m_damaged.exchange(false) || slot.Get(slot_field::kRingLimit) != kIpcRingLimit ||
         slot.Get(slot_field::kIdleMarker) != kIpcIdle) {

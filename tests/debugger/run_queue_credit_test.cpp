@@ -13,6 +13,8 @@
 #include <chrono>
 
 #include <atomic>
+#include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -123,6 +125,41 @@ TEST(RunQueueCredit, AThreadThatWaitsForAProcessorEarnsItAndAStoppedProcessNone)
   EXPECT_LE(held.WaitedSinceAtMostMs(heldAtStart), RunQueueCredit::kSnapshotReuseMs);
   ::kill(stopped, SIGKILL);
   ::waitpid(stopped, nullptr, 0);
+}
+
+// The files a snapshot reads stay open for the next: a thread started
+// after the first snapshot is counted, and the files of threads that ended
+// are closed, however many come and go.
+TEST(RunQueueCredit, ThreadsThatComeAndGoAreCountedAndLeaveNoFileOpen) {
+  if (!KernelCountsWaits()) GTEST_SKIP() << "the kernel counts no processor waits here";
+  RunQueueCredit credit;
+  // Watched again, the process's threads are read afresh, not the last
+  // snapshot's figures.
+  const auto fresh = [&] {
+    credit.WatchProcess(::getpid());
+    return credit.Take();
+  };
+  const auto openFiles = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator());
+  };
+  fresh();
+  const auto filesAtStart = openFiles();
+  constexpr int kRounds = 20;
+  for (int round = 0; round < kRounds; ++round) {
+    std::atomic<pid_t> tid{0};
+    std::atomic<bool> end{false};
+    std::thread later([&] {
+      tid = pid_t(::gettid());
+      while (!end) std::this_thread::yield();
+    });
+    while (tid == 0) std::this_thread::yield();
+    EXPECT_EQ(fresh().count(tid), 1u) << "round " << round;
+    end = true;
+    later.join();
+  }
+  fresh();
+  // The last thread may not be gone from /proc yet: one file more at most.
+  EXPECT_LE(openFiles(), filesAtStart + 1);
 }
 
 TEST(RunQueueCredit, ABoundWithoutCreditIsTheWallClocks) {

@@ -11,14 +11,19 @@
 
 namespace pm2::gdb {
 
-bool RunQueueCredit::ReadWaitNs(pid_t pid, pid_t tid, uint64_t* ns) {
+namespace {
+
+int OpenWaitFile(pid_t pid, pid_t tid) {
   char path[64];
   std::snprintf(path, sizeof path, "/proc/%d/task/%d/schedstat", int(pid), int(tid));
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  return ::open(path, O_RDONLY | O_CLOEXEC);
+}
+
+// The wait time in a schedstat file, read from its start (the kernel makes
+// the line afresh for each read from there); false for a thread gone.
+bool ReadWaitFrom(int fd, uint64_t* ns) {
   char text[128] = {};
-  const ssize_t n = ::read(fd, text, sizeof text - 1);
-  ::close(fd);
+  const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
   if (n <= 0) return false;
   // "<time on a processor> <time waiting for one> <slices>", in ns.
   char* end = nullptr;
@@ -27,6 +32,31 @@ bool RunQueueCredit::ReadWaitNs(pid_t pid, pid_t tid, uint64_t* ns) {
   const char* second = end;
   *ns = std::strtoull(second, &end, 10);
   return end != second;
+}
+
+}  // namespace
+
+// Each watched process's task folder, and each thread's schedstat file, by
+// thread id (ids are the system's: no two live threads share one).
+struct RunQueueCredit::KeptFiles {
+  std::map<pid_t, DIR*> folders;
+  std::map<pid_t, int> threads;
+  ~KeptFiles() {
+    for (const auto& [pid, dir] : folders) ::closedir(dir);
+    for (const auto& [tid, fd] : threads) ::close(fd);
+  }
+};
+
+RunQueueCredit::RunQueueCredit() : m_files(std::make_unique<KeptFiles>()) {}
+
+RunQueueCredit::~RunQueueCredit() = default;
+
+bool RunQueueCredit::ReadWaitNs(pid_t pid, pid_t tid, uint64_t* ns) {
+  const int fd = OpenWaitFile(pid, tid);
+  if (fd < 0) return false;
+  const bool read = ReadWaitFrom(fd, ns);
+  ::close(fd);
+  return read;
 }
 
 void RunQueueCredit::WatchProcess(pid_t pid) {
@@ -59,26 +89,69 @@ std::vector<std::pair<pid_t, pid_t>> RunQueueCredit::Threads() const {
   std::vector<std::pair<pid_t, pid_t>> out;
   const pid_t self = ::getpid();
   for (pid_t tid : threads) out.emplace_back(self, tid);
-  for (pid_t pid : processes) {
-    const std::string folder = "/proc/" + std::to_string(pid) + "/task";
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) continue;
+  auto& folders = m_files->folders;
+  // A process no longer watched keeps no folder open.
+  for (auto it = folders.begin(); it != folders.end();) {
+    if (std::find(processes.begin(), processes.end(), it->first) != processes.end()) {
+      ++it;
+      continue;
+    }
+    ::closedir(it->second);
+    it = folders.erase(it);
+  }
+  const auto list = [&out](pid_t pid, DIR* dir) {
+    const std::size_t before = out.size();
+    ::rewinddir(dir);
     while (const dirent* e = ::readdir(dir)) {
       char* end = nullptr;
       const long tid = std::strtol(e->d_name, &end, 10);
       if (end != e->d_name && *end == '\0') out.emplace_back(pid, pid_t(tid));
     }
-    ::closedir(dir);
+    return out.size() > before;
+  };
+  const auto openFolder = [](pid_t pid) { return ::opendir(("/proc/" + std::to_string(pid) + "/task").c_str()); };
+  for (pid_t pid : processes) {
+    DIR*& dir = folders[pid];
+    // A live process has a thread at least: a folder kept open that lists
+    // none was an ended process's, whose number a new one may have now.
+    if (dir && !list(pid, dir)) {
+      ::closedir(dir);
+      dir = nullptr;
+    }
+    if (!dir && (dir = openFolder(pid)) != nullptr) list(pid, dir);
+    if (!dir) folders.erase(pid);
   }
   return out;
 }
 
 RunQueueCredit::Snapshot RunQueueCredit::Read() const {
+  std::lock_guard<std::mutex> lock(m_filesMutex);
   Snapshot out;
+  std::map<pid_t, int> kept;
   for (const auto& [pid, tid] : Threads()) {
     uint64_t ns = 0;
-    if (ReadWaitNs(pid, tid, &ns)) out[tid] = ns;
+    int fd = -1;
+    if (auto it = m_files->threads.find(tid); it != m_files->threads.end()) {
+      fd = it->second;
+      m_files->threads.erase(it);
+      // The file of a thread that ended (its id now another's) is opened
+      // anew.
+      if (!ReadWaitFrom(fd, &ns)) {
+        ::close(fd);
+        fd = -1;
+      }
+    }
+    if (fd < 0 && (fd = OpenWaitFile(pid, tid)) >= 0 && !ReadWaitFrom(fd, &ns)) {
+      ::close(fd);
+      fd = -1;
+    }
+    if (fd < 0) continue;
+    out[tid] = ns;
+    kept[tid] = fd;
   }
+  // The threads that ended.
+  for (const auto& [tid, fd] : m_files->threads) ::close(fd);
+  m_files->threads.swap(kept);
   return out;
 }
 

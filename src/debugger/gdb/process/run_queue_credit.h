@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -28,6 +29,11 @@ class RunQueueCredit {
  public:
   // What each watched thread had waited for a processor (ns), by thread id.
   using Snapshot = std::map<pid_t, uint64_t>;
+
+  RunQueueCredit();
+  RunQueueCredit(const RunQueueCredit&) = delete;
+  RunQueueCredit& operator=(const RunQueueCredit&) = delete;
+  ~RunQueueCredit();
 
   // Every thread of the process counts, those it starts later included.
   void WatchProcess(pid_t pid);
@@ -55,6 +61,13 @@ class RunQueueCredit {
   static bool ReadWaitNs(pid_t pid, pid_t tid, uint64_t* ns);
 
  private:
+  // A snapshot is taken while a question to gdb is on its way, on the
+  // processors gdb and its server need for the answer: the files it reads
+  // stay open between snapshots (a thread's, read again from its start,
+  // gives its figure now; a process's folder, read again, its threads now),
+  // so a snapshot costs a read per thread instead of an open, a read and a
+  // close, and a look-up in /proc of every path.
+  struct KeptFiles;
   std::vector<std::pair<pid_t, pid_t>> Threads() const;  // (process, thread)
   Snapshot Read() const;  // every watched thread's figure now
   static uint64_t MostSinceNs(const Snapshot& then, const Snapshot& now);
@@ -65,6 +78,9 @@ class RunQueueCredit {
   mutable Snapshot m_last;
   mutable std::chrono::steady_clock::time_point m_lastAt;
   mutable bool m_lastTaken = false;
+  // The files kept open (under m_filesMutex: two snapshots read in turn).
+  mutable std::mutex m_filesMutex;
+  std::unique_ptr<KeptFiles> m_files;
 };
 
 // The longest slice a wait on a credited bound sleeps before it asks the

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <optional>
 #include <cstdio>
@@ -31,6 +32,16 @@ std::string ServerStatusWord(const std::string& named) {
 namespace {
 
 constexpr int kCommandTimeoutMs = 3000;
+// The value of each character as a hexadecimal digit (gdb writes memory's
+// contents as pairs of them): a client's read of the most one answer
+// carries is 32 KB of them, decoded while the client waits.
+constexpr std::array<uint8_t, 256> kHexDigitValues = [] {
+  std::array<uint8_t, 256> values{};
+  for (int c = '0'; c <= '9'; ++c) values[std::size_t(c)] = uint8_t(c - '0');
+  for (int c = 'a'; c <= 'f'; ++c) values[std::size_t(c)] = uint8_t(c - 'a' + 10);
+  for (int c = 'A'; c <= 'F'; ++c) values[std::size_t(c)] = uint8_t(c - 'A' + 10);
+  return values;
+}();
 // gdb's own wait for each answer of its server once connected (its
 // remotetimeout): past it gdb sends the packet again or gives it up.
 constexpr int kPacketWaitMs = 2000;
@@ -898,10 +909,11 @@ int GdbTarget::Read(uint64_t address, uint32_t count, uint8_t* out, uint32_t* re
       // The block's bytes that lie in the range asked for, decoded in one pass.
       const uint64_t from = std::max(at, address);
       const uint64_t to = std::min(at + contents.size() / 2, address + count);
-      auto nibble = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
-      for (uint64_t a = from; a < to; ++a) {
-        const std::size_t i = std::size_t(a - at) * 2;
-        out[a - address] = uint8_t(nibble(contents[i]) * 16 + nibble(contents[i + 1]));
+      if (from < to) {
+        const auto* digit = reinterpret_cast<const unsigned char*>(contents.data()) + std::size_t(from - at) * 2;
+        uint8_t* byte = out + (from - address);
+        for (uint64_t n = to - from; n > 0; --n, digit += 2)
+          *byte++ = uint8_t(kHexDigitValues[digit[0]] << 4 | kHexDigitValues[digit[1]]);
       }
       if (from < to && from <= covered && to > covered) covered = to;
     }
