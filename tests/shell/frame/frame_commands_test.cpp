@@ -341,8 +341,12 @@ TEST_F(FrameCommandsTest, AddFilesAddsAFileToTheSelectedGroup) {
   test::ExampleSession s(dir, root);
   CMainFrame* f = s.Frame();
   ASSERT_NE(f, nullptr);
+  // The last group, not the first: a file added to the first group
+  // whatever the selection shows then.
   GroupRec* group = s.App().Project()->firstGroup;
   ASSERT_NE(group, nullptr);
+  while (group->next) group = group->next;
+  ASSERT_NE(group, s.App().Project()->firstGroup);
   SelectInProject(f, group);
   CPrjView* view = f->ProjectBar()->View();
   ASSERT_EQ(s.App().m_pSelItem, group);
@@ -366,7 +370,9 @@ TEST_F(FrameCommandsTest, AddFilesAddsAFileToTheSelectedGroup) {
   EXPECT_TRUE(f->ExecuteCommand(cmd::kAddFiles));
   EXPECT_TRUE(driven);
   EXPECT_TRUE(shownWhileOpen);
-  EXPECT_NE(FindSourceFileByName("Extra.c"), nullptr);
+  const FileRec* added = FindSourceFileByName("Extra.c");
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(added->group, group) << "added to '" << (added->group ? added->group->name.str() : "") << "'";
   EXPECT_TRUE(Contains(TreeTexts(f), "Extra.c"));
   // After the dialog the group is still selected in the tree filled again,
   // and the Project menu acts on it: more files can be added at once.

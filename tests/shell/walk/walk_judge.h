@@ -530,6 +530,22 @@ class WalkJudge {
     m_list = nullptr;
   }
 
+  // The project window's rows, each its path of texts from the target
+  // ('/'-joined), in order: the index of the row with the caret (-1 none).
+  static int ProjectRows(CMainFrame* frame, std::vector<std::string>* rows) {
+    rows->clear();
+    if (!frame->ProjectBar()) return -1;
+    SECTreeCtrl* tree = frame->ProjectBar()->View()->Tree();
+    int caret = -1;
+    for (HTREEITEM i = tree->GetRootItem(); i; i = tree->GetNextItemInOrder(i)) {
+      std::string path = SECTreeCtrl::DisplayLabel(tree->GetItemText(i));
+      for (HTREEITEM up = tree->GetParentItem(i); up; up = tree->GetParentItem(up))
+        path = SECTreeCtrl::DisplayLabel(tree->GetItemText(up)) + "/" + path;
+      if (i == tree->GetCaretItem()) caret = int(rows->size());
+      rows->push_back(path);
+    }
+    return caret;
+  }
  private:
   struct Held {
     EditorDocument* doc;
@@ -575,22 +591,6 @@ class WalkJudge {
     m_shiftIndent = indent;
     m_shiftText = view.Document().Text().GetText();
     m_shiftView = &view;
-  }
-  // The project window's rows, each its path of texts from the target
-  // ('/'-joined), in order: the index of the row with the caret (-1 none).
-  static int ProjectRows(CMainFrame* frame, std::vector<std::string>* rows) {
-    rows->clear();
-    if (!frame->ProjectBar()) return -1;
-    SECTreeCtrl* tree = frame->ProjectBar()->View()->Tree();
-    int caret = -1;
-    for (HTREEITEM i = tree->GetRootItem(); i; i = tree->GetNextItemInOrder(i)) {
-      std::string path = SECTreeCtrl::DisplayLabel(tree->GetItemText(i));
-      for (HTREEITEM up = tree->GetParentItem(i); up; up = tree->GetParentItem(up))
-        path = SECTreeCtrl::DisplayLabel(tree->GetItemText(up)) + "/" + path;
-      if (i == tree->GetCaretItem()) caret = int(rows->size());
-      rows->push_back(path);
-    }
-    return caret;
   }
   // Whether a file of the open project has that file's name.
   static bool NamedByTheProject(const std::string& path) {

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,9 @@ inline const std::vector<CommandOutcome>& CommandOutcomes() {
               "open in editors are open again, and no other, the same one in front"},
       {cmd::kRemoveItem, "confirmed, the row selected in the project window goes with what lies under it; every "
                          "other row stays, in its order; not confirmed, every row stays"},
+      {cmd::kAddFiles, "a file the project lacks, added to the group selected: the project window shows it under "
+                       "that group once and every other row as it was; one the project has is not added again; the "
+                       "project file written next holds it in that group once"},
   };
   return rows;
 }
@@ -307,6 +311,50 @@ inline std::string JudgeGroupRenamed(const std::vector<std::string>& listed, int
   return "the group '" + listed[size_t(row)] + "' renamed '" + typed + "'" +
          (added.empty() ? std::string() : " and a group '" + added + "' added") +
          " in Components and OK left the project's groups " + (groups.empty() ? std::string("none") : groups);
+}
+
+// Add Files to Group given `file` for the group whose row is `group` (its
+// path of texts from the target, as JudgeRemoved's rows): where no row
+// named the file before, the rows after are those before and that file
+// under that group, once; where one did, every row stays.
+inline std::string JudgeFileAdded(const std::vector<std::string>& before, const std::string& group,
+                                  const std::string& file, const std::vector<std::string>& after) {
+  const auto names = [&file](const std::string& row) {
+    return row.size() > file.size() && row.compare(row.size() - file.size() - 1, std::string::npos, "/" + file) == 0;
+  };
+  const bool had = std::any_of(before.begin(), before.end(), names);
+  std::vector<std::string> rest = after;
+  bool shown = false;
+  if (const auto at = std::find(rest.begin(), rest.end(), group + "/" + file); !had && at != rest.end())
+    rest.erase(at), shown = true;
+  if (rest == before && (had || shown)) return {};
+  std::string rows;
+  for (const std::string& r : after) rows += (rows.empty() ? "'" : ", '") + r + "'";
+  return "Add Files to Group given '" + file + "' for '" + group + "'" +
+         (had ? std::string(" (a file the project has)") : std::string()) + " left the project window showing " +
+         (rows.empty() ? std::string("nothing") : rows);
+}
+// The project file as the walk reads it ("Group (<name>)" lines in order,
+// "File <group number>,<type>,<path><name>" lines): the file added to
+// `group` is in that group once, and in no other.
+inline std::string JudgeFileStored(const std::string& projectText, const std::string& group, const std::string& file) {
+  std::vector<std::string> groups;
+  std::vector<std::string> holders;
+  std::istringstream in(projectText);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("Group (", 0) == 0 && line.size() > 8) groups.push_back(line.substr(7, line.size() - 8));
+    const size_t name = line.rfind("><");
+    if (line.rfind("File ", 0) != 0 || name == std::string::npos || line.compare(name + 2, file.size() + 1, file + ">") != 0)
+      continue;
+    const size_t n = size_t(std::atoi(line.c_str() + 5));
+    holders.push_back(n >= 1 && n <= groups.size() ? groups[n - 1] : "group " + std::to_string(n));
+  }
+  if (holders.size() == 1 && holders.front() == group) return {};
+  std::string where;
+  for (const std::string& g : holders) where += (where.empty() ? "'" : ", '") + g + "'";
+  return "'" + file + "' added to the group '" + group + "': the project file written next holds it in " +
+         (where.empty() ? std::string("no group") : where);
 }
 
 // Kill All Breakpoints given: the walk expects none left, whatever the

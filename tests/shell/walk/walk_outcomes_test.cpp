@@ -259,6 +259,64 @@ const RemoveRow kRemoveRows[] = {
 INSTANTIATE_TEST_SUITE_P(Project, WalkRemoveItemTest, ::testing::ValuesIn(kRemoveRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Add Files to Group given W.c for the group the user chose (Startup, not
+// the Source group a wrong row would name): judged from that choice and
+// the rows before, never from the group the program says it added to.
+struct AddedRow {
+  const char* name;
+  std::vector<std::string> before, after;
+  bool fault;
+};
+class WalkFileAddedTest : public ::testing::TestWithParam<AddedRow> {};
+TEST_P(WalkFileAddedTest, UnderTheGroupChosenOnce) {
+  const std::string why = JudgeFileAdded(GetParam().before, "T/Startup", "W.c", GetParam().after);
+  EXPECT_EQ(!why.empty(), GetParam().fault) << why;
+}
+const std::vector<std::string> kWithW = {"T", "T/Startup", "T/Startup/Startup.s", "T/Startup/W.c", "T/Source",
+                                         "T/Source/Blinky.c", "T/Source/LED.c", "T/Source/LED.c/LED.h",
+                                         "T/Source/Timer.c"};
+const AddedRow kAddedRows[] = {
+    {"UnderItsGroup", kProjectRows, kWithW, false},
+    {"IntoAnotherGroup", kProjectRows,
+     {"T", "T/Startup", "T/Startup/Startup.s", "T/Source", "T/Source/Blinky.c", "T/Source/LED.c",
+      "T/Source/LED.c/LED.h", "T/Source/Timer.c", "T/Source/W.c"},
+     true},
+    {"NotAdded", kProjectRows, kProjectRows, true},
+    {"AnotherRowLost", kProjectRows,
+     {"T", "T/Startup", "T/Startup/Startup.s", "T/Startup/W.c", "T/Source", "T/Source/Blinky.c", "T/Source/LED.c",
+      "T/Source/Timer.c"},
+     true},
+    {"AlreadyThereKeepsEveryRow", kWithW, kWithW, false},
+    {"AlreadyThereAddedAgain", kWithW,
+     {"T", "T/Startup", "T/Startup/Startup.s", "T/Startup/W.c", "T/Startup/W.c", "T/Source", "T/Source/Blinky.c",
+      "T/Source/LED.c", "T/Source/LED.c/LED.h", "T/Source/Timer.c"},
+     true},
+};
+INSTANTIATE_TEST_SUITE_P(Project, WalkFileAddedTest, ::testing::ValuesIn(kAddedRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The project file written after the add, read by the walk: the file in
+// the group chosen once.
+struct StoredRow {
+  const char* name;
+  const char* files;
+  bool fault;
+};
+class WalkFileStoredTest : public ::testing::TestWithParam<StoredRow> {};
+TEST_P(WalkFileStoredTest, InTheGroupChosenOnce) {
+  const std::string text = std::string("Group (Startup)\r\nGroup (Source)\r\n\r\n") + GetParam().files;
+  const std::string why = JudgeFileStored(text, "Startup", "W.c");
+  EXPECT_EQ(!why.empty(), GetParam().fault) << why;
+}
+const StoredRow kStoredRows[] = {
+    {"InItsGroup", "File 1,2,<./Startup.s><Startup.s> 0x0 \r\nFile 1,1,<./W.c><W.c> 0x0 \r\n", false},
+    {"Lost", "File 1,2,<./Startup.s><Startup.s> 0x0 \r\nFile 2,1,<./AW.c><AW.c> 0x0 \r\n", true},
+    {"InAnotherGroup", "File 2,1,<./W.c><W.c> 0x0 \r\n", true},
+    {"Twice", "File 1,1,<./W.c><W.c> 0x0 \r\nFile 1,1,<./W.c><W.c> 0x0 \r\n", true},
+};
+INSTANTIATE_TEST_SUITE_P(Project, WalkFileStoredTest, ::testing::ValuesIn(kStoredRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct WatchRow {
   const char* name;
   std::string item;
