@@ -501,6 +501,12 @@ class CommandWalk {
     } else if (name.rfind("rename-group:", 0) == 0) {
       if (const std::string why = RenameAGroup(unsigned(std::stoul(name.substr(13))), step); !why.empty())
         return Fail(why);
+    } else if (name.rfind("tool-added:", 0) == 0) {
+      if (const std::string why = AddAUserTool(unsigned(std::stoul(name.substr(11))), step); !why.empty())
+        return Fail(why);
+    } else if (name.rfind("flash-tool:", 0) == 0) {
+      if (const std::string why = ConfigureAFlashTool(unsigned(std::stoul(name.substr(11))), step); !why.empty())
+        return Fail(why);
     } else if (name.rfind("compiled:", 0) == 0) {
       // The last build's compiles, after the header named was changed and
       // saved (walk_header_build.h).
@@ -725,13 +731,18 @@ class CommandWalk {
     if (!SweepModeless()) return false;
     if (!SweepMenus(&listed)) return false;
     if (!GivenOnceEnabled()) return false;
-    return CloseAChangedText() && RenameTheGroup() && RemoveTheSelected();
+    return CloseAChangedText() && RenameTheGroup() && RemoveTheSelected() && AddTheUserTool() &&
+           ConfigureTheFlashTool();
   }
   // The roads the sweep walks for a judged outcome (walk_judged_roads.h):
   // a header changed then built, a group renamed, a message followed.
   bool HeaderChangedThenBuilt();
   std::string RenameAGroup(unsigned pick, const std::string& step);
   bool RenameTheGroup();
+  std::string AddAUserTool(unsigned pick, const std::string& step);
+  bool AddTheUserTool();
+  std::string ConfigureAFlashTool(unsigned pick, const std::string& step);
+  bool ConfigureTheFlashTool();
   bool FollowAMessage();
   std::string FollowMessage(int index);
   // The commands of the sweep it met greyed (a build or a search the

@@ -69,6 +69,11 @@ inline const std::vector<CommandOutcome>& CommandOutcomes() {
               "open in editors are open again, and no other, the same one in front"},
       {cmd::kRemoveItem, "confirmed, the row selected in the project window goes with what lies under it; every "
                          "other row stays, in its order; not confirmed, every row stays"},
+      {35095, "a tool named on a new row of Customize Tools Menu, its program and arguments typed, then OK: the "
+              "Tools menu offers it, the settings file read back keeps it as typed, once, and the dialog opened "
+              "again shows it with what was typed"},
+      {35415, "an external flash tool chosen in Configure Flash Tools, its command and arguments typed, then OK: "
+              "the project file written next holds them for the target, and the page opened again shows them"},
       {cmd::kAddFiles, "a file the project lacks, added to the group selected: the project window shows it under "
                        "that group once and every other row as it was; one the project has is not added again; the "
                        "project file written next holds it in that group once"},
@@ -355,6 +360,49 @@ inline std::string JudgeFileStored(const std::string& projectText, const std::st
   for (const std::string& g : holders) where += (where.empty() ? "'" : ", '") + g + "'";
   return "'" + file + "' added to the group '" + group + "': the project file written next holds it in " +
          (where.empty() ? std::string("no group") : where);
+}
+
+// A user tool as the walk typed it into Customize Tools Menu, or as a
+// place keeps it (the settings file read back, the dialog opened again).
+struct ToolTyped {
+  std::string name, program, arguments;
+  bool operator==(const ToolTyped&) const = default;
+};
+// Customize Tools Menu given a new row `typed.name` with its program and
+// arguments, then OK: the Tools menu offers an item of that name, the
+// settings file keeps the tool as typed once, and the dialog opened again
+// shows it so (`reopened`, its name empty where no row has that name).
+inline std::string JudgeToolKept(const ToolTyped& typed, const std::vector<std::string>& menu,
+                                 const std::vector<ToolTyped>& stored, const ToolTyped& reopened) {
+  const std::string asked = "the tool '" + typed.name + "' (program '" + typed.program + "', arguments '" +
+                            typed.arguments + "') typed into Customize Tools Menu and OK: ";
+  if (std::find(menu.begin(), menu.end(), typed.name) == menu.end()) return asked + "the Tools menu does not offer it";
+  const auto same = std::count_if(stored.begin(), stored.end(), [&](const ToolTyped& t) { return t.name == typed.name; });
+  if (same != 1) return asked + "the settings file keeps " + std::to_string(same) + " tools of that name";
+  if (std::find(stored.begin(), stored.end(), typed) == stored.end()) return asked + "the settings file keeps it otherwise";
+  if (reopened != typed)
+    return asked + "the dialog opened again shows " +
+           (reopened.name.empty() ? std::string("no row of that name")
+                                  : "program '" + reopened.program + "', arguments '" + reopened.arguments + "'");
+  return {};
+}
+
+// Configure Flash Tools given an external tool's program and arguments,
+// then OK: the project file written next holds them in the target's line
+// (`stored`, as the walk reads it: "<program>" (<arguments>)), and the page
+// opened again shows them.
+inline std::string JudgeFlashToolKept(const ToolTyped& typed, const std::string& stored, const ToolTyped& reopened) {
+  const size_t quote = stored.find('"', 1), open = stored.find(" (", quote), end = stored.rfind(')');
+  const bool split = stored.rfind('"', 0) == 0 && quote != std::string::npos && open == quote + 1 &&
+                     end != std::string::npos && end > open;
+  const ToolTyped read = split ? ToolTyped{typed.name, stored.substr(1, quote - 1), stored.substr(open + 2, end - open - 2)}
+                               : ToolTyped{typed.name, stored, ""};
+  const std::string asked = "the flash tool '" + typed.program + "' with the arguments '" + typed.arguments +
+                            "' typed into Configure Flash Tools and OK: ";
+  if (read != typed) return asked + "the project file holds '" + stored + "'";
+  if (reopened != typed)
+    return asked + "the page opened again shows '" + reopened.program + "' and '" + reopened.arguments + "'";
+  return {};
 }
 
 // Kill All Breakpoints given: the walk expects none left, whatever the

@@ -317,6 +317,58 @@ const StoredRow kStoredRows[] = {
 INSTANTIATE_TEST_SUITE_P(Project, WalkFileStoredTest, ::testing::ValuesIn(kStoredRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A tool typed into Customize Tools Menu: judged from what the walk typed,
+// never from the model the dialog keeps (whose arguments a fault may have
+// taken from another field).
+struct ToolRow {
+  const char* name;
+  std::vector<std::string> menu;
+  std::vector<ToolTyped> stored;
+  ToolTyped reopened;
+  bool fault;
+};
+class WalkToolKeptTest : public ::testing::TestWithParam<ToolRow> {};
+const ToolTyped kTyped{"Walk Menu 7", "/bin/true", "walk 7"};
+TEST_P(WalkToolKeptTest, AsTypedWhereverKept) {
+  const ToolRow& r = GetParam();
+  const std::string why = JudgeToolKept(kTyped, r.menu, r.stored, r.reopened);
+  EXPECT_EQ(!why.empty(), r.fault) << why;
+}
+const ToolRow kToolRows[] = {
+    {"KeptEverywhere", {"Walk Tool", "Walk Menu 7"}, {{"Walk Tool", "/t", ""}, kTyped}, kTyped, false},
+    {"NotInTheMenu", {"Walk Tool"}, {kTyped}, kTyped, true},
+    {"ArgumentsLost", {"Walk Menu 7"}, {{"Walk Menu 7", "/bin/true", ""}}, {"Walk Menu 7", "/bin/true", ""}, true},
+    {"StoredTwice", {"Walk Menu 7"}, {kTyped, kTyped}, kTyped, true},
+    {"NotStored", {"Walk Menu 7"}, {}, kTyped, true},
+    {"NotShownAgain", {"Walk Menu 7"}, {kTyped}, {}, true},
+};
+INSTANTIATE_TEST_SUITE_P(Tools, WalkToolKeptTest, ::testing::ValuesIn(kToolRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The flash tool typed, against the project file's line as the walk reads
+// it and the page opened again.
+struct FlashRow {
+  const char* name;
+  std::string stored;
+  ToolTyped reopened;
+  bool fault;
+};
+class WalkFlashToolKeptTest : public ::testing::TestWithParam<FlashRow> {};
+TEST_P(WalkFlashToolKeptTest, AsTyped) {
+  const ToolTyped typed{"", "/bin/true", "--walk (7)"};
+  const std::string why = JudgeFlashToolKept(typed, GetParam().stored, GetParam().reopened);
+  EXPECT_EQ(!why.empty(), GetParam().fault) << why;
+}
+const FlashRow kFlashRows[] = {
+    {"Kept", "\"/bin/true\" (--walk (7))", {"", "/bin/true", "--walk (7)"}, false},
+    {"ArgumentsLost", "\"/bin/true\" ()", {"", "/bin/true", "--walk (7)"}, true},
+    {"ProgramAsArguments", "\"--walk (7)\" (--walk (7))", {"", "/bin/true", "--walk (7)"}, true},
+    {"NotStored", "", {"", "/bin/true", "--walk (7)"}, true},
+    {"ShownOtherwise", "\"/bin/true\" (--walk (7))", {"", "/bin/true", ""}, true},
+};
+INSTANTIATE_TEST_SUITE_P(Flash, WalkFlashToolKeptTest, ::testing::ValuesIn(kFlashRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct WatchRow {
   const char* name;
   std::string item;
