@@ -203,6 +203,13 @@ class WalkJudge {
            view->Document().Path() + "', saved under a name no file of the project has");
     // Kill All: whether a session ran then, and its target stood still.
     m_killIn = {session, session && !frame->Debugger()->Session().TargetExecuting()};
+    // Disable All outside a session: the breakpoints each editor's margin
+    // shows.
+    m_disabling.reset();
+    if (id == 35015 && !session && frame->QueryCommand(id).enabled) {
+      m_project = frame;
+      m_disabling = MarginBreakpoints(frame);
+    }
     m_removed = -1;
     // Remove Item: the rows as the user sees them, and the one selected.
     if (id == cmd::kRemoveItem && frame->QueryCommand(id).enabled) {
@@ -227,6 +234,8 @@ class WalkJudge {
   void AfterCommand(bool ran, bool refused, bool confirmed) {
     if (ran && m_command.enabled) m_ran.push_back(m_command);
     if (ran && m_command.enabled && m_command.id == 35016 && !refused) m_killAsked = true;
+    if (const auto before = std::exchange(m_disabling, std::nullopt); before && ran && m_project)
+      Note(JudgeAllDisabled(*before, MarginBreakpoints(m_project)));
     if (const int row = std::exchange(m_removed, -1); row >= 0 && ran && m_project) {
       std::vector<std::string> after;
       ProjectRows(m_project, &after);
@@ -592,6 +601,14 @@ class WalkJudge {
     m_shiftText = view.Document().Text().GetText();
     m_shiftView = &view;
   }
+  // Each open editor's breakpoints as its margin shows them, by its file.
+  static std::map<std::string, LineMarks> MarginBreakpoints(CMainFrame* frame) {
+    std::map<std::string, LineMarks> out;
+    for (EditorDocument* doc : frame->Editors().Documents().Documents())
+      if (EditorView* view = frame->Editors().ViewOf(doc))
+        out[doc->Path()] = {Marked(*view, kLineBreakSet), Marked(*view, kLineBreakSet | kLineBreakEnabled)};
+    return out;
+  }
   // Whether a file of the open project has that file's name.
   static bool NamedByTheProject(const std::string& path) {
     return FindSourceFileByName(std::filesystem::path(path).filename().string().c_str()) != nullptr;
@@ -673,6 +690,7 @@ class WalkJudge {
   QPointer<CMainFrame> m_project;        // the frame whose project window Remove Item acts in
   int m_removed = -1;                    // the row Remove Item was given with (-1 none)
   std::vector<std::string> m_rowsBefore;  // the project window's rows then
+  std::optional<std::map<std::string, LineMarks>> m_disabling;  // the margins' breakpoints as Disable All was given
   std::optional<FilesAsked> m_filesAsked;       // Find in Files as its dialog's OK gave it
   std::vector<std::string> m_findPageAtOk;      // the Find in Files page's lines then
 };

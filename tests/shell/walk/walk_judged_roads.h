@@ -171,7 +171,8 @@ inline bool CommandWalk::ChooseAnotherTarget() {
 // project's options (a breakpoint needs debug information): Kill All
 // Breakpoints, held back from those commands, given with a breakpoint on
 // the caret's line of the example's source (set first where none is
-// there), and judged.
+// there), and judged; before it, Disable All with a second breakpoint
+// two lines below, judged too.
 inline bool CommandWalk::KillAllAfterABreakpoint() {
   if (FrameHeld() || !m_frame->isVisible() || m_frame->Debugger()->Session().SessionActive()) return true;
   // (The example's source in front, as Exit's road has it: the commands
@@ -185,6 +186,16 @@ inline bool CommandWalk::KillAllAfterABreakpoint() {
   const CEditLine* caret = view->Engine().State().pCaretLine;
   if (caret && !(caret->m_nFlags & kLineBreakSet) && m_frame->QueryCommand(35012).enabled && !SweepRun("35012"))
     return false;
+  // A second breakpoint two lines below, then Disable All, judged: every
+  // breakpoint stays, none enabled (the caret back on its line).
+  const long line = view->Engine().State().nCaretLine;
+  if (m_frame->isVisible() && m_frame->Editors().Active() == view && line + 2 <= long(view->Document().Text().GetLineCount())) {
+    if (!SweepRun("caret:" + std::to_string(line + 2))) return false;
+    const CEditLine* below = view->Engine().State().pCaretLine;
+    if (below && !(below->m_nFlags & kLineBreakSet) && m_frame->QueryCommand(35012).enabled && !SweepRun("35012"))
+      return false;
+    if (!SweepRun("35015") || !SweepRun("caret:" + std::to_string(line))) return false;
+  }
   return !m_frame->isVisible() || SweepRun("35016");
 }
 

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -74,6 +75,7 @@ inline const std::vector<CommandOutcome>& CommandOutcomes() {
               "again shows it with what was typed"},
       {35415, "an external flash tool chosen in Configure Flash Tools, its command and arguments typed, then OK: "
               "the project file written next holds them for the target, and the page opened again shows them"},
+      {35015, "outside a debug session, every breakpoint a margin showed stays on its line, and none is enabled"},
       {cmd::kAddFiles, "a file the project lacks, added to the group selected: the project window shows it under "
                        "that group once and every other row as it was; one the project has is not added again; the "
                        "project file written next holds it in that group once"},
@@ -402,6 +404,34 @@ inline std::string JudgeFlashToolKept(const ToolTyped& typed, const std::string&
   if (read != typed) return asked + "the project file holds '" + stored + "'";
   if (reopened != typed)
     return asked + "the page opened again shows '" + reopened.program + "' and '" + reopened.arguments + "'";
+  return {};
+}
+
+// The lines of an editor that carry a breakpoint, and those of them
+// enabled.
+struct LineMarks {
+  std::vector<long> set, enabled;
+};
+// Disable All Breakpoints given outside a session, with the margins showing
+// `before` (by file): each file's breakpoints stay on their lines, and
+// none is enabled.
+inline std::string JudgeAllDisabled(const std::map<std::string, LineMarks>& before,
+                                    const std::map<std::string, LineMarks>& after) {
+  for (const auto& [file, marks] : before) {
+    const auto now = after.find(file);
+    if (now == after.end()) continue;
+    const auto lines = [](const std::vector<long>& l) {
+      std::string out;
+      for (long n : l) out += (out.empty() ? "" : ", ") + std::to_string(n);
+      return out.empty() ? std::string("none") : out;
+    };
+    if (now->second.set != marks.set)
+      return "Disable All Breakpoints left '" + file + "' with breakpoints on lines " + lines(now->second.set) +
+             " (they were on " + lines(marks.set) + ")";
+    if (!now->second.enabled.empty())
+      return "Disable All Breakpoints left the breakpoints of '" + file + "' on lines " + lines(now->second.enabled) +
+             " enabled";
+  }
   return {};
 }
 

@@ -369,6 +369,28 @@ const FlashRow kFlashRows[] = {
 INSTANTIATE_TEST_SUITE_P(Flash, WalkFlashToolKeptTest, ::testing::ValuesIn(kFlashRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Disable All Breakpoints: judged from the breakpoints the margins showed
+// before it (lines 3 and 9 of A.c, 2 of B.c, 9 disabled already).
+struct DisabledRow {
+  const char* name;
+  std::map<std::string, LineMarks> after;
+  bool fault;
+};
+class WalkAllDisabledTest : public ::testing::TestWithParam<DisabledRow> {};
+TEST_P(WalkAllDisabledTest, EveryOneStaysDisabled) {
+  const std::map<std::string, LineMarks> before = {{"/w/A.c", {{3, 9}, {3}}}, {"/w/B.c", {{2}, {2}}}};
+  const std::string why = JudgeAllDisabled(before, GetParam().after);
+  EXPECT_EQ(!why.empty(), GetParam().fault) << why;
+}
+const DisabledRow kDisabledRows[] = {
+    {"AllDisabled", {{"/w/A.c", {{3, 9}, {}}}, {"/w/B.c", {{2}, {}}}}, false},
+    {"OneLeftEnabled", {{"/w/A.c", {{3, 9}, {}}}, {"/w/B.c", {{2}, {2}}}}, true},
+    {"DisabledByRemoving", {{"/w/A.c", {{9}, {}}}, {"/w/B.c", {{2}, {}}}}, true},
+    {"AFileClosedMeanwhile", {{"/w/A.c", {{3, 9}, {}}}}, false},
+};
+INSTANTIATE_TEST_SUITE_P(Breakpoints, WalkAllDisabledTest, ::testing::ValuesIn(kDisabledRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct WatchRow {
   const char* name;
   std::string item;
