@@ -731,7 +731,7 @@ class CommandWalk {
     if (!SweepModeless()) return false;
     if (!SweepMenus(&listed)) return false;
     if (!GivenOnceEnabled()) return false;
-    return CloseAChangedText() && RenameTheGroup() && RemoveTheSelected() && AddTheUserTool() &&
+    return CloseAChangedText() && RenameTheGroup() && RemoveTheSelected() && CutALineThenUndo() && AddTheUserTool() &&
            ConfigureTheFlashTool();
   }
   // The roads the sweep walks for a judged outcome (walk_judged_roads.h):
@@ -741,6 +741,7 @@ class CommandWalk {
   bool RenameTheGroup();
   std::string AddAUserTool(unsigned pick, const std::string& step);
   bool AddTheUserTool();
+  bool CutALineThenUndo();
   std::string ConfigureAFlashTool(unsigned pick, const std::string& step);
   bool ConfigureTheFlashTool();
   bool FollowAMessage();

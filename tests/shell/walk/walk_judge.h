@@ -216,6 +216,19 @@ class WalkJudge {
       m_project = frame;
       m_removed = ProjectRows(frame, &m_rowsBefore);
     }
+    // Cut Whole Line: the text and the caret's line, where the line is
+    // shown, nothing is selected and the text may change.
+    m_cutView = nullptr;
+    if (view && id == 35086 && frame->QueryCommand(id).enabled && !view->Engine().HasSelection() &&
+        !view->Document().Text().IsReadOnly()) {
+      const EditState& st = view->Engine().State();
+      if (st.nCaretLine >= st.nTopLine && st.nCaretLine < st.nTopLine + std::max(view->Engine().Rows(), 1)) {
+        m_cutView = view;
+        m_cutLine = st.nCaretLine;
+        m_cutText = view->Document().Text().GetText();
+        m_cutLines = long(view->Document().Text().GetLineCount());
+      }
+    }
     // Indent or Unindent Selected Text: the text and the lines selected.
     m_shiftView = nullptr;
     if (view && (id == 35070 || id == 35071) && frame->QueryCommand(id).enabled) ShiftAsked(*view, id == 35071);
@@ -241,6 +254,8 @@ class WalkJudge {
       ProjectRows(m_project, &after);
       Note(JudgeRemoved(m_rowsBefore, row, after, confirmed));
     }
+    if (const QPointer<EditorView> cut = std::exchange(m_cutView, nullptr); cut && ran)
+      Note(JudgeLineCut(m_cutText, m_cutLine, m_cutLines, cut->Document().Text().GetText()));
     if (m_shiftView && ran)
       Note(JudgeShifted(m_shiftIndent, m_shiftLines.first, m_shiftLines.second, m_shiftText,
                         m_shiftView->Document().Text().GetText(), refused));
@@ -683,6 +698,9 @@ class WalkJudge {
   std::vector<long> m_marksBefore, m_breakpointsBefore;
   int m_radix = 0;                                              // the radix a menu item chose (0 none)
   std::map<const WatchItem*, std::string> m_radixValues;        // the watch rows' values then
+  QPointer<EditorView> m_cutView;           // where Cut Whole Line was given (null none)
+  long m_cutLine = 0, m_cutLines = 0;       // the caret's line then, and the lines the editor showed
+  std::string m_cutText;                    // the text then
   QPointer<EditorView> m_shiftView;         // where Indent or Unindent was given (null none)
   bool m_shiftIndent = false;
   std::pair<long, long> m_shiftLines;       // the lines it acts on

@@ -376,4 +376,18 @@ inline bool CommandWalk::ConfigureTheFlashTool() {
   return SweepRun("flash-tool:" + std::to_string(m_seed));
 }
 
+// The caret's line of the text in front cut with Cut Whole Line (the
+// caret put at the line's start first, which ends a selection the commands
+// before left: Cut Whole Line refuses one), judged against the text before
+// it; then Undo, which brings the line back, where the text changed.
+inline bool CommandWalk::CutALineThenUndo() {
+  EditorView* view = m_frame->Editors().Active();
+  if (FrameHeld() || !m_frame->isVisible() || !view) return true;
+  if (!SweepRun("keys:Home")) return false;
+  if (m_frame->Editors().Active() != view || !m_frame->QueryCommand(35086).enabled) return true;
+  const std::string before = view->Document().Text().GetText();
+  if (!SweepRun("35086")) return false;
+  return m_frame->Editors().Active() != view || view->Document().Text().GetText() == before || SweepRun("57643");
+}
+
 }  // namespace pm2::test

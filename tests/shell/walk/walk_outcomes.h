@@ -75,6 +75,8 @@ inline const std::vector<CommandOutcome>& CommandOutcomes() {
               "again shows it with what was typed"},
       {35415, "an external flash tool chosen in Configure Flash Tools, its command and arguments typed, then OK: "
               "the project file written next holds them for the target, and the page opened again shows them"},
+      {35086, "with the caret on a line it shows and no selection: the text loses that line (its end included) and "
+              "nothing else; the last line stays"},
       {35015, "outside a debug session, every breakpoint a margin showed stays on its line, and none is enabled"},
       {cmd::kAddFiles, "a file the project lacks, added to the group selected: the project window shows it under "
                        "that group once and every other row as it was; one the project has is not added again; the "
@@ -433,6 +435,22 @@ inline std::string JudgeAllDisabled(const std::map<std::string, LineMarks>& befo
              " enabled";
   }
   return {};
+}
+
+// Cut Whole Line with the caret on line `line` of `before` (shown, no
+// selection), whose editor shows `lines` lines: the text is `before`
+// without that line, its end included; the last line is copied, and stays.
+inline std::string JudgeLineCut(const std::string& before, long line, long lines, const std::string& after) {
+  size_t from = 0;
+  for (long n = 1; n < line && from != std::string::npos; ++n)
+    if ((from = before.find('\n', from)) != std::string::npos) ++from;
+  const size_t end = from == std::string::npos ? from : before.find('\n', from);
+  if (from == std::string::npos) return {};
+  const std::string expected =
+      end == std::string::npos || line >= lines ? before : before.substr(0, from) + before.substr(end + 1);
+  if (after == expected) return {};
+  return "Cut Whole Line with the caret on line " + std::to_string(line) + ": " +
+         FirstByteDifference(expected, after);
 }
 
 // Kill All Breakpoints given: the walk expects none left, whatever the

@@ -391,6 +391,30 @@ const DisabledRow kDisabledRows[] = {
 INSTANTIATE_TEST_SUITE_P(Breakpoints, WalkAllDisabledTest, ::testing::ValuesIn(kDisabledRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Cut Whole Line on a line of three (the last with its end): judged
+// against the text before it.
+struct CutRow {
+  const char* name;
+  long line;
+  const char* after;
+  bool fault;
+};
+class WalkLineCutTest : public ::testing::TestWithParam<CutRow> {};
+TEST_P(WalkLineCutTest, TheCaretsLineGoes) {
+  const std::string why = JudgeLineCut("one\r\ntwo\r\nthree\r\n", GetParam().line, 3, GetParam().after);
+  EXPECT_EQ(!why.empty(), GetParam().fault) << why;
+}
+const CutRow kCutRows[] = {
+    {"ItsLine", 2, "one\r\nthree\r\n", false},
+    {"AnEmptyLineLeft", 2, "one\r\n\r\nthree\r\n", true},
+    {"TheLineBelow", 2, "one\r\ntwo\r\n", true},
+    {"TheFirst", 1, "two\r\nthree\r\n", false},
+    {"TheLastStays", 3, "one\r\ntwo\r\nthree\r\n", false},
+    {"TheLastCut", 3, "one\r\ntwo\r\n", true},
+};
+INSTANTIATE_TEST_SUITE_P(Edit, WalkLineCutTest, ::testing::ValuesIn(kCutRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct WatchRow {
   const char* name;
   std::string item;
