@@ -36,6 +36,7 @@
 #include "options/pages/options_sheet.h"
 #include "platform/ipc_namespace.h"
 #include "project/model/option_block.h"
+#include "project/files/debug_lists.h"
 #include "platform/ipc_objects.h"
 #include "platform/notification_hub.h"
 #include "platform/settings_store.h"
@@ -341,8 +342,12 @@ TEST_F(FrameCommandsTest, AddFilesAddsAFileToTheSelectedGroup) {
   test::ExampleSession s(dir, root);
   CMainFrame* f = s.Frame();
   ASSERT_NE(f, nullptr);
+  // The last group, not the first: a file added to the first group
+  // whatever the selection shows then.
   GroupRec* group = s.App().Project()->firstGroup;
   ASSERT_NE(group, nullptr);
+  while (group->next) group = group->next;
+  ASSERT_NE(group, s.App().Project()->firstGroup);
   SelectInProject(f, group);
   CPrjView* view = f->ProjectBar()->View();
   ASSERT_EQ(s.App().m_pSelItem, group);
@@ -366,7 +371,9 @@ TEST_F(FrameCommandsTest, AddFilesAddsAFileToTheSelectedGroup) {
   EXPECT_TRUE(f->ExecuteCommand(cmd::kAddFiles));
   EXPECT_TRUE(driven);
   EXPECT_TRUE(shownWhileOpen);
-  EXPECT_NE(FindSourceFileByName("Extra.c"), nullptr);
+  const FileRec* added = FindSourceFileByName("Extra.c");
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(added->group, group) << "added to '" << (added->group ? added->group->name.str() : "") << "'";
   EXPECT_TRUE(Contains(TreeTexts(f), "Extra.c"));
   // After the dialog the group is still selected in the tree filled again,
   // and the Project menu acts on it: more files can be added at once.
@@ -820,6 +827,29 @@ TEST_F(FrameCommandsTest, ABuildRequestWhileAToolRunsStartsNothingAndSaysSo) {
   ASSERT_FALSE(s.App().HasState(kStateBusy));
   EXPECT_EQ(s.App().OnDebugNotify(kNotifyIpcBuildRequest, 0), 1);  // nothing runs: this one starts
   EXPECT_TRUE(WaitIdle(s.App()));
+}
+
+// Disable All Breakpoints outside a session keeps every breakpoint, each
+// disabled.
+TEST_F(FrameCommandsTest, DisableAllKeepsEveryBreakpointDisabled) {
+  test::ExampleSession s(dir, root);
+  CMainFrame* f = s.Frame();
+  ASSERT_NE(f, nullptr);
+  const auto stored = [&s](bool enabledOnly) {
+    int n = 0;
+    for (const BreakpointRec* b = s.App().Project()->curTarget->breakpoints; b; b = b->next)
+      n += !(b->flags & kBreakFlag4) && (!enabledOnly || (b->flags & kBreakFlag3));
+    return n;
+  };
+  for (int line : {5, 9}) {
+    f->OpenFileAndShow(dir + "Blinky.c", line, 0);
+    ASSERT_TRUE(f->QueryCommand(35012).enabled) << "line " << line;
+    ASSERT_TRUE(f->ExecuteCommand(35012));
+  }
+  ASSERT_EQ(stored(true), 2);
+  ASSERT_TRUE(f->ExecuteCommand(35015));
+  EXPECT_EQ(stored(false), 2);
+  EXPECT_EQ(stored(true), 0);
 }
 
 // A translation leaves the target not built whatever it does; a peer is

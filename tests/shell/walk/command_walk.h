@@ -136,6 +136,7 @@
 #include "toolkit/frames/status_bar.h"
 #include "toolkit/menus/menu_bar.h"
 #include "toolkit/toolbars/std_btn.h"
+#include "walk_added_files.h"
 #include "walk_answers.h"
 #include "walk_command_kinds.h"
 #include "walk_checks.h"
@@ -315,6 +316,7 @@ class CommandWalk {
     m_workspaces.StepBegins(name, m_frame, m_answers.NextText());
     m_followsAtOnce = m_lastAtOnce;
     m_lastAtOnce = atOnce;
+    AddFilesBegins(name, mode);
     NoteOpenProject();
     // A field given a text a user may leave there may be refused, with a
     // message that says so.
@@ -499,6 +501,12 @@ class CommandWalk {
     } else if (name.rfind("rename-group:", 0) == 0) {
       if (const std::string why = RenameAGroup(unsigned(std::stoul(name.substr(13))), step); !why.empty())
         return Fail(why);
+    } else if (name.rfind("tool-added:", 0) == 0) {
+      if (const std::string why = AddAUserTool(unsigned(std::stoul(name.substr(11))), step); !why.empty())
+        return Fail(why);
+    } else if (name.rfind("flash-tool:", 0) == 0) {
+      if (const std::string why = ConfigureAFlashTool(unsigned(std::stoul(name.substr(11))), step); !why.empty())
+        return Fail(why);
     } else if (name.rfind("compiled:", 0) == 0) {
       // The last build's compiles, after the header named was changed and
       // saved (walk_header_build.h).
@@ -640,6 +648,7 @@ class CommandWalk {
     // (Exit's) asks its questions there.
     const std::vector<std::string> carried = m_carriedBoxes, carriedAnswers = std::exchange(m_carriedAnswers, {});
     const bool ok = Check() && Judged(carried, carriedAnswers) && Holds(m_workspaces.StepEnded(name, m_frame)) &&
+                    Holds(AddedFilesJudged()) &&
                     BreakpointsAsDefined(step, std::exchange(m_chainDefines, false)) &&
                     GivenKept(m_passes.StepEnded(m_frame->Debugger()->Session()));
     // A text given for the step's window is not left for a later one.
@@ -722,13 +731,19 @@ class CommandWalk {
     if (!SweepModeless()) return false;
     if (!SweepMenus(&listed)) return false;
     if (!GivenOnceEnabled()) return false;
-    return CloseAChangedText() && RenameTheGroup() && RemoveTheSelected();
+    return CloseAChangedText() && RenameTheGroup() && RemoveTheSelected() && CutALineThenUndo() && AddTheUserTool() &&
+           ConfigureTheFlashTool();
   }
   // The roads the sweep walks for a judged outcome (walk_judged_roads.h):
   // a header changed then built, a group renamed, a message followed.
   bool HeaderChangedThenBuilt();
   std::string RenameAGroup(unsigned pick, const std::string& step);
   bool RenameTheGroup();
+  std::string AddAUserTool(unsigned pick, const std::string& step);
+  bool AddTheUserTool();
+  bool CutALineThenUndo();
+  std::string ConfigureAFlashTool(unsigned pick, const std::string& step);
+  bool ConfigureTheFlashTool();
   bool FollowAMessage();
   std::string FollowMessage(int index);
   // The commands of the sweep it met greyed (a build or a search the
@@ -1137,6 +1152,32 @@ class CommandWalk {
       if (FileName(doc->Path()) == m_front && m_frame->Editors().SheetOf(doc)) return Run("front:" + m_front);
     return true;
   }
+  // Add Files to Group, given alone with the folder's scratch file: the
+  // group is the row the user chose, the one highlighted for the command,
+  // the group's row right-clicked for the project window's item
+  // (walk_added_files.h).
+  void AddFilesBegins(const std::string& name, Answer mode) {
+    std::string group;
+    std::vector<std::string> rows;
+    const int caret = WalkJudge::ProjectRows(m_frame, &rows);
+    const bool item = name.rfind("ctx:project@group:Add Files to Group", 0) == 0;
+    if (!m_followsAtOnce && mode != Answer::kCancel && !m_answers.addFile.empty() && m_frame->isVisible()) {
+      if (item) group = Bars().RowPath(Bars().Row("group", m_selected));
+      else if ((name == "35000" || name == "key:35000") && m_frame->QueryCommand(cmd::kAddFiles).enabled && caret >= 0)
+        group = rows[size_t(caret)];
+    }
+    if (std::count(group.begin(), group.end(), '/') != 1) group.clear();
+    if (Tracing() && !group.empty()) std::fprintf(stderr, "walk: Add Files to Group for '%s'\n", group.c_str());
+    m_added.StepBegins(group, rows, m_answers.addFileGiven);
+  }
+  std::string AddedFilesJudged() {
+    std::vector<std::string> rows;
+    WalkJudge::ProjectRows(m_frame, &rows);
+    const ProjectRec* p = m_app->Project();
+    if (Tracing() && m_added.Waiting()) std::fprintf(stderr, "walk: the project file to hold the file added\n");
+    return m_added.StepEnded(rows, m_frame->isVisible() && p && m_frame->ProjectBar(), m_answers.addFileGiven,
+                             m_answers.addFile, p ? ProjectSiblingPath(*p, "Pm2") : std::string());
+  }
   // A command run as the step says, recorded (PM2_WALK_RAN) when enabled.
   void NoteRan(CommandId id, const std::string& step) {
     if (!m_frame->QueryCommand(id).enabled) return;
@@ -1373,6 +1414,7 @@ class CommandWalk {
   WalkPeers m_peers;
   std::string m_selected;                // the project window's item "select:" chose
   WalkWorkspaces m_workspaces;  // what each workspace the walk named kept
+  WalkAddedFiles m_added;       // the file the walk added to a group, until the project file holds it
   bool m_lastAtOnce = false;
   bool m_followsAtOnce = false;  // the step follows one given at once
   std::vector<std::string> m_carried, m_carriedBoxes;

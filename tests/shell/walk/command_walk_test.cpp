@@ -90,6 +90,9 @@ constexpr const char* kCountingMain =
     "  Count();\n"
     "}\n";
 
+// The source the walk adds to a group (WalkSession writes it).
+constexpr const char* kAddedFile = "WalkAdded.c";
+
 // A first-generation project beside the example's sources.
 constexpr const char* kOldProject = "[PROJ]\r\nF=Blinky.c\xFF" "3 0 1\r\nF=LED.c\xFF" "3 0 1\r\n";
 
@@ -312,6 +315,9 @@ class WalkSession {
     dir = pattern + "/";
     test::CopyExample(std::string(std::getenv("PM2_TEST_SRC")) + "/examples/blinky", dir);
     fs::remove_all(dir + "Obj");
+    // A source of the folder no project of the walk names: the file its
+    // Add Files to Group is given.
+    std::ofstream(dir + kAddedFile, std::ios::binary) << "int walk_added;\n";
     if (kind == "looping") std::ofstream(dir + "Blinky.c", std::ios::binary) << kLoopingMain;
     if (kind == "scripted") UseScriptedDriver(dir);
     if (kind == "records") std::ofstream(dir + "Blinky.c", std::ios::binary) << kRecordsMain;
@@ -473,6 +479,7 @@ class WalkSession {
   test::WalkAnswers& Answers() {
     if (!answers) {
       answers = std::make_unique<test::WalkAnswers>(dir);
+      answers->addFile = kAddedFile;
       const std::string own = kind == "held" || kind == "errors" || kind == "browse" ? "Atmel/AT89C51" : "NXP/LPC2138";
       answers->beforeAccept = [own, a = answers.get()](QDialog& d) {
         auto* sheet = dynamic_cast<DeviceSheet*>(&d);

@@ -37,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "project/dialogs/add_files_dialog.h"
 #include "toolkit/controls/list_box_editor.h"
 
 namespace pm2::test {
@@ -137,6 +138,10 @@ class WalkAnswers {
   // A window that holds the main window (the print preview) is left open
   // while this is set: the state the road keeps it open for.
   bool keepHolder = false;
+  // The file of the folder Add Files to Group is given (else the first
+  // file its filter shows), and how many times it was given so far.
+  std::string addFile;
+  int addFileGiven = 0;
   // The name the next save dialog gets (else a new one).
   void NameNextSave(std::string name) { m_nextSave = std::move(name); }
   // The device the next device sheet's OK chooses ("<vendor>/<device>";
@@ -460,7 +465,8 @@ class WalkAnswers {
   }
 
   // A save gets a new name in the folder; an open the first file there
-  // the dialog's filter shows (a folder picker the folder itself).
+  // the dialog's filter shows (a folder picker the folder itself), Add
+  // Files to Group the file kept for it.
   QString PathFor(QFileDialog& d) {
     const QDir folder(QString::fromStdString(m_folder));
     if (d.fileMode() == QFileDialog::Directory) return folder.absolutePath();
@@ -472,6 +478,10 @@ class WalkAnswers {
       }
       const QString suffix = d.defaultSuffix().isEmpty() ? QString("txt") : d.defaultSuffix();
       return folder.filePath(QString("walk%1.%2").arg(++m_saved).arg(suffix));
+    }
+    if (qobject_cast<AddFilesDialog*>(&d) && !addFile.empty() && folder.exists(QString::fromStdString(addFile))) {
+      ++addFileGiven;
+      return folder.filePath(QString::fromStdString(addFile));
     }
     const QStringList filters = Patterns(d.selectedNameFilter());
     const QStringList names = folder.entryList(filters, QDir::Files, QDir::Name);

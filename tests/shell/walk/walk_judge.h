@@ -203,11 +203,31 @@ class WalkJudge {
            view->Document().Path() + "', saved under a name no file of the project has");
     // Kill All: whether a session ran then, and its target stood still.
     m_killIn = {session, session && !frame->Debugger()->Session().TargetExecuting()};
+    // Disable All outside a session: the breakpoints each editor's margin
+    // shows.
+    m_disabling.reset();
+    if (id == 35015 && !session && frame->QueryCommand(id).enabled) {
+      m_project = frame;
+      m_disabling = MarginBreakpoints(frame);
+    }
     m_removed = -1;
     // Remove Item: the rows as the user sees them, and the one selected.
     if (id == cmd::kRemoveItem && frame->QueryCommand(id).enabled) {
       m_project = frame;
       m_removed = ProjectRows(frame, &m_rowsBefore);
+    }
+    // Cut Whole Line: the text and the caret's line, where the line is
+    // shown, nothing is selected and the text may change.
+    m_cutView = nullptr;
+    if (view && id == 35086 && frame->QueryCommand(id).enabled && !view->Engine().HasSelection() &&
+        !view->Document().Text().IsReadOnly()) {
+      const EditState& st = view->Engine().State();
+      if (st.nCaretLine >= st.nTopLine && st.nCaretLine < st.nTopLine + std::max(view->Engine().Rows(), 1)) {
+        m_cutView = view;
+        m_cutLine = st.nCaretLine;
+        m_cutText = view->Document().Text().GetText();
+        m_cutLines = long(view->Document().Text().GetLineCount());
+      }
     }
     // Indent or Unindent Selected Text: the text and the lines selected.
     m_shiftView = nullptr;
@@ -227,11 +247,15 @@ class WalkJudge {
   void AfterCommand(bool ran, bool refused, bool confirmed) {
     if (ran && m_command.enabled) m_ran.push_back(m_command);
     if (ran && m_command.enabled && m_command.id == 35016 && !refused) m_killAsked = true;
+    if (const auto before = std::exchange(m_disabling, std::nullopt); before && ran && m_project)
+      Note(JudgeAllDisabled(*before, MarginBreakpoints(m_project)));
     if (const int row = std::exchange(m_removed, -1); row >= 0 && ran && m_project) {
       std::vector<std::string> after;
       ProjectRows(m_project, &after);
       Note(JudgeRemoved(m_rowsBefore, row, after, confirmed));
     }
+    if (const QPointer<EditorView> cut = std::exchange(m_cutView, nullptr); cut && ran)
+      Note(JudgeLineCut(m_cutText, m_cutLine, m_cutLines, cut->Document().Text().GetText()));
     if (m_shiftView && ran)
       Note(JudgeShifted(m_shiftIndent, m_shiftLines.first, m_shiftLines.second, m_shiftText,
                         m_shiftView->Document().Text().GetText(), refused));
@@ -530,6 +554,22 @@ class WalkJudge {
     m_list = nullptr;
   }
 
+  // The project window's rows, each its path of texts from the target
+  // ('/'-joined), in order: the index of the row with the caret (-1 none).
+  static int ProjectRows(CMainFrame* frame, std::vector<std::string>* rows) {
+    rows->clear();
+    if (!frame->ProjectBar()) return -1;
+    SECTreeCtrl* tree = frame->ProjectBar()->View()->Tree();
+    int caret = -1;
+    for (HTREEITEM i = tree->GetRootItem(); i; i = tree->GetNextItemInOrder(i)) {
+      std::string path = SECTreeCtrl::DisplayLabel(tree->GetItemText(i));
+      for (HTREEITEM up = tree->GetParentItem(i); up; up = tree->GetParentItem(up))
+        path = SECTreeCtrl::DisplayLabel(tree->GetItemText(up)) + "/" + path;
+      if (i == tree->GetCaretItem()) caret = int(rows->size());
+      rows->push_back(path);
+    }
+    return caret;
+  }
  private:
   struct Held {
     EditorDocument* doc;
@@ -576,21 +616,13 @@ class WalkJudge {
     m_shiftText = view.Document().Text().GetText();
     m_shiftView = &view;
   }
-  // The project window's rows, each its path of texts from the target
-  // ('/'-joined), in order: the index of the row with the caret (-1 none).
-  static int ProjectRows(CMainFrame* frame, std::vector<std::string>* rows) {
-    rows->clear();
-    if (!frame->ProjectBar()) return -1;
-    SECTreeCtrl* tree = frame->ProjectBar()->View()->Tree();
-    int caret = -1;
-    for (HTREEITEM i = tree->GetRootItem(); i; i = tree->GetNextItemInOrder(i)) {
-      std::string path = SECTreeCtrl::DisplayLabel(tree->GetItemText(i));
-      for (HTREEITEM up = tree->GetParentItem(i); up; up = tree->GetParentItem(up))
-        path = SECTreeCtrl::DisplayLabel(tree->GetItemText(up)) + "/" + path;
-      if (i == tree->GetCaretItem()) caret = int(rows->size());
-      rows->push_back(path);
-    }
-    return caret;
+  // Each open editor's breakpoints as its margin shows them, by its file.
+  static std::map<std::string, LineMarks> MarginBreakpoints(CMainFrame* frame) {
+    std::map<std::string, LineMarks> out;
+    for (EditorDocument* doc : frame->Editors().Documents().Documents())
+      if (EditorView* view = frame->Editors().ViewOf(doc))
+        out[doc->Path()] = {Marked(*view, kLineBreakSet), Marked(*view, kLineBreakSet | kLineBreakEnabled)};
+    return out;
   }
   // Whether a file of the open project has that file's name.
   static bool NamedByTheProject(const std::string& path) {
@@ -666,6 +698,9 @@ class WalkJudge {
   std::vector<long> m_marksBefore, m_breakpointsBefore;
   int m_radix = 0;                                              // the radix a menu item chose (0 none)
   std::map<const WatchItem*, std::string> m_radixValues;        // the watch rows' values then
+  QPointer<EditorView> m_cutView;           // where Cut Whole Line was given (null none)
+  long m_cutLine = 0, m_cutLines = 0;       // the caret's line then, and the lines the editor showed
+  std::string m_cutText;                    // the text then
   QPointer<EditorView> m_shiftView;         // where Indent or Unindent was given (null none)
   bool m_shiftIndent = false;
   std::pair<long, long> m_shiftLines;       // the lines it acts on
@@ -673,6 +708,7 @@ class WalkJudge {
   QPointer<CMainFrame> m_project;        // the frame whose project window Remove Item acts in
   int m_removed = -1;                    // the row Remove Item was given with (-1 none)
   std::vector<std::string> m_rowsBefore;  // the project window's rows then
+  std::optional<std::map<std::string, LineMarks>> m_disabling;  // the margins' breakpoints as Disable All was given
   std::optional<FilesAsked> m_filesAsked;       // Find in Files as its dialog's OK gave it
   std::vector<std::string> m_findPageAtOk;      // the Find in Files page's lines then
 };

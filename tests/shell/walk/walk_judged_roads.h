@@ -1,10 +1,15 @@
 // The roads the sweep walks to judge what a command did against what the
 // walk asked of it: a header changed and the project built again, a group
 // renamed in Components, a message of the build page followed, Remove Item
-// on the row selected, Save As then a breakpoint, a changed text closed.
+// on the row selected, Save As then a breakpoint, a changed text closed, a
+// tool added to the Tools menu, an external flash tool configured.
 #pragma once
 
 #include "command_walk.h"
+#include "options/pages/flash_page.h"
+#include "platform/settings_store.h"
+#include "shell/tools/ui/tools_menu_dialog.h"
+#include "shell/tools/user_tools.h"
 
 namespace pm2::test {
 
@@ -166,7 +171,8 @@ inline bool CommandWalk::ChooseAnotherTarget() {
 // project's options (a breakpoint needs debug information): Kill All
 // Breakpoints, held back from those commands, given with a breakpoint on
 // the caret's line of the example's source (set first where none is
-// there), and judged.
+// there), and judged; before it, Disable All with a second breakpoint
+// two lines below, judged too.
 inline bool CommandWalk::KillAllAfterABreakpoint() {
   if (FrameHeld() || !m_frame->isVisible() || m_frame->Debugger()->Session().SessionActive()) return true;
   // (The example's source in front, as Exit's road has it: the commands
@@ -180,6 +186,16 @@ inline bool CommandWalk::KillAllAfterABreakpoint() {
   const CEditLine* caret = view->Engine().State().pCaretLine;
   if (caret && !(caret->m_nFlags & kLineBreakSet) && m_frame->QueryCommand(35012).enabled && !SweepRun("35012"))
     return false;
+  // A second breakpoint two lines below, then Disable All, judged: every
+  // breakpoint stays, none enabled (the caret back on its line).
+  const long line = view->Engine().State().nCaretLine;
+  if (m_frame->isVisible() && m_frame->Editors().Active() == view && line + 2 <= long(view->Document().Text().GetLineCount())) {
+    if (!SweepRun("caret:" + std::to_string(line + 2))) return false;
+    const CEditLine* below = view->Engine().State().pCaretLine;
+    if (below && !(below->m_nFlags & kLineBreakSet) && m_frame->QueryCommand(35012).enabled && !SweepRun("35012"))
+      return false;
+    if (!SweepRun("35015") || !SweepRun("caret:" + std::to_string(line))) return false;
+  }
   return !m_frame->isVisible() || SweepRun("35016");
 }
 
@@ -221,6 +237,157 @@ inline bool CommandWalk::CloseAChangedText() {
   if (!ChangeTheTextInFront() || !m_frame->QueryCommand(57602).enabled || !SweepRun("57602")) return false;
   if (Showing(path) || !m_frame->isVisible()) return true;
   return SweepRun("open:" + path.substr(folder.size()));
+}
+
+// Customize Tools Menu given a tool on a new row (Insert, its name typed,
+// Enter, as a user names one) with its program and arguments typed, then
+// OK; judged from what was typed against the Tools menu as it opens, the
+// settings file read back from disk and the dialog opened again, the row
+// of that name selected there.
+inline std::string CommandWalk::AddAUserTool(unsigned pick, const std::string& step) {
+  if (!m_frame->QueryCommand(35095).enabled) return {};
+  const std::string n = std::to_string(pick % 1000);
+  const ToolTyped typed{"Walk Menu " + n, "/bin/true", "walk " + n};
+  ToolTyped reopened;
+  bool named = false, again = false;
+  const auto before = m_answers.beforeAccept;
+  m_answers.beforeAccept = [&](QDialog& d) {
+    if (before) before(d);
+    auto* tools = dynamic_cast<ToolsMenuDialog*>(&d);
+    if (!tools) return;
+    ToolListEditor* list = tools->List();
+    if (again) {
+      for (int i = 0; i < list->GetCount(); ++i)
+        if (list->GetText(i) == typed.name) {
+          list->SetCurSel(i);
+          list->NotifySelChange();
+          reopened = {typed.name, tools->ProgramEdit()->text().toStdString(),
+                      tools->ArgumentsEdit()->text().toStdString()};
+        }
+      return;
+    }
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Insert);
+    if (SECListBoxEdit* edit = list->InPlaceEdit(); !edit || !edit->isVisible()) return;
+    QTest::keyClicks(list->InPlaceEdit(), QString::fromStdString(typed.name));
+    QTest::keyClick(list->InPlaceEdit(), Qt::Key_Return);
+    for (auto [field, text] : {std::pair<QLineEdit*, std::string>{tools->ProgramEdit(), typed.program},
+                               std::pair<QLineEdit*, std::string>{tools->ArgumentsEdit(), typed.arguments}}) {
+      field->setFocus();
+      QTest::keyClicks(field, QString::fromStdString(text));
+    }
+    named = true;
+  };
+  const size_t boxes = m_answers.boxes.size();
+  Execute(35095, step);
+  std::vector<std::string> menu;
+  std::vector<ToolTyped> stored;
+  if (named && m_answers.boxes.size() == boxes && m_frame->isVisible()) {
+    m_answers.ListNextMenu();
+    Bars().OpenBarMenu("Tools", m_answers);
+    for (const MenuItem& item : m_answers.menuItems) menu.push_back(item.text);
+    SettingsStore disk(m_app->Settings().FilePath());
+    if (disk.Load())
+      for (const UserToolEntry& t : ReadUserTools(disk)) stored.push_back({t.menuText, t.program, t.arguments});
+    again = true;
+    Execute(35095, step);
+  }
+  m_answers.beforeAccept = before;
+  // (A message refused what was typed: nothing kept to judge.)
+  if (!again || m_answers.boxes.size() > boxes) return {};
+  return JudgeToolKept(typed, menu, stored, reopened);
+}
+
+// At the sweep's end, where the Tools menu can be customised: a tool added.
+inline bool CommandWalk::AddTheUserTool() {
+  if (FrameHeld() || !m_frame->isVisible() || !m_frame->QueryCommand(35095).enabled) return true;
+  return SweepRun("tool-added:" + std::to_string(m_seed));
+}
+
+// The tab of a sheet that holds `page` clicked, as a user shows the page.
+inline void ShowSheetPage(QDialog& d, QWidget* page) {
+  for (QTabWidget* tabs : d.findChildren<QTabWidget*>())
+    for (int i = 0; i < tabs->count(); ++i)
+      if (tabs->widget(i) == page || tabs->widget(i)->isAncestorOf(page))
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center());
+}
+
+// A choice of a page clicked on its round box (a click right of its text
+// chooses nothing).
+inline void ClickChoice(QAbstractButton* choice) {
+  const int middle = choice->height() / 2;
+  QTest::mouseClick(choice, Qt::LeftButton, {}, QPoint(middle, middle));
+}
+
+// Configure Flash Tools given an external tool (its choice clicked, its
+// command and arguments typed), then OK and Save All: judged from what was
+// typed against the target's line of the project file as the walk reads it
+// (walk_typed_texts.h's StoredValue) and the page opened again, where the
+// choice the state had is clicked again.
+inline std::string CommandWalk::ConfigureAFlashTool(unsigned pick, const std::string& step) {
+  const ProjectRec* p = m_app->Project();
+  if (!m_frame->QueryCommand(35415).enabled || !p || !p->curTarget) return {};
+  const std::string target = p->curTarget->name.str(), file = ProjectSiblingPath(*p, "Pm2");
+  const ToolTyped typed{"", "/bin/true", "--walk (" + std::to_string(pick % 1000) + ")"};
+  ToolTyped reopened;
+  int opened = 0;
+  bool chosen = false, driver = false;
+  const auto before = m_answers.beforeAccept;
+  m_answers.beforeAccept = [&](QDialog& d) {
+    if (before) before(d);
+    FlashPage* page = nullptr;
+    for (QWidget* w : d.findChildren<QWidget*>())
+      if (auto* f = dynamic_cast<FlashPage*>(w)) page = f;
+    if (!page) return;
+    ShowSheetPage(d, page);
+    if (++opened == 2) {
+      reopened = {"", page->Command()->text().toStdString(), page->Arguments()->text().toStdString()};
+      if (driver) ClickChoice(page->UseDriver());
+      return;
+    }
+    driver = page->UseDriver()->isChecked();
+    ClickChoice(page->UseTool());
+    for (auto [field, text] : {std::pair<QLineEdit*, std::string>{page->Command(), typed.program},
+                               std::pair<QLineEdit*, std::string>{page->Arguments(), typed.arguments}}) {
+      field->setFocus();
+      field->selectAll();
+      QTest::keyClicks(field, QString::fromStdString(text));
+    }
+    chosen = page->UseTool()->isChecked();
+  };
+  const size_t boxes = m_answers.boxes.size();
+  Execute(35415, step);
+  std::string stored;
+  if (chosen && m_answers.boxes.size() == boxes && m_frame->isVisible()) {
+    Execute(cmd::kSaveAll, step);
+    bool found = false;
+    stored = StoredValue(UntouchedFiles::Read(file), "Target '" + target + "'", "FLASH3", &found);
+    Execute(35415, step);
+  }
+  m_answers.beforeAccept = before;
+  // (A message refused what was typed, or the save: nothing kept to judge.)
+  if (opened < 2 || m_answers.boxes.size() > boxes) return {};
+  return JudgeFlashToolKept(typed, stored, reopened);
+}
+
+// At the sweep's end, where the target's flash tools can be configured.
+inline bool CommandWalk::ConfigureTheFlashTool() {
+  if (FrameHeld() || !m_frame->isVisible() || !m_frame->QueryCommand(35415).enabled) return true;
+  return SweepRun("flash-tool:" + std::to_string(m_seed));
+}
+
+// The caret's line of the text in front cut with Cut Whole Line (the
+// caret put at the line's start first, which ends a selection the commands
+// before left: Cut Whole Line refuses one), judged against the text before
+// it; then Undo, which brings the line back, where the text changed.
+inline bool CommandWalk::CutALineThenUndo() {
+  EditorView* view = m_frame->Editors().Active();
+  if (FrameHeld() || !m_frame->isVisible() || !view) return true;
+  if (!SweepRun("keys:Home")) return false;
+  if (m_frame->Editors().Active() != view || !m_frame->QueryCommand(35086).enabled) return true;
+  const std::string before = view->Document().Text().GetText();
+  if (!SweepRun("35086")) return false;
+  return m_frame->Editors().Active() != view || view->Document().Text().GetText() == before || SweepRun("57643");
 }
 
 }  // namespace pm2::test

@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,17 @@ inline const std::vector<CommandOutcome>& CommandOutcomes() {
               "open in editors are open again, and no other, the same one in front"},
       {cmd::kRemoveItem, "confirmed, the row selected in the project window goes with what lies under it; every "
                          "other row stays, in its order; not confirmed, every row stays"},
+      {35095, "a tool named on a new row of Customize Tools Menu, its program and arguments typed, then OK: the "
+              "Tools menu offers it, the settings file read back keeps it as typed, once, and the dialog opened "
+              "again shows it with what was typed"},
+      {35415, "an external flash tool chosen in Configure Flash Tools, its command and arguments typed, then OK: "
+              "the project file written next holds them for the target, and the page opened again shows them"},
+      {35086, "with the caret on a line it shows and no selection: the text loses that line (its end included) and "
+              "nothing else; the last line stays"},
+      {35015, "outside a debug session, every breakpoint a margin showed stays on its line, and none is enabled"},
+      {cmd::kAddFiles, "a file the project lacks, added to the group selected: the project window shows it under "
+                       "that group once and every other row as it was; one the project has is not added again; the "
+                       "project file written next holds it in that group once"},
   };
   return rows;
 }
@@ -307,6 +320,137 @@ inline std::string JudgeGroupRenamed(const std::vector<std::string>& listed, int
   return "the group '" + listed[size_t(row)] + "' renamed '" + typed + "'" +
          (added.empty() ? std::string() : " and a group '" + added + "' added") +
          " in Components and OK left the project's groups " + (groups.empty() ? std::string("none") : groups);
+}
+
+// Add Files to Group given `file` for the group whose row is `group` (its
+// path of texts from the target, as JudgeRemoved's rows): where no row
+// named the file before, the rows after are those before and that file
+// under that group, once; where one did, every row stays.
+inline std::string JudgeFileAdded(const std::vector<std::string>& before, const std::string& group,
+                                  const std::string& file, const std::vector<std::string>& after) {
+  const auto names = [&file](const std::string& row) {
+    return row.size() > file.size() && row.compare(row.size() - file.size() - 1, std::string::npos, "/" + file) == 0;
+  };
+  const bool had = std::any_of(before.begin(), before.end(), names);
+  std::vector<std::string> rest = after;
+  bool shown = false;
+  if (const auto at = std::find(rest.begin(), rest.end(), group + "/" + file); !had && at != rest.end())
+    rest.erase(at), shown = true;
+  if (rest == before && (had || shown)) return {};
+  std::string rows;
+  for (const std::string& r : after) rows += (rows.empty() ? "'" : ", '") + r + "'";
+  return "Add Files to Group given '" + file + "' for '" + group + "'" +
+         (had ? std::string(" (a file the project has)") : std::string()) + " left the project window showing " +
+         (rows.empty() ? std::string("nothing") : rows);
+}
+// The project file as the walk reads it ("Group (<name>)" lines in order,
+// "File <group number>,<type>,<path><name>" lines): the file added to
+// `group` is in that group once, and in no other.
+inline std::string JudgeFileStored(const std::string& projectText, const std::string& group, const std::string& file) {
+  std::vector<std::string> groups;
+  std::vector<std::string> holders;
+  std::istringstream in(projectText);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("Group (", 0) == 0 && line.size() > 8) groups.push_back(line.substr(7, line.size() - 8));
+    const size_t name = line.rfind("><");
+    if (line.rfind("File ", 0) != 0 || name == std::string::npos || line.compare(name + 2, file.size() + 1, file + ">") != 0)
+      continue;
+    const size_t n = size_t(std::atoi(line.c_str() + 5));
+    holders.push_back(n >= 1 && n <= groups.size() ? groups[n - 1] : "group " + std::to_string(n));
+  }
+  if (holders.size() == 1 && holders.front() == group) return {};
+  std::string where;
+  for (const std::string& g : holders) where += (where.empty() ? "'" : ", '") + g + "'";
+  return "'" + file + "' added to the group '" + group + "': the project file written next holds it in " +
+         (where.empty() ? std::string("no group") : where);
+}
+
+// A user tool as the walk typed it into Customize Tools Menu, or as a
+// place keeps it (the settings file read back, the dialog opened again).
+struct ToolTyped {
+  std::string name, program, arguments;
+  bool operator==(const ToolTyped&) const = default;
+};
+// Customize Tools Menu given a new row `typed.name` with its program and
+// arguments, then OK: the Tools menu offers an item of that name, the
+// settings file keeps the tool as typed once, and the dialog opened again
+// shows it so (`reopened`, its name empty where no row has that name).
+inline std::string JudgeToolKept(const ToolTyped& typed, const std::vector<std::string>& menu,
+                                 const std::vector<ToolTyped>& stored, const ToolTyped& reopened) {
+  const std::string asked = "the tool '" + typed.name + "' (program '" + typed.program + "', arguments '" +
+                            typed.arguments + "') typed into Customize Tools Menu and OK: ";
+  if (std::find(menu.begin(), menu.end(), typed.name) == menu.end()) return asked + "the Tools menu does not offer it";
+  const auto same = std::count_if(stored.begin(), stored.end(), [&](const ToolTyped& t) { return t.name == typed.name; });
+  if (same != 1) return asked + "the settings file keeps " + std::to_string(same) + " tools of that name";
+  if (std::find(stored.begin(), stored.end(), typed) == stored.end()) return asked + "the settings file keeps it otherwise";
+  if (reopened != typed)
+    return asked + "the dialog opened again shows " +
+           (reopened.name.empty() ? std::string("no row of that name")
+                                  : "program '" + reopened.program + "', arguments '" + reopened.arguments + "'");
+  return {};
+}
+
+// Configure Flash Tools given an external tool's program and arguments,
+// then OK: the project file written next holds them in the target's line
+// (`stored`, as the walk reads it: "<program>" (<arguments>)), and the page
+// opened again shows them.
+inline std::string JudgeFlashToolKept(const ToolTyped& typed, const std::string& stored, const ToolTyped& reopened) {
+  const size_t quote = stored.find('"', 1), open = stored.find(" (", quote), end = stored.rfind(')');
+  const bool split = stored.rfind('"', 0) == 0 && quote != std::string::npos && open == quote + 1 &&
+                     end != std::string::npos && end > open;
+  const ToolTyped read = split ? ToolTyped{typed.name, stored.substr(1, quote - 1), stored.substr(open + 2, end - open - 2)}
+                               : ToolTyped{typed.name, stored, ""};
+  const std::string asked = "the flash tool '" + typed.program + "' with the arguments '" + typed.arguments +
+                            "' typed into Configure Flash Tools and OK: ";
+  if (read != typed) return asked + "the project file holds '" + stored + "'";
+  if (reopened != typed)
+    return asked + "the page opened again shows '" + reopened.program + "' and '" + reopened.arguments + "'";
+  return {};
+}
+
+// The lines of an editor that carry a breakpoint, and those of them
+// enabled.
+struct LineMarks {
+  std::vector<long> set, enabled;
+};
+// Disable All Breakpoints given outside a session, with the margins showing
+// `before` (by file): each file's breakpoints stay on their lines, and
+// none is enabled.
+inline std::string JudgeAllDisabled(const std::map<std::string, LineMarks>& before,
+                                    const std::map<std::string, LineMarks>& after) {
+  for (const auto& [file, marks] : before) {
+    const auto now = after.find(file);
+    if (now == after.end()) continue;
+    const auto lines = [](const std::vector<long>& l) {
+      std::string out;
+      for (long n : l) out += (out.empty() ? "" : ", ") + std::to_string(n);
+      return out.empty() ? std::string("none") : out;
+    };
+    if (now->second.set != marks.set)
+      return "Disable All Breakpoints left '" + file + "' with breakpoints on lines " + lines(now->second.set) +
+             " (they were on " + lines(marks.set) + ")";
+    if (!now->second.enabled.empty())
+      return "Disable All Breakpoints left the breakpoints of '" + file + "' on lines " + lines(now->second.enabled) +
+             " enabled";
+  }
+  return {};
+}
+
+// Cut Whole Line with the caret on line `line` of `before` (shown, no
+// selection), whose editor shows `lines` lines: the text is `before`
+// without that line, its end included; the last line is copied, and stays.
+inline std::string JudgeLineCut(const std::string& before, long line, long lines, const std::string& after) {
+  size_t from = 0;
+  for (long n = 1; n < line && from != std::string::npos; ++n)
+    if ((from = before.find('\n', from)) != std::string::npos) ++from;
+  const size_t end = from == std::string::npos ? from : before.find('\n', from);
+  if (from == std::string::npos) return {};
+  const std::string expected =
+      end == std::string::npos || line >= lines ? before : before.substr(0, from) + before.substr(end + 1);
+  if (after == expected) return {};
+  return "Cut Whole Line with the caret on line " + std::to_string(line) + ": " +
+         FirstByteDifference(expected, after);
 }
 
 // Kill All Breakpoints given: the walk expects none left, whatever the

@@ -259,6 +259,162 @@ const RemoveRow kRemoveRows[] = {
 INSTANTIATE_TEST_SUITE_P(Project, WalkRemoveItemTest, ::testing::ValuesIn(kRemoveRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Add Files to Group given W.c for the group the user chose (Startup, not
+// the Source group a wrong row would name): judged from that choice and
+// the rows before, never from the group the program says it added to.
+struct AddedRow {
+  const char* name;
+  std::vector<std::string> before, after;
+  bool fault;
+};
+class WalkFileAddedTest : public ::testing::TestWithParam<AddedRow> {};
+TEST_P(WalkFileAddedTest, UnderTheGroupChosenOnce) {
+  const std::string why = JudgeFileAdded(GetParam().before, "T/Startup", "W.c", GetParam().after);
+  EXPECT_EQ(!why.empty(), GetParam().fault) << why;
+}
+const std::vector<std::string> kWithW = {"T", "T/Startup", "T/Startup/Startup.s", "T/Startup/W.c", "T/Source",
+                                         "T/Source/Blinky.c", "T/Source/LED.c", "T/Source/LED.c/LED.h",
+                                         "T/Source/Timer.c"};
+const AddedRow kAddedRows[] = {
+    {"UnderItsGroup", kProjectRows, kWithW, false},
+    {"IntoAnotherGroup", kProjectRows,
+     {"T", "T/Startup", "T/Startup/Startup.s", "T/Source", "T/Source/Blinky.c", "T/Source/LED.c",
+      "T/Source/LED.c/LED.h", "T/Source/Timer.c", "T/Source/W.c"},
+     true},
+    {"NotAdded", kProjectRows, kProjectRows, true},
+    {"AnotherRowLost", kProjectRows,
+     {"T", "T/Startup", "T/Startup/Startup.s", "T/Startup/W.c", "T/Source", "T/Source/Blinky.c", "T/Source/LED.c",
+      "T/Source/Timer.c"},
+     true},
+    {"AlreadyThereKeepsEveryRow", kWithW, kWithW, false},
+    {"AlreadyThereAddedAgain", kWithW,
+     {"T", "T/Startup", "T/Startup/Startup.s", "T/Startup/W.c", "T/Startup/W.c", "T/Source", "T/Source/Blinky.c",
+      "T/Source/LED.c", "T/Source/LED.c/LED.h", "T/Source/Timer.c"},
+     true},
+};
+INSTANTIATE_TEST_SUITE_P(Project, WalkFileAddedTest, ::testing::ValuesIn(kAddedRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The project file written after the add, read by the walk: the file in
+// the group chosen once.
+struct StoredRow {
+  const char* name;
+  const char* files;
+  bool fault;
+};
+class WalkFileStoredTest : public ::testing::TestWithParam<StoredRow> {};
+TEST_P(WalkFileStoredTest, InTheGroupChosenOnce) {
+  const std::string text = std::string("Group (Startup)\r\nGroup (Source)\r\n\r\n") + GetParam().files;
+  const std::string why = JudgeFileStored(text, "Startup", "W.c");
+  EXPECT_EQ(!why.empty(), GetParam().fault) << why;
+}
+const StoredRow kStoredRows[] = {
+    {"InItsGroup", "File 1,2,<./Startup.s><Startup.s> 0x0 \r\nFile 1,1,<./W.c><W.c> 0x0 \r\n", false},
+    {"Lost", "File 1,2,<./Startup.s><Startup.s> 0x0 \r\nFile 2,1,<./AW.c><AW.c> 0x0 \r\n", true},
+    {"InAnotherGroup", "File 2,1,<./W.c><W.c> 0x0 \r\n", true},
+    {"Twice", "File 1,1,<./W.c><W.c> 0x0 \r\nFile 1,1,<./W.c><W.c> 0x0 \r\n", true},
+};
+INSTANTIATE_TEST_SUITE_P(Project, WalkFileStoredTest, ::testing::ValuesIn(kStoredRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A tool typed into Customize Tools Menu: judged from what the walk typed,
+// never from the model the dialog keeps (whose arguments a fault may have
+// taken from another field).
+struct ToolRow {
+  const char* name;
+  std::vector<std::string> menu;
+  std::vector<ToolTyped> stored;
+  ToolTyped reopened;
+  bool fault;
+};
+class WalkToolKeptTest : public ::testing::TestWithParam<ToolRow> {};
+const ToolTyped kTyped{"Walk Menu 7", "/bin/true", "walk 7"};
+TEST_P(WalkToolKeptTest, AsTypedWhereverKept) {
+  const ToolRow& r = GetParam();
+  const std::string why = JudgeToolKept(kTyped, r.menu, r.stored, r.reopened);
+  EXPECT_EQ(!why.empty(), r.fault) << why;
+}
+const ToolRow kToolRows[] = {
+    {"KeptEverywhere", {"Walk Tool", "Walk Menu 7"}, {{"Walk Tool", "/t", ""}, kTyped}, kTyped, false},
+    {"NotInTheMenu", {"Walk Tool"}, {kTyped}, kTyped, true},
+    {"ArgumentsLost", {"Walk Menu 7"}, {{"Walk Menu 7", "/bin/true", ""}}, {"Walk Menu 7", "/bin/true", ""}, true},
+    {"StoredTwice", {"Walk Menu 7"}, {kTyped, kTyped}, kTyped, true},
+    {"NotStored", {"Walk Menu 7"}, {}, kTyped, true},
+    {"NotShownAgain", {"Walk Menu 7"}, {kTyped}, {}, true},
+};
+INSTANTIATE_TEST_SUITE_P(Tools, WalkToolKeptTest, ::testing::ValuesIn(kToolRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The flash tool typed, against the project file's line as the walk reads
+// it and the page opened again.
+struct FlashRow {
+  const char* name;
+  std::string stored;
+  ToolTyped reopened;
+  bool fault;
+};
+class WalkFlashToolKeptTest : public ::testing::TestWithParam<FlashRow> {};
+TEST_P(WalkFlashToolKeptTest, AsTyped) {
+  const ToolTyped typed{"", "/bin/true", "--walk (7)"};
+  const std::string why = JudgeFlashToolKept(typed, GetParam().stored, GetParam().reopened);
+  EXPECT_EQ(!why.empty(), GetParam().fault) << why;
+}
+const FlashRow kFlashRows[] = {
+    {"Kept", "\"/bin/true\" (--walk (7))", {"", "/bin/true", "--walk (7)"}, false},
+    {"ArgumentsLost", "\"/bin/true\" ()", {"", "/bin/true", "--walk (7)"}, true},
+    {"ProgramAsArguments", "\"--walk (7)\" (--walk (7))", {"", "/bin/true", "--walk (7)"}, true},
+    {"NotStored", "", {"", "/bin/true", "--walk (7)"}, true},
+    {"ShownOtherwise", "\"/bin/true\" (--walk (7))", {"", "/bin/true", ""}, true},
+};
+INSTANTIATE_TEST_SUITE_P(Flash, WalkFlashToolKeptTest, ::testing::ValuesIn(kFlashRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Disable All Breakpoints: judged from the breakpoints the margins showed
+// before it (lines 3 and 9 of A.c, 2 of B.c, 9 disabled already).
+struct DisabledRow {
+  const char* name;
+  std::map<std::string, LineMarks> after;
+  bool fault;
+};
+class WalkAllDisabledTest : public ::testing::TestWithParam<DisabledRow> {};
+TEST_P(WalkAllDisabledTest, EveryOneStaysDisabled) {
+  const std::map<std::string, LineMarks> before = {{"/w/A.c", {{3, 9}, {3}}}, {"/w/B.c", {{2}, {2}}}};
+  const std::string why = JudgeAllDisabled(before, GetParam().after);
+  EXPECT_EQ(!why.empty(), GetParam().fault) << why;
+}
+const DisabledRow kDisabledRows[] = {
+    {"AllDisabled", {{"/w/A.c", {{3, 9}, {}}}, {"/w/B.c", {{2}, {}}}}, false},
+    {"OneLeftEnabled", {{"/w/A.c", {{3, 9}, {}}}, {"/w/B.c", {{2}, {2}}}}, true},
+    {"DisabledByRemoving", {{"/w/A.c", {{9}, {}}}, {"/w/B.c", {{2}, {}}}}, true},
+    {"AFileClosedMeanwhile", {{"/w/A.c", {{3, 9}, {}}}}, false},
+};
+INSTANTIATE_TEST_SUITE_P(Breakpoints, WalkAllDisabledTest, ::testing::ValuesIn(kDisabledRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Cut Whole Line on a line of three (the last with its end): judged
+// against the text before it.
+struct CutRow {
+  const char* name;
+  long line;
+  const char* after;
+  bool fault;
+};
+class WalkLineCutTest : public ::testing::TestWithParam<CutRow> {};
+TEST_P(WalkLineCutTest, TheCaretsLineGoes) {
+  const std::string why = JudgeLineCut("one\r\ntwo\r\nthree\r\n", GetParam().line, 3, GetParam().after);
+  EXPECT_EQ(!why.empty(), GetParam().fault) << why;
+}
+const CutRow kCutRows[] = {
+    {"ItsLine", 2, "one\r\nthree\r\n", false},
+    {"AnEmptyLineLeft", 2, "one\r\n\r\nthree\r\n", true},
+    {"TheLineBelow", 2, "one\r\ntwo\r\n", true},
+    {"TheFirst", 1, "two\r\nthree\r\n", false},
+    {"TheLastStays", 3, "one\r\ntwo\r\nthree\r\n", false},
+    {"TheLastCut", 3, "one\r\ntwo\r\n", true},
+};
+INSTANTIATE_TEST_SUITE_P(Edit, WalkLineCutTest, ::testing::ValuesIn(kCutRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct WatchRow {
   const char* name;
   std::string item;

@@ -81,6 +81,16 @@ struct WalkProjectWindow {
     if (kind == "group") return file ? tree->GetParentItem(file) : group;
     return nullptr;
   }
+  // An item's path of texts from the target ('/'-joined), as the judges
+  // name rows ("" none).
+  std::string RowPath(HTREEITEM item) const {
+    if (!item || !frame->ProjectBar()) return {};
+    SECTreeCtrl* tree = frame->ProjectBar()->View()->Tree();
+    std::string path = SECTreeCtrl::DisplayLabel(tree->GetItemText(item));
+    for (HTREEITEM up = tree->GetParentItem(item); up; up = tree->GetParentItem(up))
+      path = SECTreeCtrl::DisplayLabel(tree->GetItemText(up)) + "/" + path;
+    return path;
+  }
   // A click on the item's label (the right button: its context menu), its
   // group opened first as a user opens it to see the item.
   bool Click(HTREEITEM item, bool right) const {
