@@ -801,6 +801,29 @@ TEST_P(GdbHeldChangeFrameTest, TheWindowIsServedAndTheCallReturnsTheChangeMade) 
 INSTANTIATE_TEST_SUITE_P(Rows, GdbHeldChangeFrameTest, ::testing::ValuesIn(kHeldChangeRows),
                          [](const ::testing::TestParamInfo<HeldChangeRow>& info) { return info.param.name; });
 
+// A second write asked while the first waits for gdb goes after it; Esc
+// meanwhile gives up the second, which has not reached gdb, and the first
+// is done: each call returns its own outcome.
+TEST_F(GdbHeldAnswerFrameTest, EscGivesUpTheWriteAskedWhileAnotherWaits) {
+  if (!HoldAnswersTo("-data-evaluate-expression")) GTEST_SKIP() << "perl is not installed";
+  ASSERT_TRUE(StartAtMain());
+  DebugSession& s = f->Debugger()->Session();
+  std::ofstream(hold) << "";
+  int second = -1;
+  QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, [&] {
+      s.Control(8, 0, 0);  // Esc in the command window
+      std::filesystem::remove(hold);
+    });
+    second = s.Record()->DbgAssign("pattern_step = 9", -1);
+  });
+  EXPECT_EQ(s.Record()->DbgAssign("pattern_step = 5", -1), 0) << Commands();
+  ASSERT_TRUE(test::WaitFor([&] { return second >= 0; }));
+  EXPECT_NE(second, 0) << Commands();
+  EXPECT_EQ(ValueOf(s, "pattern_step"), 5u) << Commands();
+  EXPECT_NE(Commands().find("the write was given up (Esc) before it reached gdb"), std::string::npos) << Commands();
+}
+
 // The session's end asked while a margin toggle waits for gdb: the toggle
 // still returns its breakpoint made (the driver is not ended under the
 // call), and the session ends once it is done.
