@@ -6,11 +6,13 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -387,6 +389,27 @@ TEST(SerialWindowTest, HexModeAndClear) {
   w.Clear();
   EXPECT_EQ(w.RowCount(), 1);
   EXPECT_EQ(w.VisibleRows().back(), "");
+}
+
+// The window goes while its context menu is open (a debug session's end,
+// run by the menu's own event loop, closes the serial windows): the menu
+// goes with it, and nothing of the window is touched after.
+TEST(SerialWindowTest, AWindowClosedWhileItsMenuIsOpenTakesTheMenuAlong) {
+  SerialTerminal terminal;
+  auto* w = new SerialWindow(0, terminal, false, nullptr);
+  w->resize(300, 100);
+  w->show();
+  const QPointer<SerialWindow> alive(w);
+  bool closedInTheMenu = false;
+  QTimer::singleShot(0, [&] {
+    closedInTheMenu = QApplication::activePopupWidget() != nullptr;
+    delete w;
+  });
+  QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(10, 10), w->mapToGlobal(QPoint(10, 10)));
+  QApplication::sendEvent(w, &e);
+  EXPECT_TRUE(closedInTheMenu);
+  EXPECT_TRUE(alive.isNull());
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
 // A bell beeps where the window shows text; hex mode shows its value.

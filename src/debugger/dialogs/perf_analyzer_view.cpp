@@ -3,6 +3,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPointer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -266,19 +267,25 @@ void PerfAnalyzerView::wheelEvent(QWheelEvent* e) {
 
 void PerfAnalyzerView::contextMenuEvent(QContextMenuEvent* e) {
   DebugInterface* r = m_ctx.R();
-  QMenu menu(this);
-  QAction* reset = menu.addAction("Reset");
-  QAction* active = menu.addAction("Activate/Deactivate");
+  // The menu is the window's heap child, not an object on this stack: its
+  // own event loop runs what comes meanwhile, and a debug session's end
+  // closes the window, which deletes its children.
+  const QPointer<PerfAnalyzerView> alive(this);
+  auto* menu = new QMenu(this);
+  QAction* reset = menu->addAction("Reset");
+  QAction* active = menu->addAction("Activate/Deactivate");
   active->setCheckable(true);
   active->setChecked(r && (r->analyserFlags & 0x08));
-  QAction* times = menu.addAction("Show Times");
+  QAction* times = menu->addAction("Show Times");
   times->setCheckable(true);
   times->setChecked(r && (r->analyserFlags & 0x10));
   for (QAction* a : {reset, active, times}) a->setEnabled(Available());
-  QAction* chosen = menu.exec(e->globalPos());
+  QAction* chosen = menu->exec(e->globalPos());
+  if (!alive) return;
   if (chosen == reset) ResetCounts();
   if (chosen == active) ToggleActive();
   if (chosen == times) ToggleStatistics();
+  delete menu;
 }
 
 }  // namespace pm2

@@ -5,6 +5,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPointer>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
@@ -261,19 +262,25 @@ void SerialWindow::wheelEvent(QWheelEvent* e) {
 }
 
 void SerialWindow::contextMenuEvent(QContextMenuEvent* e) {
-  QMenu menu(this);
-  QAction* ascii = menu.addAction("ASCII mode");
+  // The menu is the window's heap child, not an object on this stack: its
+  // own event loop runs what comes meanwhile, and a debug session's end
+  // closes the window, which deletes its children.
+  const QPointer<SerialWindow> alive(this);
+  auto* menu = new QMenu(this);
+  QAction* ascii = menu->addAction("ASCII mode");
   ascii->setCheckable(true);
   ascii->setChecked(!m_hex);
-  QAction* hex = menu.addAction("Hex mode");
+  QAction* hex = menu->addAction("Hex mode");
   hex->setCheckable(true);
   hex->setChecked(m_hex);
-  menu.addSeparator();
-  QAction* clear = menu.addAction("Clear window");
-  QAction* chosen = menu.exec(e->globalPos());
+  menu->addSeparator();
+  QAction* clear = menu->addAction("Clear window");
+  QAction* chosen = menu->exec(e->globalPos());
+  if (!alive) return;
   if (chosen == ascii) SetHexMode(false);
   if (chosen == hex) SetHexMode(true);
   if (chosen == clear) Clear();
+  delete menu;
 }
 
 }  // namespace pm2

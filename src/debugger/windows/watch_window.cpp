@@ -3,6 +3,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPointer>
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QTimer>
@@ -257,7 +258,11 @@ void WatchWindow::contextMenuEvent(QContextMenuEvent* e) {
     return;
   }
   m_model.SetContextRow(row);
-  QMenu menu(this);
+  // The menu is the window's heap child, not an object on this stack: its
+  // own event loop runs what comes meanwhile, and a debug session's end
+  // closes the window, which deletes its children.
+  const QPointer<WatchWindow> alive(this);
+  auto* menu = new QMenu(this);
   struct Item {
     const char* text;
     int id;
@@ -265,14 +270,16 @@ void WatchWindow::contextMenuEvent(QContextMenuEvent* e) {
   };
   static const Item kItems[] = {{"&Hexadecimal Display", kCmdRadixHex, 16}, {"&Decimal Display", kCmdRadixDecimal, 10}};
   for (const Item& it : kItems) {
-    QAction* a = menu.addAction(it.text);
+    QAction* a = menu->addAction(it.text);
     a->setCheckable(true);
     a->setChecked(m_model.WindowRadix() == it.radix);
     a->setData(it.id);
   }
-  QAction* chosen = menu.exec(e->globalPos());
+  QAction* chosen = menu->exec(e->globalPos());
+  if (!alive) return;
+  const int id = chosen ? chosen->data().toInt() : 0;
+  delete menu;
   if (!chosen) return;
-  const int id = chosen->data().toInt();
   if (m_sink)
     m_sink(id);
   else
