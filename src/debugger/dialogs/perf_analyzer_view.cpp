@@ -271,7 +271,7 @@ void PerfAnalyzerView::contextMenuEvent(QContextMenuEvent* e) {
   // own event loop runs what comes meanwhile, and a debug session's end
   // closes the window, which deletes its children.
   const QPointer<PerfAnalyzerView> alive(this);
-  auto* menu = new QMenu(this);
+  const QPointer<QMenu> menu = new QMenu(this);
   QAction* reset = menu->addAction("Reset");
   QAction* active = menu->addAction("Activate/Deactivate");
   active->setCheckable(true);
@@ -285,7 +285,7 @@ void PerfAnalyzerView::contextMenuEvent(QContextMenuEvent* e) {
   if (chosen == reset) ResetCounts();
   if (chosen == active) ToggleActive();
   if (chosen == times) ToggleStatistics();
-  delete menu;
+  delete menu.data();
 }
 
 }  // namespace pm2

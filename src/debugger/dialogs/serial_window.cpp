@@ -266,7 +266,7 @@ void SerialWindow::contextMenuEvent(QContextMenuEvent* e) {
   // own event loop runs what comes meanwhile, and a debug session's end
   // closes the window, which deletes its children.
   const QPointer<SerialWindow> alive(this);
-  auto* menu = new QMenu(this);
+  const QPointer<QMenu> menu = new QMenu(this);
   QAction* ascii = menu->addAction("ASCII mode");
   ascii->setCheckable(true);
   ascii->setChecked(!m_hex);
@@ -280,7 +280,7 @@ void SerialWindow::contextMenuEvent(QContextMenuEvent* e) {
   if (chosen == ascii) SetHexMode(false);
   if (chosen == hex) SetHexMode(true);
   if (chosen == clear) Clear();
-  delete menu;
+  delete menu.data();
 }
 
 }  // namespace pm2

@@ -262,7 +262,7 @@ void WatchWindow::contextMenuEvent(QContextMenuEvent* e) {
   // own event loop runs what comes meanwhile, and a debug session's end
   // closes the window, which deletes its children.
   const QPointer<WatchWindow> alive(this);
-  auto* menu = new QMenu(this);
+  const QPointer<QMenu> menu = new QMenu(this);
   struct Item {
     const char* text;
     int id;
@@ -278,7 +278,7 @@ void WatchWindow::contextMenuEvent(QContextMenuEvent* e) {
   QAction* chosen = menu->exec(e->globalPos());
   if (!alive) return;
   const int id = chosen ? chosen->data().toInt() : 0;
-  delete menu;
+  delete menu.data();
   if (!chosen) return;
   if (m_sink)
     m_sink(id);
