@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <functional>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -24,8 +23,6 @@
 #include <vector>
 
 #include "debugger/session/session_breakpoints.h"
-#include "debugger/ui/debug_bar_commands.h"
-#include "driver_abi/debug_records.h"
 #include "debugger/ui/debug_commands.h"
 #include "debugger/ui/debug_windows.h"
 #include "debugger/windows/command_window.h"
@@ -735,114 +732,6 @@ TEST_F(GdbHeldAnswerFrameTest, ATypedLineWaitsForGdbWithTheWindowServed) {
   EXPECT_TRUE(test::WaitFor([&] {
     return Commands().find("$1 = ") != std::string::npos && s.App().m_szDriverStatus == "Command: done";
   })) << Commands();
-}
-
-// A change the window asks at a stop while gdb holds its answer: the
-// window's loop turns while the change waits (it lets gdb's answer go), and
-// the call returns the change's true outcome, made.
-struct HeldChangeRow {
-  const char* name;
-  const char* held;  // the MI command whose answers gdb holds back
-  std::function<int(CMainFrame*, EditorView*)> ask;  // 0: done
-  std::function<bool(DebugSession&)> made;
-};
-
-void PrintTo(const HeldChangeRow& row, std::ostream* out) { *out << row.name; }
-
-uint64_t ValueOf(DebugSession& s, const char* expression) {
-  uint64_t v = ~uint64_t(0);
-  return s.Record()->DbgEvalExpression(1, expression, &v) == 0 ? v : ~uint64_t(0);
-}
-
-const HeldChangeRow kHeldChangeRows[] = {
-    {"MarginToggle", "-break-insert",
-     [](CMainFrame* f, EditorView* v) {
-       v->Engine().ClearSelection();
-       v->Engine().GotoLine(42, 0);  // LED_On's line
-       return f->ExecuteCommand(DebugBarCommands::kCmdToggleBreak) ? 0 : 1;
-     },
-     [](DebugSession& s) {
-       s.Record()->DbgBreakpointList(kDbgBpListOpen, 0, 0, nullptr);
-       const bool listed = s.Record()->DbgBreakpointList(kDbgBpListHead, 0, 0, nullptr) != 0;
-       s.Record()->DbgBreakpointList(kDbgBpListClose, 0, 0, nullptr);
-       return listed;
-     }},
-    {"LocalsEdit", "-data-evaluate-expression",
-     [](CMainFrame* f, EditorView*) { return int(f->Debugger()->Session().Record()->DbgAssign("pattern_step = 5", -1)); },
-     [](DebugSession& s) { return ValueOf(s, "pattern_step") == 5; }},
-    {"ResetCpu", "-interpreter-exec console",
-     [](CMainFrame* f, EditorView*) { return f->ExecuteCommand(DebugBarCommands::kCmdResetCpu) ? 0 : 1; },
-     [](DebugSession& s) { return !s.TargetExecuting() && ValueOf(s, "$pc") != ValueOf(s, "&main"); }},
-    {"TypedAssignment", "-data-evaluate-expression",
-     [](CMainFrame* f, EditorView*) { return f->Debugger()->Session().ExecCommand("pattern_step = 7", -1); },
-     [](DebugSession& s) { return ValueOf(s, "pattern_step") == 7; }},
-};
-
-class GdbHeldChangeFrameTest : public GdbHeldAnswerFrameTest, public ::testing::WithParamInterface<HeldChangeRow> {};
-
-TEST_P(GdbHeldChangeFrameTest, TheWindowIsServedAndTheCallReturnsTheChangeMade) {
-  const HeldChangeRow& row = GetParam();
-  if (!HoldAnswersTo(row.held)) GTEST_SKIP() << "perl is not installed";
-  ASSERT_TRUE(StartAtMain());
-  DebugSession& s = f->Debugger()->Session();
-  std::ofstream(hold) << "";
-  bool returned = false, turnedWhileItWaited = false;
-  QTimer::singleShot(0, [&] {
-    turnedWhileItWaited = !returned;
-    std::filesystem::remove(hold);
-  });
-  const int result = row.ask(f, Blinky());
-  returned = true;
-  EXPECT_TRUE(turnedWhileItWaited) << "the window slept on gdb";
-  EXPECT_EQ(result, 0) << Commands();
-  EXPECT_TRUE(row.made(s)) << "the call returned before the change was made\n" << Commands();
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, GdbHeldChangeFrameTest, ::testing::ValuesIn(kHeldChangeRows),
-                         [](const ::testing::TestParamInfo<HeldChangeRow>& info) { return info.param.name; });
-
-// A second write asked while the first waits for gdb goes after it; Esc
-// meanwhile gives up the second, which has not reached gdb, and the first
-// is done: each call returns its own outcome.
-TEST_F(GdbHeldAnswerFrameTest, EscGivesUpTheWriteAskedWhileAnotherWaits) {
-  if (!HoldAnswersTo("-data-evaluate-expression")) GTEST_SKIP() << "perl is not installed";
-  ASSERT_TRUE(StartAtMain());
-  DebugSession& s = f->Debugger()->Session();
-  std::ofstream(hold) << "";
-  int second = -1;
-  QTimer::singleShot(0, [&] {
-    QTimer::singleShot(0, [&] {
-      s.Control(8, 0, 0);  // Esc in the command window
-      std::filesystem::remove(hold);
-    });
-    second = s.Record()->DbgAssign("pattern_step = 9", -1);
-  });
-  EXPECT_EQ(s.Record()->DbgAssign("pattern_step = 5", -1), 0) << Commands();
-  ASSERT_TRUE(test::WaitFor([&] { return second >= 0; }));
-  EXPECT_NE(second, 0) << Commands();
-  EXPECT_EQ(ValueOf(s, "pattern_step"), 5u) << Commands();
-  EXPECT_NE(Commands().find("the write was given up (Esc) before it reached gdb"), std::string::npos) << Commands();
-}
-
-// The session's end asked while a margin toggle waits for gdb: the toggle
-// still returns its breakpoint made (the driver is not ended under the
-// call), and the session ends once it is done.
-TEST_F(GdbHeldAnswerFrameTest, TheSessionsEndAskedWhileAToggleWaitsComesOnceItIsDone) {
-  if (!HoldAnswersTo("-break-insert")) GTEST_SKIP() << "perl is not installed";
-  ASSERT_TRUE(StartAtMain());
-  DebugSession& s = f->Debugger()->Session();
-  std::ofstream(hold) << "";
-  bool activeWhenAsked = false;
-  QTimer::singleShot(0, [&] {
-    f->StopDebugger();
-    activeWhenAsked = s.SessionActive();
-    std::filesystem::remove(hold);
-  });
-  EXPECT_EQ(kHeldChangeRows[0].ask(f, Blinky()), 0) << Commands();
-  EXPECT_TRUE(activeWhenAsked) << "the session ended under the toggle";
-  EXPECT_TRUE(s.SessionActive());
-  EXPECT_TRUE(kHeldChangeRows[0].made(s)) << Commands();
-  EXPECT_TRUE(test::WaitFor([&] { return !s.SessionActive() && !s.DriverBusy(); })) << Commands();
 }
 
 // The session's end while gdb holds its list of breakpoints (kept for the

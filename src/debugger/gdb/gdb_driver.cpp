@@ -175,14 +175,6 @@ void SetFlag(uint32_t bit, bool on) {
 void Print(const std::string& text) {
   if (g_record.PrintToCommandWindow) g_record.PrintToCommandWindow(text.c_str());
 }
-// A text of a change the window waits for (GdbTarget::AskFromWindow): on
-// the window's thread once the change's result is in.
-void TellPrint(const std::string& text) {
-  if (g_target)
-    g_target->Tell([text] { Print(text); });
-  else
-    Print(text);
-}
 
 bool ToolBoxCommand(const std::string& line, pm2::gdb::CommandOrigin origin, int32_t* result);
 void BeforeRun();
@@ -345,20 +337,6 @@ intptr_t Control(int32_t code, intptr_t a, intptr_t b) {
     shown.emplace();
   switch (code) {
     case kDbgCtlMayStop:
-      // The window waits for a change of its own on gdb (it is served
-      // meanwhile, and the end came from there): the session ends once
-      // the change is done, asked for again then; ended now, it would
-      // unload the driver under the call that waits.
-      if (g_target && g_target->WindowWaits()) {
-        g_target->EndOnceChangesAreDone([] {
-          if (g_record.PostNotify) g_record.PostNotify(kDbgNotifyStopSession, 0);
-        });
-        if (a)
-          std::snprintf(reinterpret_cast<char*>(a), 256,
-                        "The debug session ends once the change gdb is asked for is done.");
-        return 1;
-      }
-      return 0;
     case kDbgCtlBeforeStop:
       return 0;
     case kDbgCtlExecNow: {
@@ -416,8 +394,6 @@ intptr_t Control(int32_t code, intptr_t a, intptr_t b) {
     case 3:  // a value assignment
       return Assign(reinterpret_cast<const char*>(a), -1);
     case 8:  // Esc in the command window: stop a running target
-      // What the window waits for and has not reached gdb yet is given up.
-      if (g_target && g_target->WindowWaits()) g_target->GiveUpWaitingChanges();
       return g_target && g_target->AskStop() ? 0 : 1;
     case 15:  // the size of an address's memory space: all 4 GB
       return -1;
@@ -729,24 +705,18 @@ int32_t ReadMemory(uint64_t address, uint32_t count, void* buffer) {
   return read != 0 && late() ? kDbgEvalNotAnsweredYet : read;
 }
 uint32_t WriteMemory(uint64_t address, uint32_t count, const void* bytes) {
-  if (!g_target || (count && !bytes)) return 1;
-  GdbTarget* target = g_target.get();
-  const auto* from = static_cast<const uint8_t*>(bytes);
-  std::vector<uint8_t> data(from, from + count);
-  return uint32_t(target->AskFromWindow(GdbTarget::WindowAsk::Write, [target, address, data = std::move(data)] {
-    const uint32_t count = uint32_t(data.size());
-    uint32_t written = 0;
-    if (target->Write(address, count, data.data(), &written)) return 0;
-    // A range past the end of the space is cut there, as gdb would wrap it.
-    if (target->Halted() && address + count > GdbTarget::kAddressSpaceEnd) {
-      char text[160];
-      std::snprintf(text, sizeof text,
-                    "*** error: the write at 0x%08llX is cut at the end of the 4 GB space: %u of %u bytes written\n",
-                    static_cast<unsigned long long>(address), written, count);
-      TellPrint(text);
-    }
-    return 1;
-  }));
+  uint32_t written = 0;
+  if (!g_target) return 1;
+  if (g_target->Write(address, count, static_cast<const uint8_t*>(bytes), &written)) return 0;
+  // A range past the end of the space is cut there, as gdb would wrap it.
+  if (g_target->Halted() && address + count > GdbTarget::kAddressSpaceEnd) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "*** error: the write at 0x%08llX is cut at the end of the 4 GB space: %u of %u bytes written\n",
+                  static_cast<unsigned long long>(address), written, count);
+    Print(text);
+  }
+  return 1;
 }
 // op 1 and 7: 0 none, 1 enabled, 2 disabled (no coverage through GDB);
 // op 2 flips enabled, op 3 inserts or removes.
@@ -779,21 +749,15 @@ int32_t ResetCpu(int32_t) {
   if (g_target) g_target->ClearTrace();
   ForgetAsmAddress();
   ++g_runs;
-  if (!g_target) return 1;
-  GdbTarget* target = g_target.get();
-  return target->AskFromWindow(GdbTarget::WindowAsk::Reset, [target] { return target->Reset() ? 0 : 1; });
+  return g_target && g_target->Reset() ? 0 : 1;
 }
 intptr_t BreakpointList(int32_t op, intptr_t, intptr_t, void* record) {
   if (op == kDbgBpListDisableAll || op == kDbgBpListKillAll) {
     if (!g_target) return 1;
-    GdbTarget* target = g_target.get();
-    target->AskFromWindow(GdbTarget::WindowAsk::Breakpoint, [target, op] {
-      if (op == kDbgBpListDisableAll)
-        target->DisableAllBreakpoints();
-      else
-        target->DeleteAllBreakpoints();
-      return 0;
-    });
+    if (op == kDbgBpListDisableAll)
+      g_target->DisableAllBreakpoints();
+    else
+      g_target->DeleteAllBreakpoints();
     return 0;
   }
   if (!g_records) return 0;
@@ -971,23 +935,18 @@ int32_t Assign(const char* text, int32_t length) {
   }
   // The memory window's typed writes, or a watch window's value edit: what
   // was asked is written and nothing else, a refusal says why.
-  GdbTarget* target = g_target.get();
-  return target->AskFromWindow(GdbTarget::WindowAsk::Write, [target, line] {
-    pm2::gdb::TypedWrite write;
-    std::string err;
-    const bool typed = pm2::gdb::ParseTypedWrite(line, &write, &err);
-    const bool ok = typed ? target->WriteTyped(write, &err) : err.empty() && target->EditValue(line, &err);
-    if (!ok) TellPrint("*** error: " + (err.empty() ? "the assignment failed" : err) + "\n");
-    target->AfterWrite();
-    // The window that wrote asks the others to refresh (service 22); they
-    // find the program counter as the write left it ("$pc = 0x200" moves
-    // the arrows), and the code as written.
-    target->Tell([target] {
-      g_record.pc = target->Pc();
-      g_listing.Forget();
-    });
-    return ok ? 0 : 1;
-  });
+  pm2::gdb::TypedWrite write;
+  std::string err;
+  const bool typed = pm2::gdb::ParseTypedWrite(line, &write, &err);
+  const bool ok = typed ? g_target->WriteTyped(write, &err) : err.empty() && g_target->EditValue(line, &err);
+  if (!ok) Print("*** error: " + (err.empty() ? "the assignment failed" : err) + "\n");
+  // The window that wrote asks the others to refresh (service 22); they
+  // find the program counter as the write left it ("$pc = 0x200" moves the
+  // arrows), and the code as written.
+  g_target->AfterWrite();
+  g_record.pc = g_target->Pc();
+  g_listing.Forget();
+  return ok ? 0 : 1;
 }
 int32_t ReadString(char* buffer, uint64_t address, int32_t maximum) {
   if (!g_target || !buffer || maximum <= 0) return -1;
@@ -1085,14 +1044,10 @@ void RefreshRegisters(RegisterEntry* entry, uint32_t) {
 }
 void SetRegister(RegisterEntry* entry, const uint64_t* value) {
   if (!g_target || !entry || !value) return;
-  GdbTarget* target = g_target.get();
-  target->AskFromWindow(GdbTarget::WindowAsk::Write, [target, entry, v = *value] {
-    target->SetRegister(entry, v);
-    // The IDE reads the program counter from the record: a written one is
-    // the position now.
-    target->Tell([target] { g_record.pc = target->Pc(); });
-    return 0;
-  });
+  g_target->SetRegister(entry, *value);
+  // The IDE reads the program counter from the record: a written one is
+  // the position now.
+  g_record.pc = g_target->Pc();
 }
 
 void Fail(DebugSettings* s, const std::string& text) {

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
-#include <utility>
 
 #include <QAction>
 #include <QApplication>
@@ -206,12 +205,7 @@ void DebugCommands::StartDebugger() {
 
 bool DebugCommands::EndForClose() {
   if (!m_session->SessionActive()) return true;
-  // Asked from inside a driver call that waits (a change made on gdb):
-  // the driver ends the session once that call is done, and the program
-  // closes then.
-  m_closeOnceEnded = m_driverServes > 0;
   m_session->StopDebugger();
-  if (!m_session->SessionActive()) m_closeOnceEnded = false;
   return !m_session->SessionActive();
 }
 
@@ -521,9 +515,6 @@ void DebugCommands::AttachWatch() {
 
 void DebugCommands::ProjectBarDebugState(bool on) {
   if (!on && m_barCommands) m_barCommands->SessionEnded();
-  // Closed from the event loop, as File > Exit closes.
-  if (!on && std::exchange(m_closeOnceEnded, false))
-    QMetaObject::invokeMethod(&m_frame, [this] { m_frame.close(); }, Qt::QueuedConnection);
   // In a session the register page is in front; afterwards the files.
   if (CPrjWin* bar = m_frame.ProjectBar()) bar->ActivatePane(on ? CPrjWin::kRegsPageId : CPrjWin::kFilesPageId);
 }
@@ -748,10 +739,6 @@ void DebugCommands::PostDriverEnded() {
       Qt::QueuedConnection);
 }
 
-void DebugCommands::PumpMessages() {
-  ++m_driverServes;
-  QCoreApplication::processEvents();
-  --m_driverServes;
-}
+void DebugCommands::PumpMessages() { QCoreApplication::processEvents(); }
 
 }  // namespace pm2

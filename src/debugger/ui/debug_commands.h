@@ -143,11 +143,6 @@ class DebugCommands : public SessionHost {
   // together, at least every so often.
   QTimer m_stopRefresh;
   bool m_driverStop = false;   // the stop being told is the driver's (posted)
-  // The driver serves the window from inside a call that waits (nested
-  // serves counted), and the program's close asked meanwhile, which comes
-  // once the session has ended after that call.
-  int m_driverServes = 0;
-  bool m_closeOnceEnded = false;
   bool m_stopPending = false;  // a stop not shown yet
   std::chrono::steady_clock::time_point m_firstPendingStop{};
   // Step Out's state, which asks the driver for the stop's call stack, is

@@ -35,12 +35,6 @@ class BreakpointRecords {
   DbgBreakpointRecord* RecordOf(int number);
   // The record of gdb's number, or null.
   DbgBreakpointRecord* Find(int number) const;
-  // Whether each number's record is enabled (the dialog's changes in it).
-  std::map<int, bool> Enables() const {
-    std::map<int, bool> enables;
-    for (const auto& [number, r] : m_byNumber) enables[number] = (r->flags & kDbgBpEnabled) != 0;
-    return enables;
-  }
   // The record leaves the list and its number; its memory stays.
   void Unlink(DbgBreakpointRecord* r);
   // A code breakpoint's place as the user gave it (gdb's "*0x378" as the

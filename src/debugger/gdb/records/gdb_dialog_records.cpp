@@ -131,33 +131,26 @@ void GdbDialogRecords::KillBreakpoint(DbgBreakpointRecord* r) {
   if (!r) return;
   // A breakpoint gdb did not delete (gdb or its server held: the driver
   // said why) stays in the list, as it stays with gdb.
-  // gdb is asked on the driver's request thread, the window served.
-  const int number = int(r->word04);
-  if (m_target.AskFromWindow(GdbTarget::WindowAsk::Breakpoint,
-                             [this, number] { return m_target.DeleteBreakpoint(number) ? 0 : 1; }) != 0)
-    return;
+  if (!m_target.DeleteBreakpoint(int(r->word04))) return;
   // The record stays in memory (the dialog may still point at it) but
   // leaves the list.
   m_breakpoints.Unlink(r);
 }
 
 void GdbDialogRecords::ApplyEnables() {
-  // What the dialog asked, read here: the change is made on the driver's
-  // request thread while the window (which owns the records) is served.
-  const std::map<int, bool> wanted = m_breakpoints.Enables();
-  m_target.AskFromWindow(GdbTarget::WindowAsk::Breakpoint, [this, wanted] {
-    // While the program runs, in a stop of the driver's own.
-    return m_target.WhileStill([this, &wanted] {
-      std::vector<GdbBreakpointInfo> list;
-      if (!m_target.ListBreakpoints(&list)) return false;
-      for (const GdbBreakpointInfo& b : list) {
-        const auto want = wanted.find(b.number);
-        if (want != wanted.end() && want->second != b.enabled) m_target.EnableBreakpoint(b.number, want->second);
-      }
-      return true;
-    }) ? 0 : 1;
+  // While the program runs, in a stop of the driver's own.
+  m_target.WhileStill([this] {
+    std::vector<GdbBreakpointInfo> list;
+    if (!m_target.ListBreakpoints(&list)) return false;
+    for (const GdbBreakpointInfo& b : list) {
+      const DbgBreakpointRecord* r = m_breakpoints.Find(b.number);
+      if (!r) continue;
+      const bool want = (r->flags & kDbgBpEnabled) != 0;
+      if (want != b.enabled) m_target.EnableBreakpoint(b.number, want);
+    }
+    m_breakpoints.ForgetChanges();
+    return true;
   });
-  m_breakpoints.ForgetChanges();
 }
 
 void GdbDialogRecords::Define(DbgBreakpointRequest* q) {

@@ -173,13 +173,8 @@ GdbTarget::GdbTarget(TargetEvents events)
   // runs for the IDE: no other thread waits for that run's hold.
   // Nor while gdb or the emulator is held or silent: the holder waits for
   // them, and so would this thread.
-  // Nor, for the window's thread, while a change it waits for is under way
-  // there: the window is told to read again once the change is done.
-  m_access.SetBusyElsewhere([this] {
-    return RunAskedElsewhere() || (m_gdb && (m_gdb->ServerHeld() || m_gdb->Silent())) ||
-           (m_gdb && m_gdb->OnWindowThread() && m_windowWaits > 0);
-  });
-  TellThroughAsks();
+  m_access.SetBusyElsewhere(
+      [this] { return RunAskedElsewhere() || (m_gdb && (m_gdb->ServerHeld() || m_gdb->Silent())); });
 }
 
 bool GdbTarget::SetAccess(const std::string& setting) {
@@ -1728,14 +1723,7 @@ void GdbTarget::SetRegister(RegisterEntry* entry, uint64_t value) {
   // A written program counter is the new position: the driver's own idea
   // of it and of the stop's line follow.
   if (entry->refreshDisasm) TakePosition();
-  // The register page reads its values on the window's thread: there they
-  // are read again once the write is done.
-  Tell([this] {
-    if (m_gdb && m_gdb->OnWindowThread())
-      RefreshRegisters();
-    else if (m_events.changed)
-      m_events.changed();
-  });
+  RefreshRegisters();
 }
 
 }  // namespace pm2::gdb

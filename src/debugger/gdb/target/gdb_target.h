@@ -236,8 +236,7 @@ class GdbTarget {
   // The margins' and the disassembly window's change of the breakpoint at
   // an address to a state (0 none, 1 enabled, 2 disabled), from the
   // window's thread (gdb_target_requests.cpp). With the target standing it
-  // is made on the request thread while the window waits for its result
-  // (AskFromWindow); while the program runs freely the change waits for a
+  // is made at once; while the program runs freely the change waits for a
   // stop of the driver's own (WhileStill), which waits on gdb and its
   // server: it goes to the request thread and the call returns at once,
   // the status line saying that it waits. The margins then show the state
@@ -245,33 +244,6 @@ class GdbTarget {
   // breakpoints again (breakpointsChanged), a refusal said on the command
   // page. False when it was refused at once.
   bool AskBreakpoint(uint64_t address, int state);
-  // The window's changes at a stop (gdb_target_window_asks.cpp): a
-  // breakpoint toggled, a value, register or memory write, a reset, a line
-  // of the command language. Asked on the window's thread, `change` runs on
-  // the request thread after whatever was asked before it, while the
-  // window is served (m_events.pump: it draws, takes keys, and what it asks
-  // meanwhile goes after this), and the call returns the change's own
-  // result once it is in. What the change tells the IDE (TargetEvents'
-  // texts and refreshes, and Tell's) reaches it on the window's thread
-  // before the call returns, as when the change ran there.
-  // On any other thread, with the target not standing, or while gdb or its
-  // server is held or silent (the change's own checks refuse it at once,
-  // naming which), `change` runs on the caller's thread.
-  enum class WindowAsk { Breakpoint, Write, Reset, Command, TypedLine };
-  int AskFromWindow(WindowAsk asked, std::function<int()> change);
-  // What a change tells the IDE: at once, or, from a change the window
-  // waits for, on the window's thread once its result is in.
-  void Tell(std::function<void()> told);
-  // Whether the window waits for a change of its own (the session's end is
-  // put off until it is done: EndOnceChangesAreDone).
-  bool WindowWaits() const { return m_windowWaits > 0; }
-  // The session's end asked while the window waits for a change: the
-  // command page says that it comes once the change is done, and `end`
-  // asks for it then.
-  void EndOnceChangesAreDone(std::function<void()> end);
-  // Esc while the window waits for changes: those that have not reached
-  // gdb yet are given up (said on the command page).
-  void GiveUpWaitingChanges();
   bool EnableBreakpoint(uint64_t address, bool enable);
   // A change to the breakpoints made with the target standing still: at
   // once when it stands; while it runs freely (a run, not a step) the
@@ -601,16 +573,10 @@ class GdbTarget {
   // target (its own breakpoints kept, the run counted).
   int TypedLine(const std::string& typed);
   // A line typed on the command page (gdb_target_requests.cpp): made on
-  // the request thread while the window is served (AskFromWindow), the
+  // the request thread while the window is served (m_events.pump), the
   // status line saying that it waits for gdb; its result when it is done.
   // Refused at once when gdb or its server is held or silent.
   int AskTyped(const std::string& typed);
-  // Whether a change of `asked`'s kind asked on this thread goes to the
-  // request thread (AskFromWindow).
-  bool WindowAsks(WindowAsk asked) const;
-  // The TargetEvents that tell the IDE of a change go through Tell.
-  void TellThroughAsks();
-
   // The end of a typed command's answer: its unfinished line ended and its
   // messages (but the one its refusal says) to the page, in gdb's order.
   void EndTypedAnswer(const MiRecord* answer);
@@ -690,12 +656,6 @@ class GdbTarget {
   int KeptBreakpointState(uint64_t address) const;
   std::atomic<int> m_runsQueued{0};  // runs and steps asked for, not yet ended
   std::atomic<bool> m_stopQueued{false};
-  // The window's changes it waits for (nested waits counted), the times Esc
-  // gave up those still to reach gdb, and the session's end asked meanwhile
-  // (all on the window's thread but the count given up).
-  int m_windowWaits = 0;
-  std::atomic<uint64_t> m_changesGivenUp{0};
-  std::function<void()> m_endOnceDone;
   std::atomic<uint32_t> m_pc{0};
   // m_pc is gdb's $pc: set by a stop, cleared by anything that may assign.
   std::atomic<bool> m_pcKnown{false};

@@ -4,10 +4,8 @@
 // watchpoint, the temporary one of "run until") keep gdb's numbers busy;
 // the command page's numbers leave them out, so the user's first
 // breakpoint is number 1.
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <iterator>
 #include <memory>
 #include <sstream>
 #include <unistd.h>
@@ -48,21 +46,6 @@ std::string TypedWord(const std::string& typed) {
   const std::size_t from = typed.find_first_not_of(" \t");
   if (from == std::string::npos) return typed;
   return typed.substr(from, typed.find_first_of(" \t/", from) - from);
-}
-
-// The lines the driver serves by asking gdb: from the window, each is made
-// on the request thread while the window waits for it (a run goes there by
-// itself; an Include's lines are asked one by one, the tool box's buttons
-// and the function editor's errors between them handed to the window where
-// the file runs).
-constexpr CommandAction kLinesAskingGdb[] = {
-    CommandAction::Typed,           CommandAction::SetPc,           CommandAction::Assign,
-    CommandAction::SetBreakpoint,   CommandAction::KillBreakpoints, CommandAction::EnableBreakpoints,
-    CommandAction::DisableBreakpoints, CommandAction::ListBreakpoints, CommandAction::ShowCode,
-};
-
-bool AsksGdb(CommandAction action) {
-  return std::find(std::begin(kLinesAskingGdb), std::end(kLinesAskingGdb), action) != std::end(kLinesAskingGdb);
 }
 
 }  // namespace
@@ -267,11 +250,6 @@ int GdbTarget::Execute(const std::string& input, CommandOrigin origin) {
   if (input.find_first_not_of(" \t\r\n") == std::string::npos) return 0;
   if (!m_gdb || State() == SessionState::Dead) return 1;
   const CommandTranslation t = TranslateCommand(input, origin);
-  // A line typed on the command page is the Typed kind's: gdb's texts of
-  // it reach the page as gdb gives them.
-  const WindowAsk kind = t.action == CommandAction::Typed ? WindowAsk::TypedLine : WindowAsk::Command;
-  if (AsksGdb(t.action) && WindowAsks(kind))
-    return AskFromWindow(kind, [this, input, origin] { return Execute(input, origin); });
   switch (t.action) {
     case CommandAction::Refuse:
       return Refuse(t.error);

@@ -8,6 +8,8 @@
 // stop where the target stands, with its reason on the command page; so is
 // a stop request that got no answer. A breakpoint change of the margins
 // made while the program runs waits there too, for the driver's own stop.
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -18,6 +20,11 @@
 #include "debugger/gdb/target/gdb_target.h"
 
 namespace pm2::gdb {
+
+namespace {
+// How often a wait for a typed line serves the window.
+constexpr int kServeEveryMs = 10;
+}  // namespace
 
 bool GdbTarget::AskRun(uint32_t stopAddress, std::function<void()> first) {
   return AskWhileHalted([this, stopAddress, first = std::move(first)] {
@@ -111,14 +118,10 @@ bool GdbTarget::AskBreakpoint(uint64_t address, int state) {
   // request still to reach gdb; a change asked before it waits as well,
   // and this one goes after it. What WhileStill refuses without asking gdb
   // (a held emulator or gdb, a target that did not answer) is refused here.
-  // With the target standing the change goes to the request thread all
-  // the same, and the window waits for its result (AskFromWindow): gdb may
-  // be slow.
   const bool running = RunAskedElsewhere() || (m_executing && m_freeRun);
-  const bool stands = Still() && WindowAsks(WindowAsk::Breakpoint);
-  const bool waits = !stands && (queued || (!Still() && running && m_gdb && !m_unanswered &&
-                                            State() != SessionState::Dead && !m_gdb->ServerHeld() && !m_gdb->Silent()));
-  if (!waits && !stands) return ChangeBreakpointTo(address, state);
+  const bool waits = queued || (!Still() && running && m_gdb && !m_unanswered && State() != SessionState::Dead &&
+                                !m_gdb->ServerHeld() && !m_gdb->Silent());
+  if (!waits) return ChangeBreakpointTo(address, state);
   uint64_t serial = 0;
   {
     std::lock_guard<std::mutex> lock(m_bpMutex);
@@ -130,17 +133,6 @@ bool GdbTarget::AskBreakpoint(uint64_t address, int state) {
     const auto asked = m_askedBreakpoints.find(address);
     if (asked != m_askedBreakpoints.end() && asked->second.serial == serial) m_askedBreakpoints.erase(asked);
   };
-  if (stands) {
-    // Meanwhile the margins show the state asked for, and a second change
-    // of the same line asked from the window goes from there, after this.
-    const int result = AskFromWindow(WindowAsk::Breakpoint, [this, address, state] {
-      const bool made = ChangeBreakpointTo(address, state);
-      if (m_events.breakpointsChanged) m_events.breakpointsChanged();
-      return made ? 0 : 1;
-    });
-    settle();
-    return result == 0;
-  }
   if (m_events.status) m_events.status("Breakpoint: waits for gdb");
   const bool posted = m_requests.Post([this, address, state, settle] {
     bool made = false;
@@ -164,7 +156,35 @@ int GdbTarget::AskTyped(const std::string& typed) {
   // What would reach no gdb is refused at once, in the words the line's
   // own refusal has (the request thread would wait for a held server).
   if (EmulatorHeld() || m_gdb->Silent()) return Refuse(NotAskedText("the command"));
-  return AskFromWindow(WindowAsk::TypedLine, [this, typed] { return TypedLine(typed); });
+  struct Outcome {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool done = false;
+    int result = 1;
+  };
+  const auto outcome = std::make_shared<Outcome>();
+  if (m_events.status) m_events.status("Command: waits for gdb");
+  const bool posted = m_requests.Post([this, typed, outcome] {
+    int result = 1;
+    if (!m_closing) RunGuarded([&] { result = TypedLine(typed); });
+    {
+      std::lock_guard<std::mutex> lock(outcome->mutex);
+      outcome->result = result;
+      outcome->done = true;
+    }
+    outcome->cv.notify_all();
+  });
+  if (!posted) return 1;
+  // The window is served meanwhile (it draws, takes keys, and what it asks
+  // of gdb goes after the line): the line's answer is its caller's.
+  std::unique_lock<std::mutex> lock(outcome->mutex);
+  while (!outcome->cv.wait_for(lock, std::chrono::milliseconds(kServeEveryMs), [&] { return outcome->done; })) {
+    lock.unlock();
+    if (m_events.pump) m_events.pump();
+    lock.lock();
+  }
+  if (m_events.status) m_events.status(outcome->result == 0 ? "Command: done" : "Command: not done");
+  return outcome->result;
 }
 
 bool GdbTarget::ChangeBreakpointTo(uint64_t address, int state) {
