@@ -861,6 +861,8 @@ class HangingRelay {
   }
   int Port() const { return m_port; }
   void Hang(bool hung) { m_hung = hung; }
+  // The connections gdb made to the server through the relay so far.
+  int Connections() const { return m_connections; }
   // The packets passed on so far, each way.
   std::string Log() {
     std::lock_guard<std::mutex> lock(m_logMutex);
@@ -883,6 +885,7 @@ class HangingRelay {
       if (gdb < 0) {
         gdb = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
         server = ConnectToServer();
+        ++m_connections;
         continue;
       }
       for (int i = 0; i < 2; ++i) {
@@ -894,7 +897,13 @@ class HangingRelay {
           std::lock_guard<std::mutex> lock(m_logMutex);
           m_log += std::string(i == 0 ? "> " : "< ") + std::string(buffer, std::size_t(got)) + "\n";
         }
-        if (got <= 0 || !WriteAll(i == 0 ? server : gdb, buffer, std::size_t(got))) m_end = true;
+        if (got <= 0 || !WriteAll(i == 0 ? server : gdb, buffer, std::size_t(got))) {
+          // gdb disconnected: the next connection is relayed alike.
+          close(gdb);
+          close(server);
+          gdb = server = -1;
+          break;
+        }
       }
     }
     if (gdb >= 0) close(gdb);
@@ -927,6 +936,7 @@ class HangingRelay {
   int m_port = 0;
   std::atomic<bool> m_hung{false};
   std::atomic<bool> m_end{false};
+  std::atomic<int> m_connections{0};
   std::mutex m_logMutex;
   std::string m_log;
   std::thread m_thread;
@@ -965,6 +975,13 @@ TEST_F(UsersServerTest, ARunTheHungServerTakesLateGoesOnAndCutsNoLaterRun) {
       << CommandTexts().substr(said) << MiLogText();
   EXPECT_TRUE(r->pc >= ledInit && r->pc < ledInit + 32) << std::hex << r->pc << " " << ledInit;
   EXPECT_EQ(CommandTexts().find("SIGINT", said), std::string::npos) << CommandTexts().substr(said);
+  // A copy's answer can come after the run's end (a stop the server
+  // reports as it takes an acknowledgement while it runs), which gdb would
+  // take for the next run's stop: the link was made again at the stop,
+  // and the user told so.
+  EXPECT_TRUE(WaitFor([&] { return relay.Connections() >= 2; })) << CommandTexts().substr(said) << MiLogText();
+  EXPECT_TRUE(WaitFor([&] { return CommandTexts().find("it is connected to", said) != std::string::npos; }))
+      << CommandTexts().substr(said);
   // The next runs run: the server spends time on the program with no stop
   // between, until Esc stops it.
   for (int run = 0; run < 2; ++run) {
@@ -974,7 +991,7 @@ TEST_F(UsersServerTest, ARunTheHungServerTakesLateGoesOnAndCutsNoLaterRun) {
     ASSERT_TRUE(WaitFor([&] { return StatOf(server).ticks >= ticks + 10 || !session->TargetExecuting(); }))
         << CommandTexts().substr(said) << MiLogText() << relay.Log();
     EXPECT_TRUE(session->TargetExecuting()) << "run " << run << " was cut at once\n" << CommandTexts().substr(said);
-    EXPECT_EQ(host.stopsPosted, before);
+    EXPECT_EQ(host.stopsPosted, before) << "run " << run << "\n" << CommandTexts().substr(said) << MiLogText() << relay.Log();
     session->StopRunning();
     ASSERT_TRUE(WaitFor([&] { return !session->TargetExecuting(); })) << CommandTexts().substr(said);
   }

@@ -237,6 +237,13 @@ void GdbConnection::HandleLine(std::string_view line) {
         SetState(SessionState::Running);
         if (m_handlers.running) m_handlers.running();
       } else if (r.cls == "stopped") {
+        bool relink = false;
+        {
+          std::lock_guard<std::mutex> lock(m_mutex);
+          relink = m_relinkAtStop && m_outOfStep;
+        }
+        // Ahead of whatever the stop's handler sends.
+        if (relink) RelinkNow(true);
         // The handler sees the stop before a waiter does.
         if (m_handlers.stopped) m_handlers.stopped(r);
         {
@@ -350,17 +357,31 @@ void GdbConnection::SetRelink(std::string target, int packetWaitMs) {
   m_packetWaitMs = packetWaitMs;
 }
 
+void GdbConnection::PutOutOfStep() {
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_relinkTarget.empty()) return;
+    LoseStep();
+    // The stop may be told with no command after it (a run's end the
+    // window reads nothing at): the link is made again at the stop.
+    m_relinkAtStop = true;
+  }
+  // Standing already (the run's stop came before this was known).
+  RelinkNow();
+}
+
 bool GdbConnection::LoseStep() {
   for (Sent& sent : m_sent) sent.refused = sent.refused || sent.reads;
   return !m_outOfStep.exchange(true);
 }
 
-std::string GdbConnection::RelinkLines(bool serverHeld) {
+std::string GdbConnection::RelinkLines(bool serverHeld, bool standing) {
   const bool stops = m_state == SessionState::Running && m_interruptAsked;
-  if (!m_outOfStep || serverHeld || m_relinkToken >= 0 || (m_state != SessionState::Stopped && !stops) ||
-      m_relinkTarget.empty())
+  if (!m_outOfStep || serverHeld || m_relinkToken >= 0 ||
+      (m_state != SessionState::Stopped && !stops && !standing) || m_relinkTarget.empty())
     return {};
   m_outOfStep = false;
+  m_relinkAtStop = false;
   m_relinkStops = stops;
   ForgetReads();
   // gdb sets its breakpoints again as it connects.
@@ -403,14 +424,14 @@ void GdbConnection::Disconnected(const MiRecord& r) {
   }
 }
 
-void GdbConnection::RelinkNow() {
+void GdbConnection::RelinkNow(bool standing) {
   const bool serverHeld = ServerHeld();
   std::lock_guard<std::mutex> writing(m_writeMutex);
   std::string lines;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_state == SessionState::Dead) return;
-    lines = RelinkLines(serverHeld);
+    lines = RelinkLines(serverHeld, standing);
   }
   if (!lines.empty()) WriteLines(lines);
 }

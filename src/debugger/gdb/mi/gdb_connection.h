@@ -236,6 +236,13 @@ class GdbConnection {
   // stays where it stood, and its breakpoints are set again. Until
   // SetRelink is called (the connection is made) nothing is watched.
   void SetRelink(std::string target, int packetWaitMs);
+  // gdb sent a packet its server did not take (a run it answered whose
+  // server was silent past the driver's bound): gdb sends it again and
+  // again meanwhile, and the server, once it answers, answers every copy,
+  // which gdb takes for stops and answers of later packets. The link is
+  // out of step as after a late answer (above), and is made again once the
+  // target stands.
+  void PutOutOfStep();
   static constexpr const char* kOutOfStepText =
       "gdb's link to the target was out of step (an answer came after gdb's packet timeout): the answer "
       "may be another question's, and is not taken";
@@ -281,14 +288,15 @@ class GdbConnection {
   // The lines that disconnect gdb and connect it again, when the link is
   // out of step and that may be done now (the target stands, the server
   // is not held); "" otherwise. Under m_mutex; `serverHeld` looked at
-  // before taking it.
-  std::string RelinkLines(bool serverHeld);
+  // before taking it. `standing`: gdb just told a stop, which the state
+  // does not show yet.
+  std::string RelinkLines(bool serverHeld, bool standing = false);
   // gdb's answer to the disconnect: the connection's line goes only after
   // a disconnect gdb made, with the lines held meanwhile behind it.
   void Disconnected(const MiRecord& r);
   void Relinked(const MiRecord& r);
   // Connects again at once when that may be done now (from the reader).
-  void RelinkNow();
+  void RelinkNow(bool standing = false);
   // Writes lines to gdb's input (the caller holds m_writeMutex).
   void WriteLines(const std::string& lines);
 
@@ -331,6 +339,7 @@ class GdbConnection {
   std::string m_relinkTarget;  // under m_mutex; "" not watched
   int m_packetWaitMs = 0;
   std::atomic<bool> m_outOfStep{false};
+  bool m_relinkAtStop = false;  // under m_mutex: PutOutOfStep's, made at the next stop
   // The token of the connection made again, its answer not yet in (under
   // m_mutex; -1 none): the stop and the frame gdb prints on connecting
   // are no stop of the target's.

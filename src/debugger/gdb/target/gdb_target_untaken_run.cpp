@@ -30,6 +30,11 @@ bool GdbTarget::RunTaken(const CreditedBound& until, uint64_t reportedBefore) {
     return true;
   m_runUntaken = true;
   m_runLateSaid = false;
+  // The copies of the run's packet gdb sends meanwhile are answered once
+  // the server goes on, each a stop gdb takes for the answer to a later
+  // packet, the last ones perhaps after the run's own end: the link is
+  // made again once the target stands, which drops whatever is late.
+  m_gdb->PutOutOfStep();
   // gdb's words of that stop ("Program received signal SIGINT") are held
   // until the stop shows whether it is one.
   HoldConsole();
