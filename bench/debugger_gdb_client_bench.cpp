@@ -83,8 +83,13 @@ template <class X, class F>
 struct Note : X::Handler {
   Note(EventDispatcher& d, F f) : X::Handler(d), fn(f) {}
   void Handle(X& e) override {
-    std::lock_guard<std::mutex> g(g_lock);
-    fn(e);
+    {
+      std::lock_guard<std::mutex> g(g_lock);
+      fn(e);
+    }
+    // Told with the lock free, as a client that waits on another thread
+    // would: a waiter woken under it sleeps again on the lock, and the
+    // bench's own hand-over would count twice in our time.
     g_cv.notify_all();
   }
   F fn;

@@ -170,13 +170,30 @@ enum {
   kDbgCtlIpcEvaluate = 0x800,
   kDbgCtlIpcClearBreak = 0x801,
   kDbgCtlIpcMessage = 0x802,
-  kDbgCtlIpcMemory = 0x804
+  kDbgCtlIpcMemory = 0x804,
+  /* (DriverMemoryRequest* of kind 1, const DbgMemoryAnswered*): the read
+   * of kDbgCtlIpcMemory, made where bit kDbgAnyThreadEarlyAnswers says so;
+   * the driver calls `answered` once, on a thread of its own, as soon as the
+   * request's bytes, `failed` and `stoppedAt` are final, before the call
+   * returns (a client's answer then goes without waiting for this thread
+   * to be woken). The IDE looks at the request only from there on. */
+  kDbgCtlIpcMemoryAnswered = 0x805
 };
+
+typedef struct DbgMemoryAnswered {
+  void (*answered)(void* context);
+  void* context;
+} DbgMemoryAnswered;
 
 enum { kDbgDefinitionSize = 300 };
 
 /* The bits a driver answers kDbgCtlAnyThreadReads with. */
-enum { kDbgAnyThreadEvaluate = 0x1, kDbgAnyThreadMemoryReads = 0x2, kDbgAnyThreadSteps = 0x4 };
+enum {
+  kDbgAnyThreadEvaluate = 0x1,
+  kDbgAnyThreadMemoryReads = 0x2,
+  kDbgAnyThreadSteps = 0x4,
+  kDbgAnyThreadEarlyAnswers = 0x8 /* kDbgCtlIpcMemoryAnswered is known */
+};
 
 /* The watch and locals windows' questions (DbgControl):
  *   kDbgCtlWatchEval   (DbgWatchValue*, 0): evaluates value->expression;

@@ -55,6 +55,11 @@ bool EventDispatcher::SendToEveryPeer(dtc_EventBase& event) {
   return event.IsRemote() && t && t->HasSlot() && t->SendToEveryPeer(event);
 }
 
+bool EventDispatcher::TrySendEvent(dtc_EventBase& event) {
+  EventTransport* t = m_pTransport.load();
+  return event.IsRemote() && event.GetDestination() >= 0 && t && t->HasSlot() && t->TrySend(event);
+}
+
 bool EventDispatcher::OnDeliveringThread() const {
   return m_delivering.load() && m_deliveringThread.load() == std::this_thread::get_id();
 }

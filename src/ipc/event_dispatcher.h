@@ -40,6 +40,11 @@ class EventTransport {
   // at least one of them (Send tells only how the write to the last one
   // went).
   virtual bool SendToEveryPeer(const dtc_EventBase& event) { return Send(event); }
+  // An event for one process, written only when that can be done at once
+  // (nobody holds its slot, its ring has room): a thread that must not
+  // wait (one that reads gdb's output) tries, and leaves a false to a
+  // thread that may wait, whose Send then does what a refusal asks.
+  virtual bool TrySend(const dtc_EventBase& /*event*/) { return false; }
   virtual bool HasSlot() const = 0;
   virtual int OwnSlot() const = 0;  // -1 without a slot
   // What the user should know of an attach that succeeded (another user
@@ -78,6 +83,9 @@ class EventDispatcher final : public EventSink, public EventHandlerRegistry {
   // A remote event for every other process (destination -1): true when at
   // least one took it (false without a slot or without another process).
   bool SendToEveryPeer(dtc_EventBase& event);
+  // A remote event for one process, written only when that can be done at
+  // once (EventTransport::TrySend); false otherwise, nothing counted.
+  bool TrySendEvent(dtc_EventBase& event);
 
   bool Register(dtc_EventHandler& handler) override;
   bool Unregister(dtc_EventHandler& handler) override;

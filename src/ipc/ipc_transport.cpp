@@ -249,30 +249,48 @@ bool bs_InterProcessEventHandler::WriteEventToSlot(const dtc_EventBase& event, i
   return WriteToSlot(event, s, m_options.guardTimeoutMs, &guardMissed);
 }
 
+RingWrite bs_InterProcessEventHandler::WriteRecord(const dtc_EventBase& event, int s, int guardWaitMs,
+                                                   bool* guardMissed) {
+  SlotView slot = SlotView::At(m_objects.View(), s);
+  if (!slot.InUse()) return RingWrite::Written;
+  uint32_t size = m_factory.GetEventRecordSize(event);
+  if (size == 0) return RingWrite::Corrupt;
+  IpcGuardHold lock(m_objects, s);
+  if (!lock.Lock(guardWaitMs)) {
+    *guardMissed = true;
+    return RingWrite::Busy;
+  }
+  EventFiller filler(m_factory, event, m_nOwnSlot);
+  return WriteRingRecord(slot, size, filler);
+}
+
 bool bs_InterProcessEventHandler::WriteToSlot(const dtc_EventBase& event, int s, int guardWaitMs,
                                               bool* guardMissed) {
   if (s < 0 || s >= kIpcSlotCount || !MappingUsable()) return false;
-  SlotView slot = SlotView::At(m_objects.View(), s);
-  if (!slot.InUse()) return true;
-  uint32_t size = m_factory.GetEventRecordSize(event);
-  if (size == 0) return false;
-  bool ok;
-  {
-    IpcGuardHold lock(m_objects, s);
-    if (lock.Lock(guardWaitMs)) {
-      EventFiller filler(m_factory, event, m_nOwnSlot);
-      ok = WriteRingRecord(slot, size, filler) == RingWrite::Written;
-    } else {
-      ok = false;
-      *guardMissed = true;
-    }
-  }
+  if (!SlotView::At(m_objects.View(), s).InUse()) return true;
+  if (m_factory.GetEventRecordSize(event) == 0) return false;
+  const bool ok = WriteRecord(event, s, guardWaitMs, guardMissed) == RingWrite::Written;
   if (ok)
     m_errorFileWritten[s] = false;
   else
     Refused(s);
   m_objects.QueueFilled(s).Set();
   return ok;
+}
+
+bool bs_InterProcessEventHandler::TrySend(const dtc_EventBase& event) {
+  const int s = event.GetDestination();
+  if (!event.IsRemote() || m_nOwnSlot < 0 || s < 0 || s >= kIpcSlotCount) return false;
+  // A rejoin under way replaces the objects: left to Send, which waits.
+  std::shared_lock<std::shared_mutex> rejoin(m_objectsMutex, std::try_to_lock);
+  if (!rejoin.owns_lock() || !MappingUsable()) return false;
+  const bool inUse = SlotView::At(m_objects.View(), s).InUse();
+  bool guardMissed = false;
+  if (WriteRecord(event, s, 0, &guardMissed) != RingWrite::Written) return false;
+  if (!inUse) return true;
+  m_errorFileWritten[s] = false;
+  m_objects.QueueFilled(s).Set();
+  return true;
 }
 
 bool bs_InterProcessEventHandler::Send(const dtc_EventBase& event) {

@@ -82,6 +82,10 @@ class bs_InterProcessEventHandler final : public EventTransport, private RecordR
   // event's own destination is not looked at): true when any write
   // succeeded.
   bool SendToEveryPeer(const dtc_EventBase& event) override;
+  // To the destination slot only when its guard is free at once and its
+  // ring takes the record: nothing is waited for, and a write that did not
+  // go counts nothing (no overflow, no queue_error file) — Send does that.
+  bool TrySend(const dtc_EventBase& event) override;
   bool HasSlot() const override { return m_nOwnSlot >= 0; }
   int OwnSlot() const override { return m_nOwnSlot; }
   // The detach has begun: what the receiver does is given up.
@@ -134,6 +138,9 @@ class bs_InterProcessEventHandler final : public EventTransport, private RecordR
   // A write whose wait for the slot's guard is at most guardWaitMs;
   // *guardMissed is set when the guard was not had within it.
   bool WriteToSlot(const dtc_EventBase& event, int slot, int guardWaitMs, bool* guardMissed);
+  // The write itself, without what a refusal counts; Written for a slot not
+  // in use (it takes nothing). *guardMissed as above.
+  RingWrite WriteRecord(const dtc_EventBase& event, int slot, int guardWaitMs, bool* guardMissed);
   // Changes whenever a word of the slot's ring that a writer or the reader
   // moves changes (the guards' watch, see IpcObjects::WatchGuards).
   uint64_t RingWordsFingerprint(int slot) const;

@@ -33,6 +33,13 @@ struct SessionShell : IpcDebugShell {
     readServices.push_back(code);
     return Service(code, arg);
   }
+  // A driver that tells the answer early: the bytes are in, then `answered`.
+  intptr_t ReadMemory(intptr_t arg, const std::function<void()>& answered) override {
+    const intptr_t result = ReadService(2052, arg);
+    if (early) answered();
+    return result;
+  }
+  bool early = false;
   void Sleep(int) override {}
   std::string ExpressionFault(const std::string& text) override { return session->ExpressionFault(text); }
   std::string StartRefusal() override { return startRefusal; }
@@ -83,6 +90,22 @@ class IpcDebugTest : public SessionTest {
       return "time " + std::to_string(t->m_dTime) + to;
     return "other" + to;
   }
+  // Handlers whose writes that must not wait go to `tried`, taken when
+  // `slotFree`.
+  void TryingToSend(bool slotFree) {
+    handlers = std::make_unique<IpcDebugHandlers>(
+        dispatcher, shell, IpcDebugState{&muted, &client},
+        [this](dtc_EventBase& e) {
+          sent.push_back(Describe(e));
+          return true;
+        },
+        [this, slotFree](dtc_EventBase& e) {
+          tried.push_back(Describe(e));
+          return slotFree;
+        });
+    sent.clear();
+    tried.clear();
+  }
   template <class X>
   void From(int32_t sender, X event) {
     event.m_nSender = sender;
@@ -94,7 +117,7 @@ class IpcDebugTest : public SessionTest {
   DebugSession* raw = nullptr;
   SessionShell shell{raw};
   std::unique_ptr<IpcDebugHandlers> handlers;
-  std::vector<std::string> sent;
+  std::vector<std::string> sent, tried;
 };
 
 TEST_F(IpcDebugTest, RequestsWithoutASessionAreAnsweredDebuggerNotRunning) {
@@ -217,6 +240,42 @@ TEST_F(IpcDebugTest, ReadMemoryStoppedBelowTheStartIsAnError) {
   From(9, dtc_Debug::ReadMemory(0x100, 8));
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0], "status ReadMemory: the driver stopped at 0x80, outside the range read @-1");
+}
+
+// A read's answer goes once: from the thread that has the bytes first when
+// the client's slot takes it at once, else from the caller's; an answer
+// with an error to say is always the caller's.
+TEST_F(IpcDebugTest, AReadIsAnsweredOnceWhereverItGoesFrom) {
+  const std::vector<std::string> bytes{"read 256 [1,2,] @9"}, none;
+  struct Row {
+    const char* name;
+    bool early, slotFree;
+    std::vector<std::string> tried, sent;
+  } rows[] = {
+      {"told early, slot free", true, true, bytes, none},
+      {"told early, slot busy", true, false, bytes, bytes},
+      {"not told early", false, true, none, bytes},
+  };
+  Script("mem 100 0102\n");
+  Start();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TryingToSend(row.slotFree);
+    shell.early = row.early;
+    From(9, dtc_Debug::ReadMemory(0x100, 2));
+    EXPECT_EQ(tried, row.tried);
+    EXPECT_EQ(sent, row.sent);
+  }
+}
+
+TEST_F(IpcDebugTest, AReadStoppedOutsideItsRangeIsSaidByTheCaller) {
+  Script("readable 104\nstopat 80\n");
+  Start();
+  TryingToSend(true);
+  shell.early = true;
+  From(9, dtc_Debug::ReadMemory(0x100, 8));
+  EXPECT_TRUE(tried.empty());
+  EXPECT_EQ(sent, std::vector<std::string>{"status ReadMemory: the driver stopped at 0x80, outside the range read @-1"});
 }
 
 TEST_F(IpcDebugTest, WriteMemoryWritesAtMostThirtyTwoKilobytes) {

@@ -230,6 +230,37 @@ TEST_F(TransportTest, FullRingRefusesCountsAndLeavesOneDiagnosticLine) {
   Quit(*peer, 1);
 }
 
+// A write that must not wait goes only when the slot's guard is free at
+// once and its ring has room; otherwise it is left, uncounted, to a Send.
+TEST_F(TransportTest, TrySendWritesOnlyWithoutWaitingAndCountsNothing) {
+  ASSERT_TRUE(dispatcher.Activate());
+  auto peer = StartPeer(1);
+  IpcObjects raw(space.ns);
+  std::string err;
+  ASSERT_TRUE(raw.Attach(&err)) << err;
+  dtc_Identify::WhoIs who;
+  who.m_nDestination = 1;
+  ASSERT_TRUE(raw.LockGuard(1, test::kHangWaitMs));
+  EXPECT_FALSE(dispatcher.TrySendEvent(who));
+  raw.UnlockGuard(1);
+  ASSERT_TRUE(dispatcher.TrySendEvent(who));
+  dtc_Identify::Identity id;
+  ASSERT_TRUE(identities.Next(id));
+  EXPECT_EQ(id.m_strName, "peer 1");
+  peer->Stop();
+  dtc_Make::BuildInfo info("f.c", 1, std::string(2000, 'm'));
+  info.m_nDestination = 1;
+  for (int i = 0; i <= int(kIpcRingLimit / 2000) && dispatcher.TrySendEvent(info); ++i) {
+  }
+  EXPECT_FALSE(dispatcher.TrySendEvent(info));
+  EXPECT_EQ(Slot(1).Get(slot_field::kOverflowCount), 0u);
+  EXPECT_FALSE(std::filesystem::exists(transport->QueueErrorPath(1)));
+  EXPECT_FALSE(SendTo(info, 1));
+  EXPECT_EQ(Slot(1).Get(slot_field::kOverflowCount), 1u);
+  peer->Signal(SIGCONT);
+  Quit(*peer, 1);
+}
+
 // Send reports the write to the highest slot; SendToEveryPeer whether any
 // peer took the event.
 TEST_F(TransportTest, BroadcastReachesEveryPeerAndReportsTheHighestSlot) {

@@ -373,7 +373,8 @@ intptr_t Control(int32_t code, intptr_t a, intptr_t b) {
       // ask while it is halted.
       // An instruction step only queues its request for the request thread,
       // which takes one run or step at a time (GdbTarget::AskStep).
-      if (b) *reinterpret_cast<int32_t*>(b) = kDbgAnyThreadEvaluate | kDbgAnyThreadMemoryReads | kDbgAnyThreadSteps;
+      if (b) *reinterpret_cast<int32_t*>(b) = kDbgAnyThreadEvaluate | kDbgAnyThreadMemoryReads | kDbgAnyThreadSteps |
+                                                  kDbgAnyThreadEarlyAnswers;
       return 0;
     case kDbgCtlReadOnlyFault: {
       // What gdb would run evaluating a client's text: an assignment, an
@@ -584,6 +585,29 @@ intptr_t Control(int32_t code, intptr_t a, intptr_t b) {
       } else {
         r->failed = 1;  // no time stamps through GDB
       }
+      return 0;
+    }
+    case kDbgCtlIpcMemoryAnswered: {
+      // A client's read, told the moment gdb's answer is decoded.
+      auto* r = reinterpret_cast<DriverMemoryRequest*>(a);
+      const auto* early = reinterpret_cast<const DbgMemoryAnswered*>(b);
+      const uint64_t address = uint64_t(r->addressLow) | (uint64_t(r->addressHigh) << 32);
+      if (!g_target || r->kind != 1) {
+        r->failed = 1;
+        return 0;
+      }
+      const auto settle = [r](int result, uint32_t upTo) {
+        if (result == 0) return;
+        r->failed = 1;
+        r->stoppedAt = upTo;
+      };
+      uint32_t upTo = 0;
+      settle(g_target->Read(address, r->count, static_cast<uint8_t*>(r->buffer), &upTo,
+                            [&](int result, uint32_t readUpTo) {
+                              settle(result, readUpTo);
+                              if (early && early->answered) early->answered(early->context);
+                            }),
+             upTo);
       return 0;
     }
     default:

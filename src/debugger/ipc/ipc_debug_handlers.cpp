@@ -69,8 +69,8 @@ struct IpcDebugHandlers::Handlers {
 };
 
 IpcDebugHandlers::IpcDebugHandlers(EventHandlerRegistry& registry, IpcDebugShell& shell, IpcDebugState state,
-                                   Send send)
-    : m_shell(shell), m_state(state), m_send(std::move(send)) {
+                                   Send send, Send trySend)
+    : m_shell(shell), m_state(state), m_send(std::move(send)), m_trySend(std::move(trySend)) {
   m_handlers = std::make_unique<Handlers>(registry, *this);
 }
 
@@ -289,26 +289,42 @@ void IpcDebugHandlers::OnReadMemory(dtc_Debug::ReadMemory& e) {
   DriverMemoryRequest r = MemoryRequest(e.m_nAddress, 1);
   r.count = e.m_nCount;
   r.buffer = buffer.data();
-  m_shell.ReadService(2052, reinterpret_cast<intptr_t>(&r));
-  uint32_t count = e.m_nCount;
-  if (r.failed) {
-    // The bytes read are the stop address minus the start in low words,
-    // counted round 4 GB (a read cut at the end of a 32-bit space stops
-    // at 0). More than was asked is the driver's fault: answered as an
-    // error rather than as a count that wrapped around.
-    const uint32_t start = uint32_t(e.m_nAddress);
-    if (uint32_t(r.stoppedAt - start) > e.m_nCount) {
-      SendDebugStatusText("ReadMemory: the driver stopped at 0x" + [&] {
-        char b[16];
-        std::snprintf(b, sizeof b, "%X", r.stoppedAt);
-        return std::string(b);
-      }() + ", outside the range read");
-      return;
-    }
-    count = r.stoppedAt - start;
+  // The bytes read are the stop address minus the start in low words,
+  // counted round 4 GB (a read cut at the end of a 32-bit space stops at
+  // 0). More than was asked is the driver's fault: answered as an error
+  // rather than as a count that wrapped around.
+  const uint32_t start = uint32_t(e.m_nAddress);
+  const auto countRead = [&] { return r.failed ? uint32_t(r.stoppedAt - start) : e.m_nCount; };
+  const auto reply = [&] {
+    dtc_Debug::ReadMemoryReply answer(e.m_nAddress, DataBlock(buffer.data(), countRead()));
+    answer.m_nDestination = e.m_nSender;
+    return answer;
+  };
+  // The answer goes from the driver's thread the moment the bytes are in,
+  // when the client's slot takes it at once: this thread is woken only
+  // after it, and a client that asks again at once finds it free. Any
+  // other outcome (a wait, an error to say) is this thread's, below.
+  bool answered = false;
+  if (m_trySend) {
+    m_shell.ReadMemory(reinterpret_cast<intptr_t>(&r), [&] {
+      if (countRead() > e.m_nCount) return;
+      auto early = reply();
+      answered = m_trySend(early);
+    });
+  } else {
+    m_shell.ReadService(2052, reinterpret_cast<intptr_t>(&r));
   }
-  dtc_Debug::ReadMemoryReply reply(e.m_nAddress, DataBlock(buffer.data(), count));
-  Reply(reply, e.m_nSender);
+  if (answered) return;
+  if (countRead() > e.m_nCount) {
+    SendDebugStatusText("ReadMemory: the driver stopped at 0x" + [&] {
+      char b[16];
+      std::snprintf(b, sizeof b, "%X", r.stoppedAt);
+      return std::string(b);
+    }() + ", outside the range read");
+    return;
+  }
+  auto answer = reply();
+  m_send(answer);
 }
 
 void IpcDebugHandlers::OnWriteMemory(dtc_Debug::WriteMemory& e) {

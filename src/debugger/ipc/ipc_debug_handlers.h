@@ -57,6 +57,13 @@ class IpcDebugShell {
   // read-only, a read of memory): may be answered on this thread when the
   // program can.
   virtual intptr_t ReadService(int code, intptr_t arg) { return Service(code, arg); }
+  // A read of memory (service 2052, kind 1) as ReadService makes it, with
+  // `answered` called once, on another thread, as soon as the record's
+  // bytes and outcome are final, before this returns, where the program
+  // can tell that moment (not at all where it cannot).
+  virtual intptr_t ReadMemory(intptr_t arg, const std::function<void()>& /*answered*/) {
+    return ReadService(2052, arg);
+  }
   // Why the loaded driver, by its own rules, would do more than read
   // evaluating `text` (a client's register name, address or breakpoint
   // location); "" when it only reads.
@@ -78,7 +85,11 @@ struct IpcDebugState {
 class IpcDebugHandlers {
  public:
   using Send = std::function<bool(dtc_EventBase& event)>;
-  IpcDebugHandlers(EventHandlerRegistry& registry, IpcDebugShell& shell, IpcDebugState state, Send send);
+  // `trySend`, when given, writes an event only when that can be done at
+  // once (EventDispatcher::TrySendEvent): a read's answer goes from the
+  // thread that has the bytes first, when it goes without a wait.
+  IpcDebugHandlers(EventHandlerRegistry& registry, IpcDebugShell& shell, IpcDebugState state, Send send,
+                   Send trySend = nullptr);
   ~IpcDebugHandlers();
   IpcDebugHandlers(const IpcDebugHandlers&) = delete;
   IpcDebugHandlers& operator=(const IpcDebugHandlers&) = delete;
@@ -124,6 +135,7 @@ class IpcDebugHandlers {
   IpcDebugShell& m_shell;
   IpcDebugState m_state;
   Send m_send;
+  Send m_trySend;
   uint32_t m_filter[2] = {};
   std::unique_ptr<Handlers> m_handlers;
 };

@@ -1024,10 +1024,11 @@ void DebugSession::AllowAnyThreadReads(bool allow) {
   m_anyThreadReads = allowed;
 }
 
-bool DebugSession::ControlOnCallingThread(int code, intptr_t record, int32_t allowedBy) {
+bool DebugSession::ControlOnCallingThread(int code, intptr_t record, int32_t allowedBy, intptr_t second) {
   std::lock_guard<std::mutex> lock(m_anyThreadMutex);
-  if (!(m_anyThreadReads & allowedBy) || !record || !m_pRecord->DbgControl || !HaltedInSession()) return false;
-  m_pRecord->DbgControl(code, record, 0);
+  if ((m_anyThreadReads & allowedBy) != allowedBy || !record || !m_pRecord->DbgControl || !HaltedInSession())
+    return false;
+  m_pRecord->DbgControl(code, record, second);
   return true;
 }
 
@@ -1040,6 +1041,16 @@ bool DebugSession::ReadMemoryOnCallingThread(intptr_t record) {
   // thread's way.
   if (!record || reinterpret_cast<const DriverMemoryRequest*>(record)->kind != 1) return false;
   return ControlOnCallingThread(kDbgCtlIpcMemory, record, kDbgAnyThreadMemoryReads);
+}
+
+bool DebugSession::ReadMemoryOnCallingThread(intptr_t record, const std::function<void()>& answered) {
+  if (!answered || !record || reinterpret_cast<const DriverMemoryRequest*>(record)->kind != 1) return false;
+  DbgMemoryAnswered early{[](void* context) { (*static_cast<const std::function<void()>*>(context))(); },
+                          const_cast<std::function<void()>*>(&answered)};
+  // A driver that cannot tell the answer early reads as before.
+  return ControlOnCallingThread(kDbgCtlIpcMemoryAnswered, record, kDbgAnyThreadMemoryReads | kDbgAnyThreadEarlyAnswers,
+                                reinterpret_cast<intptr_t>(&early)) ||
+         ReadMemoryOnCallingThread(record);
 }
 
 bool DebugSession::StepOnCallingThread() {

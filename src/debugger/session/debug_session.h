@@ -200,6 +200,7 @@ class DebugSession : public DebugPort {
   intptr_t Control(int code, intptr_t a, intptr_t b) override;
   bool EvaluateOnCallingThread(intptr_t record) override;
   bool ReadMemoryOnCallingThread(intptr_t record) override;
+  bool ReadMemoryOnCallingThread(intptr_t record, const std::function<void()>& answered) override;
   bool StepOnCallingThread() override;
   // From any thread, at a stop the driver told after `runs` runs and steps
   // had been started: when the last of them was a client's step made by
@@ -314,7 +315,7 @@ class DebugSession : public DebugPort {
   uint64_t m_clientStepStart = 0;
   // DbgControl(code, record) on the calling thread where the driver's bit
   // `allowedBy` allows it and the target is halted; false when not made.
-  bool ControlOnCallingThread(int code, intptr_t record, int32_t allowedBy);
+  bool ControlOnCallingThread(int code, intptr_t record, int32_t allowedBy, intptr_t second = 0);
   // A session runs with the target halted, as the record's flags say now
   // (read on any thread).
   bool HaltedInSession() const;

@@ -74,6 +74,11 @@ intptr_t IpcDebugShellImpl::ReadService(int code, intptr_t arg) {
   return Service(code, arg);
 }
 
+intptr_t IpcDebugShellImpl::ReadMemory(intptr_t arg, const std::function<void()>& answered) {
+  if (m_app.Debug().ReadMemoryOnCallingThread(arg, answered)) return 0;
+  return Service(2052, arg);
+}
+
 std::string IpcDebugShellImpl::ExpressionFault(const std::string& text) {
   std::string why;
   if (m_app.Debug().ExpressionFaultOnCallingThread(text, &why)) return why;

@@ -34,6 +34,7 @@ class IpcDebugShellImpl : public IpcDebugShell {
   // allows it, so a read after a stop does not wait for the windows'
   // refresh on the GUI thread.
   intptr_t ReadService(int code, intptr_t arg) override;
+  intptr_t ReadMemory(intptr_t arg, const std::function<void()>& answered) override;
   // Whether the target runs and the step, in one trip to the GUI thread.
   bool ServiceIfHalted(int code, intptr_t arg, intptr_t* result) override;
   std::string CommandRefusal() override;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace pm2 {
@@ -37,6 +38,12 @@ class DebugPort {
   virtual bool EvaluateOnCallingThread(intptr_t /*record*/) { return false; }
   // The same for a read of memory (service 2052's record of kind 1).
   virtual bool ReadMemoryOnCallingThread(intptr_t /*record*/) { return false; }
+  // The same, with `answered` called once, on a thread of the driver's, as
+  // soon as the record's bytes and outcome are final (before this returns)
+  // where the driver can say so; where it cannot, `answered` is not called.
+  virtual bool ReadMemoryOnCallingThread(intptr_t record, const std::function<void()>& /*answered*/) {
+    return ReadMemoryOnCallingThread(record);
+  }
   // A single instruction step (service 2053 with one step), told to the
   // clients as that service tells it, on the calling thread: only while the
   // target is halted in a session and its driver allows such steps on any

@@ -36,8 +36,9 @@ IpcWiring::IpcWiring(ShellApp& app, EventDispatcher& dispatcher) : m_app(app), m
   m_debugShell = std::make_unique<IpcDebugShellImpl>(
       app, [this](const std::function<void()>& fn) { RunOnGuiThread(fn); },
       [this] { return m_handlers->CanStartBuild(); }, [this] { return m_sessionTold.load(); });
-  m_debugHandlers = std::make_unique<IpcDebugHandlers>(dispatcher, *m_debugShell,
-                                                       IpcDebugState{&m_state.muted, &m_state.debugClient}, send);
+  m_debugHandlers = std::make_unique<IpcDebugHandlers>(
+      dispatcher, *m_debugShell, IpcDebugState{&m_state.muted, &m_state.debugClient}, send,
+      [this](dtc_EventBase& e) { return m_dispatcher.TrySendEvent(e); });
 }
 
 IpcWiring::~IpcWiring() {

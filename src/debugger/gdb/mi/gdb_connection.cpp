@@ -516,9 +516,15 @@ MiRecord GdbConnection::Call(const std::string& command, int timeoutMs, const Co
   auto slot = std::make_shared<Slot>();
   const int64_t token = Send(command, [slot, answered](MiRecord& r) {
     if (answered) answered(r);
-    std::lock_guard<std::mutex> lock(slot->m);
-    slot->record = std::move(r);
-    slot->done = true;
+    {
+      std::lock_guard<std::mutex> lock(slot->m);
+      slot->record = std::move(r);
+      slot->done = true;
+    }
+    // Woken with the lock free: a waiter woken under it would find it taken
+    // and sleep again, to be woken once more by the unlock (two wake-ups
+    // per answer, each a trip through the scheduler). The slot outlives
+    // this call: the continuation holds it.
     slot->cv.notify_all();
   });
   failed.cls = "error";

@@ -105,8 +105,9 @@ class GdbConnection {
   // that the windows ask again and find them. A kept answer lasts until
   // the target runs or stops or a command that may change what was read
   // is sent. A read unanswered for timeoutMs leaves gdb silent, as a call
-  // does. On any other thread, or outside a ShownReads: Call.
-  MiRecord Read(const std::string& command, int timeoutMs);
+  // does. On any other thread, or outside a ShownReads: Call, whose
+  // `answered` is given `answered` (the window's reads take none).
+  MiRecord Read(const std::string& command, int timeoutMs, const Continuation& answered = nullptr);
   // Deletes gdb's variable object `name` (made by "-var-create"): at once,
   // unless a kept answer names it (rows of one expression, a row read
   // again, take that answer and ask gdb about the object), then when the

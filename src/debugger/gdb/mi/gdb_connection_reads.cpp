@@ -84,8 +84,8 @@ GdbConnection::ShownReads::~ShownReads() { --t_shownReads; }
 
 bool GdbConnection::ReadsMayWaitLess() const { return t_shownReads > 0 && OnWindowThread(); }
 
-MiRecord GdbConnection::Read(const std::string& command, int timeoutMs) {
-  if (!ReadsMayWaitLess()) return Call(command, timeoutMs);
+MiRecord GdbConnection::Read(const std::string& command, int timeoutMs, const Continuation& answered) {
+  if (!ReadsMayWaitLess()) return Call(command, timeoutMs, answered);
   MiRecord failed;
   if (RefusedAtOnce(&failed)) {
     ++m_unansweredReads;

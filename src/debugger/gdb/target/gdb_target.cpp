@@ -884,40 +884,63 @@ bool GdbTarget::Reset() {
   return true;
 }
 
-int GdbTarget::Read(uint64_t address, uint32_t count, uint8_t* out, uint32_t* readUpTo) {
+namespace {
+
+// The bytes of gdb's answer to "-data-read-memory-bytes" that lie in the
+// range asked for, decoded into `out`; the end of the part read from
+// `address` on without a gap.
+uint64_t TakeReadBytes(const MiRecord& r, uint64_t address, uint32_t count, uint8_t* out) {
+  const MiValue* blocks = r.results.Find("memory");
+  uint64_t covered = address;
+  if (!blocks) return covered;
+  for (const auto& [name, block] : blocks->items) {
+    bool ok1 = false, ok2 = false;
+    const uint64_t begin = ParseNumber(block.Str("begin"), &ok1);
+    const uint64_t offset = ParseNumber(block.Str("offset"), &ok2);
+    const MiValue* hex = block.Find("contents");
+    if (!hex) continue;
+    const std::string& contents = hex->text;
+    if (!ok1) continue;
+    const uint64_t at = begin + (ok2 ? offset : 0);
+    // The block's bytes that lie in the range asked for, decoded in one pass.
+    const uint64_t from = std::max(at, address);
+    const uint64_t to = std::min(at + contents.size() / 2, address + count);
+    if (from < to) {
+      const auto* digit = reinterpret_cast<const unsigned char*>(contents.data()) + std::size_t(from - at) * 2;
+      uint8_t* byte = out + (from - address);
+      for (uint64_t n = to - from; n > 0; --n, digit += 2)
+        *byte++ = uint8_t(kHexDigitValues[digit[0]] << 4 | kHexDigitValues[digit[1]]);
+    }
+    if (from < to && from <= covered && to > covered) covered = to;
+  }
+  return covered;
+}
+
+}  // namespace
+
+int GdbTarget::Read(uint64_t address, uint32_t count, uint8_t* out, uint32_t* readUpTo,
+                    const ReadAnswered& answered) {
   if (readUpTo) *readUpTo = uint32_t(address);
   if (!CodeMayBeAsked()) return 1;
   if (count == 0) return 0;
   if (address >= kAddressSpaceEnd) return 1;
   const uint32_t asked = count;
   count = uint32_t(std::min<uint64_t>(count, kAddressSpaceEnd - address));
-  MiRecord r = m_gdb->Read("-data-read-memory-bytes " + Hex(address) + " " + std::to_string(count),
-                           kCommandTimeoutMs);
-  if (!Ok(r)) return 1;
-  const MiValue* blocks = r.results.Find("memory");
+  // Decoded where the answer comes in when someone waits for it there (a
+  // client's reply goes from that thread); else here, from the record.
+  bool taken = false;
   uint64_t covered = address;
-  if (blocks) {
-    for (const auto& [name, block] : blocks->items) {
-      bool ok1 = false, ok2 = false;
-      const uint64_t begin = ParseNumber(block.Str("begin"), &ok1);
-      const uint64_t offset = ParseNumber(block.Str("offset"), &ok2);
-      const MiValue* hex = block.Find("contents");
-      if (!hex) continue;
-      const std::string& contents = hex->text;
-      if (!ok1) continue;
-      const uint64_t at = begin + (ok2 ? offset : 0);
-      // The block's bytes that lie in the range asked for, decoded in one pass.
-      const uint64_t from = std::max(at, address);
-      const uint64_t to = std::min(at + contents.size() / 2, address + count);
-      if (from < to) {
-        const auto* digit = reinterpret_cast<const unsigned char*>(contents.data()) + std::size_t(from - at) * 2;
-        uint8_t* byte = out + (from - address);
-        for (uint64_t n = to - from; n > 0; --n, digit += 2)
-          *byte++ = uint8_t(kHexDigitValues[digit[0]] << 4 | kHexDigitValues[digit[1]]);
-      }
-      if (from < to && from <= covered && to > covered) covered = to;
-    }
-  }
+  const auto take = [&](const MiRecord& r) {
+    covered = Ok(r) ? TakeReadBytes(r, address, count, out) : address;
+    taken = true;
+  };
+  const auto answer = [&](MiRecord& r) {
+    take(r);
+    answered(covered >= address + asked ? 0 : 1, uint32_t(covered));
+  };
+  MiRecord r = m_gdb->Read("-data-read-memory-bytes " + Hex(address) + " " + std::to_string(count),
+                           kCommandTimeoutMs, answered ? GdbConnection::Continuation(answer) : nullptr);
+  if (!taken) take(r);
   if (readUpTo) *readUpTo = uint32_t(covered);
   return covered >= address + asked ? 0 : 1;
 }

@@ -193,7 +193,13 @@ class GdbTarget {
   // there (gdb would wrap it round to address 0), one starting past it is
   // refused.
   static constexpr uint64_t kAddressSpaceEnd = uint64_t(1) << 32;
-  int Read(uint64_t address, uint32_t count, uint8_t* out, uint32_t* readUpTo = nullptr);
+  // `answered`, when given, is told the outcome (the result and
+  // *readUpTo's value) once, on the thread that reads gdb's output, as soon
+  // as the bytes are in `out`: before the call returns, and before its
+  // caller is woken.
+  using ReadAnswered = std::function<void(int result, uint32_t readUpTo)>;
+  int Read(uint64_t address, uint32_t count, uint8_t* out, uint32_t* readUpTo = nullptr,
+           const ReadAnswered& answered = nullptr);
   // True when all was written; *written (if given) gets the bytes written.
   bool Write(uint64_t address, uint32_t count, const uint8_t* bytes, uint32_t* written = nullptr);
   // The number gdb gives for an expression; *text (if given) gets gdb's
