@@ -2,12 +2,20 @@
 // walk asked of it: a header changed and the project built again, a group
 // renamed in Components, a message of the build page followed, Remove Item
 // on the row selected, Save As then a breakpoint, a changed text closed, a
-// tool added to the Tools menu, an external flash tool configured.
+// tool added to the Tools menu, an external flash tool configured, a line
+// cut, pasted and undone, the bookmarks cleared, a text typed into each
+// setup dialog.
 #pragma once
+
+#include <cctype>
 
 #include "command_walk.h"
 #include "options/pages/flash_page.h"
 #include "platform/settings_store.h"
+#include "project/dialogs/file_type_dialog.h"
+#include "shell/frame/project_commands_ext.h"
+#include "shell/tools/ui/lint_options_dialog.h"
+#include "shell/tools/ui/svcs_template_dialog.h"
 #include "shell/tools/ui/tools_menu_dialog.h"
 #include "shell/tools/user_tools.h"
 
@@ -388,6 +396,143 @@ inline bool CommandWalk::CutALineThenUndo() {
   const std::string before = view->Document().Text().GetText();
   if (!SweepRun("35086")) return false;
   return m_frame->Editors().Active() != view || view->Document().Text().GetText() == before || SweepRun("57643");
+}
+
+// The fields of the setup dialogs a user types a text into that the
+// program keeps, each with the command that opens its dialog and the file
+// the text is kept in, read back as the walk reads it: File Extensions'
+// Text Document row (the options file's key "tExt", after Save All), the
+// PC-Lint program (the current target's "OPTLE" there), the Easy-Case
+// executable and the version control's user name (the settings file).
+struct KeptSetupField {
+  CommandId id;
+  const char* field;                       // as a failure names it
+  const char* typed;                       // the text typed, the seed's number after it
+  QLineEdit* (*edit)(QDialog&);            // the field in its dialog (null: another dialog)
+  bool projectFile;                        // kept in the options file: Save All writes it
+  const char *section, *key;               // where it is kept (settings: a section of the profile)
+};
+inline const std::vector<KeptSetupField>& KeptSetupFields() {
+  static const std::vector<KeptSetupField> rows = {
+      {kCmdFileExtensions, "File Extensions' Text Document row", "*.txt;*.w",
+       [](QDialog& d) -> QLineEdit* {
+         auto* x = dynamic_cast<FileTypesDialog*>(&d);
+         return x ? x->Page()->Edit(2) : nullptr;
+       },
+       true, "", "tExt"},
+      {35103, "the PC-Lint program of Setup PC-Lint", "walk-lint-",
+       [](QDialog& d) -> QLineEdit* {
+         auto* x = dynamic_cast<LintOptionsDialog*>(&d);
+         return x ? x->ProgramEdit() : nullptr;
+       },
+       true, "target", "OPTLE"},
+      {35110, "the executable of Setup Easy-Case", "/walk/easy-",
+       [](QDialog& d) -> QLineEdit* {
+         auto* x = dynamic_cast<AddInSetupDialog*>(&d);
+         return x ? x->PathEdit() : nullptr;
+       },
+       false, "Settings\\EasyCase", "Bin"},
+      {35113, "the user name of Configure Version Control", "walk user ",
+       [](QDialog& d) -> QLineEdit* {
+         auto* x = dynamic_cast<SvcsTemplateDialog*>(&d);
+         return x ? x->UserEdit() : nullptr;
+       },
+       false, "Sccs", "SccsUser"},
+  };
+  return rows;
+}
+
+// A setup dialog given a text typed over its field, then OK (and Save All
+// where the project's files keep it): judged from what was typed against
+// the file that keeps it, as the walk reads it, and the dialog opened
+// again.
+inline std::string CommandWalk::TypeIntoASetup(CommandId id, unsigned pick, const std::string& step) {
+  const auto row = std::find_if(KeptSetupFields().begin(), KeptSetupFields().end(),
+                                [id](const KeptSetupField& f) { return f.id == id; });
+  const ProjectRec* p = m_app->Project();
+  if (row == KeptSetupFields().end() || !m_frame->QueryCommand(id).enabled || (row->projectFile && !p)) return {};
+  const std::string typed = row->typed + std::to_string(pick % 1000);
+  const std::string target = p && p->curTarget ? p->curTarget->name.str() : std::string();
+  const std::string file = row->projectFile ? ProjectSiblingPath(*p, "Opt") : m_app->Settings().FilePath();
+  std::string reopened;
+  int opened = 0;
+  const auto before = m_answers.beforeAccept;
+  m_answers.beforeAccept = [&](QDialog& d) {
+    if (before) before(d);
+    QLineEdit* edit = row->edit(d);
+    if (!edit) return;
+    if (++opened == 2) return void(reopened = edit->text().toStdString());
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QString::fromStdString(typed));
+  };
+  const size_t boxes = m_answers.boxes.size();
+  Execute(id, step);
+  std::optional<std::string> stored;
+  if (opened == 1 && m_answers.boxes.size() == boxes && m_frame->isVisible()) {
+    if (row->projectFile) Execute(cmd::kSaveAll, step);
+    if (row->projectFile) {
+      const std::string text = UntouchedFiles::Read(file);
+      stored = *row->section ? TargetOptionLine(text, target, row->key) : KeyedLine(text, row->key);
+    } else if (SettingsStore disk(file); disk.Load()) {
+      // (A value missing from the file reads as the default given.)
+      if (std::string value = disk.GetProfileString(row->section, row->key, "\x01"); value != "\x01") stored = value;
+    }
+    Execute(id, step);
+  }
+  m_answers.beforeAccept = before;
+  // (A message refused what was typed, or the save: nothing kept to judge.)
+  if (opened < 2 || m_answers.boxes.size() > boxes) return {};
+  return JudgeTypedKept(row->field, typed, stored, reopened);
+}
+
+// At the sweep's end, each setup dialog the state offers given a text.
+inline bool CommandWalk::TypeIntoTheSetups() {
+  for (const KeptSetupField& f : KeptSetupFields())
+    if (!FrameHeld() && m_frame->isVisible() && m_frame->QueryCommand(f.id).enabled &&
+        !SweepRun("setup:" + std::to_string(f.id) + ":" + std::to_string(m_seed)))
+      return false;
+  return true;
+}
+
+// The steps of a road given in the text in front while it stays in front
+// (a command only where it is offered); false where a step failed.
+inline bool CommandWalk::RunInFront(EditorView* view, const std::vector<std::string>& steps,
+                                    const std::function<bool(const std::string&)>& give) {
+  for (const std::string& step : steps) {
+    if (!m_frame->isVisible() || m_frame->Editors().Active() != view) return true;
+    const bool command = std::isdigit(static_cast<unsigned char>(step[0]));
+    if (command && !m_frame->QueryCommand(CommandId(std::stoul(step))).enabled) continue;
+    if (give(step) && !SweepRun(step)) return false;
+  }
+  return true;
+}
+
+// The caret's line of the text in front selected with its end and cut,
+// the line that comes up selected to its end and the cut line pasted over
+// it (the paste and the text it replaced one change), then both undone,
+// while the text is not as it was: each judged against the walk's own
+// history of the text (walk_edit_history.h).
+inline bool CommandWalk::CutPasteThenUndo() {
+  EditorView* view = m_frame->Editors().Active();
+  if (FrameHeld() || !m_frame->isVisible() || !view) return true;
+  const std::string before = view->Document().Text().GetText();
+  return RunInFront(view, {"keys:Home,Shift+Down", "57635", "keys:Shift+End", "57637", "57643", "57643"},
+                    [&](const std::string& step) {
+                      return step != "57643" || view->Document().Text().GetText() != before;
+                    });
+}
+
+// A bookmark on the caret's line of the text in front (where it has
+// none), the caret two lines down, then Clear All Bookmarks (the bookmark
+// above the caret goes too) and Next Bookmark where it is offered then.
+inline bool CommandWalk::ClearTheBookmarks() {
+  EditorView* view = m_frame->Editors().Active();
+  if (FrameHeld() || !m_frame->isVisible() || !view) return true;
+  const CEditLine* caret = view->Engine().State().pCaretLine;
+  const bool marked = caret && (caret->m_nFlags & kLineBookmark);
+  return RunInFront(view, {"45027", "keys:Down,Down", "45030", "45028"},
+                    [&](const std::string& step) { return step != "45027" || !marked; });
 }
 
 }  // namespace pm2::test
