@@ -10,6 +10,7 @@
 #include <cctype>
 
 #include "command_walk.h"
+#include "editor/ide/page_setup_dialog.h"
 #include "options/pages/flash_page.h"
 #include "platform/settings_store.h"
 #include "project/dialogs/file_type_dialog.h"
@@ -403,7 +404,8 @@ inline bool CommandWalk::CutALineThenUndo() {
 // the text is kept in, read back as the walk reads it: File Extensions'
 // Text Document row (the options file's key "tExt", after Save All), the
 // PC-Lint program (the current target's "OPTLE" there), the Easy-Case
-// executable and the version control's user name (the settings file).
+// executable, the version control's user name and Page Setup's header
+// (the settings file).
 struct KeptSetupField {
   CommandId id;
   const char* field;                       // as a failure names it
@@ -438,6 +440,12 @@ inline const std::vector<KeptSetupField>& KeptSetupFields() {
          return x ? x->UserEdit() : nullptr;
        },
        false, "Sccs", "SccsUser"},
+      {45031, "the header of Page Setup", "walk &f ",
+       [](QDialog& d) -> QLineEdit* {
+         auto* x = dynamic_cast<PageSetupDialog*>(&d);
+         return x ? x->HeaderEdit() : nullptr;
+       },
+       false, "PageSetup", "Header"},
   };
   return rows;
 }

@@ -91,6 +91,7 @@ inline const std::vector<CommandOutcome>& CommandOutcomes() {
               "current target, and the dialog opened again shows it"},
       {35110, "an executable typed, then OK: the settings file holds it, and the dialog opened again shows it"},
       {35113, "a user name typed, then OK: the settings file holds it, and the dialog opened again shows it"},
+      {45031, "a header typed, then OK: the settings file holds it, and the dialog opened again shows it"},
       {45030, "no line of the text keeps a bookmark, every other open text keeps its own, and Next Bookmark "
               "given next does not move the caret"},
       {cmd::kAddFiles, "a file the project lacks, added to the group selected: the project window shows it under "
