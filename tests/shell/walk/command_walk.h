@@ -507,13 +507,11 @@ class CommandWalk {
     } else if (name.rfind("flash-tool:", 0) == 0) {
       if (const std::string why = ConfigureAFlashTool(unsigned(std::stoul(name.substr(11))), step); !why.empty())
         return Fail(why);
-    } else if (name.rfind("setup:", 0) == 0) {
-      const size_t colon = name.find(':', 6);
-      if (colon == std::string::npos) return Fail("a step 'setup:' names no seed");
-      if (const std::string why = TypeIntoASetup(CommandId(std::stoul(name.substr(6))),
-                                                 unsigned(std::stoul(name.substr(colon + 1))), step);
-          !why.empty())
+    } else if (name.rfind("setups:", 0) == 0) {
+      if (const std::string why = TypeIntoTheSetups(unsigned(std::stoul(name.substr(7))), step); !why.empty())
         return Fail(why);
+    } else if (name.rfind("edits:", 0) == 0) {
+      CutUndoAndClearBookmarks(step);
     } else if (name.rfind("compiled:", 0) == 0) {
       // The last build's compiles, after the header named was changed and
       // saved (walk_header_build.h).
@@ -739,7 +737,7 @@ class CommandWalk {
     if (!SweepMenus(&listed)) return false;
     if (!GivenOnceEnabled()) return false;
     return CloseAChangedText() && RenameTheGroup() && RemoveTheSelected() && CutALineThenUndo() &&
-           CutPasteThenUndo() && ClearTheBookmarks() && AddTheUserTool() && ConfigureTheFlashTool() &&
+           CutUndoAndClearTheBookmarks() && AddTheUserTool() && ConfigureTheFlashTool() &&
            TypeIntoTheSetups();
   }
   // The roads the sweep walks for a judged outcome (walk_judged_roads.h):
@@ -750,13 +748,11 @@ class CommandWalk {
   std::string AddAUserTool(unsigned pick, const std::string& step);
   bool AddTheUserTool();
   bool CutALineThenUndo();
-  bool CutPasteThenUndo();
-  bool RunInFront(EditorView* view, const std::vector<std::string>& steps,
-                  const std::function<bool(const std::string&)>& give);
-  bool ClearTheBookmarks();
+  void CutUndoAndClearBookmarks(const std::string& step);
+  bool CutUndoAndClearTheBookmarks();
   std::string ConfigureAFlashTool(unsigned pick, const std::string& step);
   bool ConfigureTheFlashTool();
-  std::string TypeIntoASetup(CommandId id, unsigned pick, const std::string& step);
+  std::string TypeIntoTheSetups(unsigned pick, const std::string& step);
   bool TypeIntoTheSetups();
   bool FollowAMessage();
   std::string FollowMessage(int index);

@@ -243,7 +243,7 @@ class WalkJudge {
     m_edit.reset();
     if (view && frame->QueryCommand(id).enabled && !view->Document().Text().IsReadOnly()) EditAsked(*view, id);
     // Clear All Bookmarks: each open text's bookmarks; Next Bookmark right
-    // after it, in the text it cleared: the caret.
+    // after it (in its chain or the next), in the text it cleared: the caret.
     m_bookmarks.reset();
     if (view && id == kCmdClearBookmarks && frame->QueryCommand(id).enabled) {
       m_project = frame;
@@ -251,7 +251,7 @@ class WalkJudge {
       m_clearedIn = view;
     }
     m_nextFrom.reset();
-    if (view && id == kCmdNextBookmark && view == m_clearedIn && m_clearedChain + 1 == m_chains)
+    if (view && id == kCmdNextBookmark && view == m_clearedIn && m_clearedChain + 1 >= m_chains)
       m_nextFrom = {view->Engine().State().nCaretLine, view->Engine().State().nCaretCol};
     // Indent or Unindent Selected Text: the text and the lines selected.
     m_shiftView = nullptr;

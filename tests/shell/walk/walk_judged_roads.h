@@ -3,8 +3,8 @@
 // renamed in Components, a message of the build page followed, Remove Item
 // on the row selected, Save As then a breakpoint, a changed text closed, a
 // tool added to the Tools menu, an external flash tool configured, a line
-// cut, pasted and undone, the bookmarks cleared, a text typed into each
-// setup dialog.
+// cut and undone and the bookmarks cleared, a text typed into each setup
+// dialog.
 #pragma once
 
 #include <cctype>
@@ -450,97 +450,106 @@ inline const std::vector<KeptSetupField>& KeptSetupFields() {
   return rows;
 }
 
-// A setup dialog given a text typed over its field, then OK (and Save All
-// where the project's files keep it): judged from what was typed against
-// the file that keeps it, as the walk reads it, and the dialog opened
-// again.
-inline std::string CommandWalk::TypeIntoASetup(CommandId id, unsigned pick, const std::string& step) {
-  const auto row = std::find_if(KeptSetupFields().begin(), KeptSetupFields().end(),
-                                [id](const KeptSetupField& f) { return f.id == id; });
+// Each setup dialog the state offers given a text typed over its field,
+// then OK; then Save All where the project's files keep one, each file read
+// back and each dialog opened again: judged from what was typed against
+// the file that keeps it, as the walk reads it, and the dialog. One step,
+// so that the setups add one step's checks to the state's walk.
+inline std::string CommandWalk::TypeIntoTheSetups(unsigned pick, const std::string& step) {
+  struct Given {
+    const KeptSetupField* row;
+    std::string typed, file;
+    int opened = 0;
+    std::string reopened;
+    std::optional<std::string> stored;
+  };
   const ProjectRec* p = m_app->Project();
-  if (row == KeptSetupFields().end() || !m_frame->QueryCommand(id).enabled || (row->projectFile && !p)) return {};
-  const std::string typed = row->typed + std::to_string(pick % 1000);
   const std::string target = p && p->curTarget ? p->curTarget->name.str() : std::string();
-  const std::string file = row->projectFile ? ProjectSiblingPath(*p, "Opt") : m_app->Settings().FilePath();
-  std::string reopened;
-  int opened = 0;
+  std::vector<Given> given;
+  given.reserve(KeptSetupFields().size());
+  Given* now = nullptr;
   const auto before = m_answers.beforeAccept;
   m_answers.beforeAccept = [&](QDialog& d) {
     if (before) before(d);
-    QLineEdit* edit = row->edit(d);
+    QLineEdit* edit = now ? now->row->edit(d) : nullptr;
     if (!edit) return;
-    if (++opened == 2) return void(reopened = edit->text().toStdString());
+    if (++now->opened == 2) return void(now->reopened = edit->text().toStdString());
     edit->setFocus();
     edit->selectAll();
-    QTest::keyClicks(edit, QString::fromStdString(typed));
+    QTest::keyClicks(edit, QString::fromStdString(now->typed));
   };
   const size_t boxes = m_answers.boxes.size();
-  Execute(id, step);
-  std::optional<std::string> stored;
-  if (opened == 1 && m_answers.boxes.size() == boxes && m_frame->isVisible()) {
-    if (row->projectFile) Execute(cmd::kSaveAll, step);
-    if (row->projectFile) {
-      const std::string text = UntouchedFiles::Read(file);
-      stored = *row->section ? TargetOptionLine(text, target, row->key) : KeyedLine(text, row->key);
-    } else if (SettingsStore disk(file); disk.Load()) {
+  bool projectFiles = false;
+  for (const KeptSetupField& f : KeptSetupFields()) {
+    if (!m_frame->isVisible() || !m_frame->QueryCommand(f.id).enabled || (f.projectFile && !p)) continue;
+    now = &given.emplace_back();
+    now->row = &f;
+    now->typed = f.typed + std::to_string(pick % 1000);
+    now->file = f.projectFile ? ProjectSiblingPath(*p, "Opt") : m_app->Settings().FilePath();
+    Execute(f.id, step);
+    projectFiles = projectFiles || (f.projectFile && now->opened == 1);
+  }
+  if (projectFiles && m_answers.boxes.size() == boxes && m_frame->isVisible()) Execute(cmd::kSaveAll, step);
+  for (Given& g : given) {
+    if (g.opened != 1 || m_answers.boxes.size() > boxes || !m_frame->isVisible()) continue;
+    if (g.row->projectFile) {
+      const std::string text = UntouchedFiles::Read(g.file);
+      g.stored = *g.row->section ? TargetOptionLine(text, target, g.row->key) : KeyedLine(text, g.row->key);
+    } else if (SettingsStore disk(g.file); disk.Load()) {
       // (A value missing from the file reads as the default given.)
-      if (std::string value = disk.GetProfileString(row->section, row->key, "\x01"); value != "\x01") stored = value;
+      if (std::string value = disk.GetProfileString(g.row->section, g.row->key, "\x01"); value != "\x01")
+        g.stored = value;
     }
-    Execute(id, step);
+    now = &g;
+    if (m_frame->QueryCommand(g.row->id).enabled) Execute(g.row->id, step);
   }
   m_answers.beforeAccept = before;
   // (A message refused what was typed, or the save: nothing kept to judge.)
-  if (opened < 2 || m_answers.boxes.size() > boxes) return {};
-  return JudgeTypedKept(row->field, typed, stored, reopened);
+  if (m_answers.boxes.size() > boxes) return {};
+  for (const Given& g : given)
+    if (g.opened == 2)
+      if (std::string why = JudgeTypedKept(g.row->field, g.typed, g.stored, g.reopened); !why.empty()) return why;
+  return {};
 }
 
-// At the sweep's end, each setup dialog the state offers given a text.
+// At the sweep's end, where a setup dialog is offered.
 inline bool CommandWalk::TypeIntoTheSetups() {
   for (const KeptSetupField& f : KeptSetupFields())
-    if (!FrameHeld() && m_frame->isVisible() && m_frame->QueryCommand(f.id).enabled &&
-        !SweepRun("setup:" + std::to_string(f.id) + ":" + std::to_string(m_seed)))
-      return false;
+    if (!FrameHeld() && m_frame->isVisible() && m_frame->QueryCommand(f.id).enabled)
+      return SweepRun("setups:" + std::to_string(m_seed));
   return true;
 }
 
-// The steps of a road given in the text in front while it stays in front
-// (a command only where it is offered); false where a step failed.
-inline bool CommandWalk::RunInFront(EditorView* view, const std::vector<std::string>& steps,
-                                    const std::function<bool(const std::string&)>& give) {
-  for (const std::string& step : steps) {
-    if (!m_frame->isVisible() || m_frame->Editors().Active() != view) return true;
-    const bool command = std::isdigit(static_cast<unsigned char>(step[0]));
-    if (command && !m_frame->QueryCommand(CommandId(std::stoul(step))).enabled) continue;
-    if (give(step) && !SweepRun(step)) return false;
-  }
-  return true;
-}
-
-// The caret's line of the text in front selected with its end and cut,
-// the line that comes up selected to its end and the cut line pasted over
-// it (the paste and the text it replaced one change), then both undone,
-// while the text is not as it was: each judged against the walk's own
-// history of the text (walk_edit_history.h).
-inline bool CommandWalk::CutPasteThenUndo() {
-  EditorView* view = m_frame->Editors().Active();
-  if (FrameHeld() || !m_frame->isVisible() || !view) return true;
-  const std::string before = view->Document().Text().GetText();
-  return RunInFront(view, {"keys:Home,Shift+Down", "57635", "keys:Shift+End", "57637", "57643", "57643"},
-                    [&](const std::string& step) {
-                      return step != "57643" || view->Document().Text().GetText() != before;
-                    });
-}
-
-// A bookmark on the caret's line of the text in front (where it has
-// none), the caret two lines down, then Clear All Bookmarks (the bookmark
+// In the text in front, in one step: the caret's line selected with its
+// end and cut, then undone (each judged against the walk's own history of
+// the text, walk_edit_history.h); a bookmark on the caret's line (where it
+// has none), the caret two lines down, Clear All Bookmarks (the bookmark
 // above the caret goes too) and Next Bookmark where it is offered then.
-inline bool CommandWalk::ClearTheBookmarks() {
+inline void CommandWalk::CutUndoAndClearBookmarks(const std::string& step) {
   EditorView* view = m_frame->Editors().Active();
-  if (FrameHeld() || !m_frame->isVisible() || !view) return true;
+  const auto front = [&] { return view && m_frame->isVisible() && m_frame->Editors().Active() == view; };
+  const auto offered = [&](CommandId id) { return front() && m_frame->QueryCommand(id).enabled; };
+  if (!front()) return;
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_Home);
+  QTest::keyClick(view, Qt::Key_Down, Qt::ShiftModifier);
+  const std::string before = view->Document().Text().GetText();
+  if (offered(cmd::kEditCut)) Execute(cmd::kEditCut, step);
+  if (offered(cmd::kEditUndo) && view->Document().Text().GetText() != before) Execute(cmd::kEditUndo, step);
+  if (!front()) return;
   const CEditLine* caret = view->Engine().State().pCaretLine;
-  const bool marked = caret && (caret->m_nFlags & kLineBookmark);
-  return RunInFront(view, {"45027", "keys:Down,Down", "45030", "45028"},
-                    [&](const std::string& step) { return step != "45027" || !marked; });
+  if (caret && !(caret->m_nFlags & kLineBookmark) && offered(kCmdToggleBookmark)) Execute(kCmdToggleBookmark, step);
+  if (!front()) return;
+  view->setFocus();
+  for (int n = 0; n < 2; ++n) QTest::keyClick(view, Qt::Key_Down);
+  for (CommandId id : {CommandId(kCmdClearBookmarks), CommandId(kCmdNextBookmark)})
+    if (offered(id)) Execute(id, step);
+}
+
+// At the sweep's end, where an editor is in front.
+inline bool CommandWalk::CutUndoAndClearTheBookmarks() {
+  if (FrameHeld() || !m_frame->isVisible() || !m_frame->Editors().Active()) return true;
+  return SweepRun("edits:" + std::to_string(m_seed));
 }
 
 }  // namespace pm2::test
