@@ -64,6 +64,9 @@ bool RunPageSetup(SettingsStore& settings, QWidget* parent) {
   PageSetupDialog dialog(LoadPageSetup(settings), parent);
   if (dialog.exec() != QDialog::Accepted) return false;
   SavePageSetup(settings, dialog.Result());
+  // Kept at once, as the other settings a dialog changes: a program that
+  // ends without its exit must not lose it.
+  settings.Save(nullptr);
   return true;
 }
 

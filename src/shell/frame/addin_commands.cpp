@@ -179,6 +179,9 @@ void AddInCommands::OnSetup() {
   AddInSetupDialog dialog(m_settings, &m_frame);
   if (m_runDialog(dialog) != QDialog::Accepted) return;
   m_logic.Link().programPath = dialog.Path();
+  // Kept at once, as the other setups keep theirs: a program that ends
+  // without its exit must not lose the path.
+  m_settings.Save(nullptr);
 }
 
 void AddInCommands::OnToggle() {

@@ -298,6 +298,16 @@ TEST_F(EngineFixture, BookmarksToggleAndCycle) {
   EXPECT_FALSE(m_engine.IsCommandEnabled(kCmdNextBookmark));
 }
 
+TEST_F(EngineFixture, ClearBookmarksClearsTheLinesAboveTheCaretToo) {
+  Load("a\nb\nc\nd");
+  Caret(1, 0);
+  m_engine.RunCommand(kCmdToggleBookmark);
+  Caret(3, 0);
+  m_engine.RunCommand(kCmdToggleBookmark);
+  m_engine.RunCommand(kCmdClearBookmarks);
+  for (int line = 1; line <= 4; ++line) EXPECT_FALSE(m_text.GetLine(line)->m_nFlags & kLineBookmark) << line;
+}
+
 TEST_F(EngineFixture, SingleBookmarkOnCaretLineStays) {
   Load("a\nb\nc");
   Caret(2, 0);

@@ -19,7 +19,9 @@
 
 #include "editor/document/editor_document.h"
 #include "editor/ide/editor_view.h"
+#include "editor/document/page_setup.h"
 #include "editor/ide/find_dialog.h"
+#include "editor/ide/page_setup_dialog.h"
 #include "platform/settings_store.h"
 #include "project/model/project_records.h"
 #include "shell/project_window/prj_view.h"
@@ -241,6 +243,25 @@ TEST_F(FileCommandsTest, FindInFilesOffersTheFolderOfTheProjectJustRead) {
   std::string folder = s.App().Project()->folder.str();
   while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
   EXPECT_EQ(offered, folder);
+}
+
+// The page set-up given is in the settings file at once: a program ended
+// by a signal keeps it.
+TEST_F(FileCommandsTest, ThePageSetUpIsKeptOnDiskAtOnce) {
+  test::ExampleSession s(dir, root);
+  CMainFrame* f = s.Frame();
+  ASSERT_NE(f, nullptr);
+  f->OpenFileAndShow(dir + "Timer.c", 0, 0);
+  QTimer::singleShot(0, [&] {
+    auto* dlg = qobject_cast<PageSetupDialog*>(QApplication::activeModalWidget());
+    if (!dlg) return;
+    dlg->HeaderEdit()->setText("&f walk");
+    dlg->accept();
+  });
+  EXPECT_TRUE(f->ExecuteCommand(45031));
+  SettingsStore onDisk(s.App().Settings().FilePath());
+  ASSERT_TRUE(onDisk.Load());
+  EXPECT_EQ(LoadPageSetup(onDisk).header, "&f walk");
 }
 
 }  // namespace

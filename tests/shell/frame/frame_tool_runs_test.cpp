@@ -26,7 +26,9 @@
 #include "shell/frame/main_frame.h"
 #include "shell/output/out_view.h"
 #include "shell/output/out_win.h"
+#include "shell/frame/addin_commands.h"
 #include "shell/frame/tool_commands.h"
+#include "shell/tools/ui/lint_options_dialog.h"
 #include "shell/tools/ui/scc_query_dialog.h"
 #include "shell/tools/user_tools.h"
 #include "toolkit/controls/progress_ctrl.h"
@@ -199,6 +201,27 @@ TEST_F(ToolsFolderTest, ACancelledVersionControlQueryKeepsNoTexts) {
   EXPECT_EQ(run(true, "first"), "");
   EXPECT_EQ(run(false, "typed, then cancelled"), "first");
   EXPECT_EQ(run(false, ""), "");
+}
+
+// The Easy-Case executable given in its setup is in the settings file at
+// once, as every other setup keeps its own: a program that ends without
+// its exit keeps it.
+TEST_F(ToolsFolderTest, TheEasyCaseSetupIsKeptOnDiskAtOnce) {
+  SettingsStore settings(dir + "settings.ini");
+  test::Session s(settings, dir + "Blinky.pm2", root + "PM2/pelmora2");
+  CMainFrame* f = s.Frame();
+  ASSERT_NE(f, nullptr);
+  f->AddIns()->m_runDialog = [](QDialog& d) {
+    auto* setup = dynamic_cast<AddInSetupDialog*>(&d);
+    if (!setup) return int(QDialog::Rejected);
+    setup->PathEdit()->setText("/opt/ec/Easy-Cpp");
+    setup->accept();
+    return d.result();
+  };
+  ASSERT_TRUE(f->ExecuteCommand(35110));
+  SettingsStore disk(dir + "settings.ini");
+  ASSERT_TRUE(disk.Load());
+  EXPECT_EQ(disk.GetProfileString("Settings\\EasyCase", "Bin"), "/opt/ec/Easy-Cpp");
 }
 
 // A user tool whose command is a bare name on PATH runs, as the same

@@ -507,6 +507,11 @@ class CommandWalk {
     } else if (name.rfind("flash-tool:", 0) == 0) {
       if (const std::string why = ConfigureAFlashTool(unsigned(std::stoul(name.substr(11))), step); !why.empty())
         return Fail(why);
+    } else if (name.rfind("setups:", 0) == 0) {
+      if (const std::string why = TypeIntoTheSetups(unsigned(std::stoul(name.substr(7))), step); !why.empty())
+        return Fail(why);
+    } else if (name.rfind("edits:", 0) == 0) {
+      CutUndoAndClearBookmarks(step);
     } else if (name.rfind("compiled:", 0) == 0) {
       // The last build's compiles, after the header named was changed and
       // saved (walk_header_build.h).
@@ -731,8 +736,9 @@ class CommandWalk {
     if (!SweepModeless()) return false;
     if (!SweepMenus(&listed)) return false;
     if (!GivenOnceEnabled()) return false;
-    return CloseAChangedText() && RenameTheGroup() && RemoveTheSelected() && CutALineThenUndo() && AddTheUserTool() &&
-           ConfigureTheFlashTool();
+    return CloseAChangedText() && RenameTheGroup() && RemoveTheSelected() && CutALineThenUndo() &&
+           CutUndoAndClearTheBookmarks() && AddTheUserTool() && ConfigureTheFlashTool() &&
+           TypeIntoTheSetups();
   }
   // The roads the sweep walks for a judged outcome (walk_judged_roads.h):
   // a header changed then built, a group renamed, a message followed.
@@ -742,8 +748,12 @@ class CommandWalk {
   std::string AddAUserTool(unsigned pick, const std::string& step);
   bool AddTheUserTool();
   bool CutALineThenUndo();
+  void CutUndoAndClearBookmarks(const std::string& step);
+  bool CutUndoAndClearTheBookmarks();
   std::string ConfigureAFlashTool(unsigned pick, const std::string& step);
   bool ConfigureTheFlashTool();
+  std::string TypeIntoTheSetups(unsigned pick, const std::string& step);
+  bool TypeIntoTheSetups();
   bool FollowAMessage();
   std::string FollowMessage(int index);
   // The commands of the sweep it met greyed (a build or a search the
@@ -1323,6 +1333,7 @@ class CommandWalk {
     m_judge.SavesJudged(m_frame, boxes, answers, own);
     m_judge.FoundInFilesJudged(m_frame, heldCompilerRuns && heldCompilerRuns());
     m_judge.AllKilledJudged(m_frame, m_app->Project() ? m_app->Project()->curTarget : nullptr);
+    m_judge.EditsEnded(m_frame);
     return Holds(m_judge.Take());
   }
   bool TypedTextsStored() { return GivenKept(m_given.TypedTextsStored(m_frame, m_app, m_answers)); }

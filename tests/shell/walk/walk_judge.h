@@ -8,7 +8,10 @@
 // Next, Replace and Replace All did with them, the caret's line against
 // the marks a bookmark or breakpoint toggled (walk_text_outcomes.h);
 // Kill All Breakpoints against no breakpoint left anywhere, Modify Memory
-// against the bytes typed read back from the target at the address typed.
+// against the bytes typed read back from the target at the address typed,
+// Cut, Paste, Undo and Redo against the selection, the clipboard and the
+// walk's history of the text (walk_edit_history.h), Clear All Bookmarks
+// against each open text's bookmarks.
 #pragma once
 
 #include <QAbstractButton>
@@ -59,6 +62,8 @@
 #include "toolkit/controls/tree_ctrl.h"
 #include "toolkit/models/list_engine.h"
 #include "walk_found_in_files.h"
+#include "editor/view/qt_clipboard.h"
+#include "walk_edit_history.h"
 #include "walk_menus.h"
 #include "walk_outcomes.h"
 #include "walk_text_outcomes.h"
@@ -78,6 +83,10 @@ class WalkJudge {
     m_ran.clear();
     m_steps = 0;
     m_killAsked = false;
+    m_editModelled = false;
+    m_editTexts.clear();
+    for (EditorDocument* doc : frame->Editors().Documents().Documents()) m_editTexts[doc] = doc->Text().GetText();
+    ++m_chains;
     std::set<const EditorDocument*> typed;
     for (EditorDocument* doc : frame->Editors().Documents().Documents()) {
       // (A new text's path is its title, "Text1": it has no file yet.)
@@ -229,6 +238,21 @@ class WalkJudge {
         m_cutLines = long(view->Document().Text().GetLineCount());
       }
     }
+    // Cut, Paste, Undo and Redo: what the walk expects of them
+    // (walk_edit_history.h).
+    m_edit.reset();
+    if (view && frame->QueryCommand(id).enabled && !view->Document().Text().IsReadOnly()) EditAsked(*view, id);
+    // Clear All Bookmarks: each open text's bookmarks; Next Bookmark right
+    // after it (in its chain or the next), in the text it cleared: the caret.
+    m_bookmarks.reset();
+    if (view && id == kCmdClearBookmarks && frame->QueryCommand(id).enabled) {
+      m_project = frame;
+      m_bookmarks = Bookmarks(frame);
+      m_clearedIn = view;
+    }
+    m_nextFrom.reset();
+    if (view && id == kCmdNextBookmark && view == m_clearedIn && m_clearedChain + 1 >= m_chains)
+      m_nextFrom = {view->Engine().State().nCaretLine, view->Engine().State().nCaretCol};
     // Indent or Unindent Selected Text: the text and the lines selected.
     m_shiftView = nullptr;
     if (view && (id == 35070 || id == 35071) && frame->QueryCommand(id).enabled) ShiftAsked(*view, id == 35071);
@@ -254,8 +278,22 @@ class WalkJudge {
       ProjectRows(m_project, &after);
       Note(JudgeRemoved(m_rowsBefore, row, after, confirmed));
     }
-    if (const QPointer<EditorView> cut = std::exchange(m_cutView, nullptr); cut && ran)
-      Note(JudgeLineCut(m_cutText, m_cutLine, m_cutLines, cut->Document().Text().GetText()));
+    if (const QPointer<EditorView> cut = std::exchange(m_cutView, nullptr); cut && ran) {
+      const std::string after = cut->Document().Text().GetText();
+      Note(JudgeLineCut(m_cutText, m_cutLine, m_cutLines, after));
+      if (after != m_cutText) m_history.Changed(&cut->Document(), {m_cutText, after}), m_editModelled = true;
+    }
+    if (const auto edit = std::exchange(m_edit, std::nullopt); edit && edit->view && ran && !refused) EditJudged(*edit);
+    if (const auto before = std::exchange(m_bookmarks, std::nullopt); before && ran && m_clearedIn) {
+      Note(JudgeBookmarksCleared(m_clearedIn->Document().Path(), *before, Bookmarks(m_project)));
+      m_clearedChain = m_chains;
+    }
+    if (const auto from = std::exchange(m_nextFrom, std::nullopt); from && ran && m_clearedIn) {
+      const EditState& st = m_clearedIn->Engine().State();
+      if (std::pair(st.nCaretLine, st.nCaretCol) != *from)
+        Note("Next Bookmark right after Clear All Bookmarks moved the caret from line " + std::to_string(from->first) +
+             " to line " + std::to_string(st.nCaretLine));
+    }
     if (m_shiftView && ran)
       Note(JudgeShifted(m_shiftIndent, m_shiftLines.first, m_shiftLines.second, m_shiftText,
                         m_shiftView->Document().Text().GetText(), refused));
@@ -270,6 +308,20 @@ class WalkJudge {
       Note("Enable/Disable Breakpoint on line " + std::to_string(m_markLine) +
            " changed which lines have a breakpoint");
     m_markView = nullptr;
+  }
+
+  // ---- Cut, Paste, Undo and Redo ----
+  // At a chain's end: a text changed by anything but one command the walk
+  // modelled, or closed, has no history the walk knows of.
+  void EditsEnded(CMainFrame* frame) {
+    const std::vector<EditorDocument*> open = frame->Editors().Documents().Documents();
+    for (const void* text : m_history.Texts()) {
+      const auto doc = std::find_if(open.begin(), open.end(), [text](EditorDocument* d) { return d == text; });
+      const auto was = m_editTexts.find(text);
+      if (doc == open.end() || was == m_editTexts.end() ||
+          ((*doc)->Text().GetText() != was->second && !(m_steps == 1 && m_editModelled)))
+        m_history.Forget(text);
+    }
   }
 
   // ---- Kill All Breakpoints ----
@@ -616,6 +668,75 @@ class WalkJudge {
     m_shiftText = view.Document().Text().GetText();
     m_shiftView = &view;
   }
+  // What the walk expects of Cut, Paste, Undo or Redo given in `view`:
+  // Cut with a line selection, Paste of what the walk's last Cut put on
+  // the clipboard (still there) at the caret or over a line selection,
+  // Undo and Redo where the text's history knows the change.
+  struct EditAsk {
+    QPointer<EditorView> view;
+    CommandId id = 0;
+    std::string before;           // the text then
+    size_t from = 0, to = 0;      // the bytes selected, or the caret (Paste)
+    std::string expected;         // Undo, Redo: the text to come back
+  };
+  void EditAsked(EditorView& view, CommandId id) {
+    if (id != cmd::kEditCut && id != cmd::kEditPaste && id != cmd::kEditUndo && id != cmd::kEditRedo) return;
+    EditAsk a;
+    a.view = &view, a.id = id, a.before = view.Document().Text().GetText();
+    const void* text = &view.Document();
+    if (id == cmd::kEditUndo || id == cmd::kEditRedo) {
+      const auto expected =
+          id == cmd::kEditUndo ? m_history.UndoExpected(text, a.before) : m_history.RedoExpected(text, a.before);
+      if (expected) a.expected = *expected, m_edit = std::move(a);
+      return;
+    }
+    EditPos s, e;
+    bool column = false;
+    const bool selected = view.Engine().GetSelection(&s, &e, &column);
+    const std::optional<size_t> from = ByteOf(view, s), to = ByteOf(view, e);
+    if (column || !from || !to || *to < *from) return;
+    // (A text of one line has no line end of its own to give a pasted line.)
+    if (id == cmd::kEditCut ? !selected || *from == *to
+                            : !m_clip || QtEditClipboard().GetText() != m_clip ||
+                                  (m_clip->find('\n') != std::string::npos && LineEndOf(a.before).empty()))
+      return;
+    a.from = *from, a.to = *to;
+    m_edit = std::move(a);
+  }
+  void EditJudged(const EditAsk& a) {
+    const std::string after = a.view->Document().Text().GetText();
+    const void* text = &a.view->Document();
+    m_editModelled = true;
+    if (a.id == cmd::kEditUndo || a.id == cmd::kEditRedo) {
+      Note(JudgeTakenBack(a.id == cmd::kEditUndo ? "Undo" : "Redo", a.expected, after));
+      return a.id == cmd::kEditUndo ? m_history.Undone(text) : m_history.Redone(text);
+    }
+    if (a.id == cmd::kEditCut) {
+      Note(JudgeCut(a.before, a.from, a.to, after, QtEditClipboard().GetText().value_or("<nothing>")));
+      m_clip = WithLineEnds(a.before.substr(a.from, a.to - a.from), "\r\n");
+    } else {
+      Note(JudgePasted(a.before, a.from, a.to, *m_clip, after));
+    }
+    m_history.Changed(text, {a.before, after});
+  }
+  // The byte of the text a place stands at; none beyond its line's end.
+  static std::optional<size_t> ByteOf(EditorView& view, EditPos at) {
+    size_t n = 0;
+    for (const CEditLine* p = view.Document().Text().FirstLine(); p; p = p->m_pNext) {
+      if (p == at.pLine)
+        return at.nIndex >= 0 && at.nIndex <= view.Document().Text().ContentLength(p) ? n + size_t(at.nIndex)
+                                                                                     : std::optional<size_t>();
+      n += p->m_text.size();
+    }
+    return std::nullopt;
+  }
+  // Each open editor's bookmarked lines, by its file.
+  static std::map<std::string, std::vector<long>> Bookmarks(CMainFrame* frame) {
+    std::map<std::string, std::vector<long>> out;
+    for (EditorDocument* doc : frame->Editors().Documents().Documents())
+      if (EditorView* view = frame->Editors().ViewOf(doc)) out[doc->Path()] = Marked(*view, kLineBookmark);
+    return out;
+  }
   // Each open editor's breakpoints as its margin shows them, by its file.
   static std::map<std::string, LineMarks> MarginBreakpoints(CMainFrame* frame) {
     std::map<std::string, LineMarks> out;
@@ -701,6 +822,16 @@ class WalkJudge {
   QPointer<EditorView> m_cutView;           // where Cut Whole Line was given (null none)
   long m_cutLine = 0, m_cutLines = 0;       // the caret's line then, and the lines the editor showed
   std::string m_cutText;                    // the text then
+  std::optional<EditAsk> m_edit;            // Cut, Paste, Undo or Redo given, as the walk expects it
+  EditHistory m_history;                    // the changes the walk modelled, by text
+  std::optional<std::string> m_clip;        // what the walk's last Cut put on the clipboard
+  bool m_editModelled = false;              // the chain's command was one the walk modelled
+  std::map<const void*, std::string> m_editTexts;  // the open texts as the chain began
+  long m_chains = 0;                        // the chains begun
+  std::optional<std::map<std::string, std::vector<long>>> m_bookmarks;  // as Clear All Bookmarks was given
+  QPointer<EditorView> m_clearedIn;         // where it was given
+  long m_clearedChain = -2;                 // the chain it ran in
+  std::optional<std::pair<int, int>> m_nextFrom;  // the caret as Next Bookmark was given right after it
   QPointer<EditorView> m_shiftView;         // where Indent or Unindent was given (null none)
   bool m_shiftIndent = false;
   std::pair<long, long> m_shiftLines;       // the lines it acts on

@@ -2,12 +2,21 @@
 // walk asked of it: a header changed and the project built again, a group
 // renamed in Components, a message of the build page followed, Remove Item
 // on the row selected, Save As then a breakpoint, a changed text closed, a
-// tool added to the Tools menu, an external flash tool configured.
+// tool added to the Tools menu, an external flash tool configured, a line
+// cut and undone and the bookmarks cleared, a text typed into each setup
+// dialog.
 #pragma once
 
+#include <cctype>
+
 #include "command_walk.h"
+#include "editor/ide/page_setup_dialog.h"
 #include "options/pages/flash_page.h"
 #include "platform/settings_store.h"
+#include "project/dialogs/file_type_dialog.h"
+#include "shell/frame/project_commands_ext.h"
+#include "shell/tools/ui/lint_options_dialog.h"
+#include "shell/tools/ui/svcs_template_dialog.h"
 #include "shell/tools/ui/tools_menu_dialog.h"
 #include "shell/tools/user_tools.h"
 
@@ -388,6 +397,159 @@ inline bool CommandWalk::CutALineThenUndo() {
   const std::string before = view->Document().Text().GetText();
   if (!SweepRun("35086")) return false;
   return m_frame->Editors().Active() != view || view->Document().Text().GetText() == before || SweepRun("57643");
+}
+
+// The fields of the setup dialogs a user types a text into that the
+// program keeps, each with the command that opens its dialog and the file
+// the text is kept in, read back as the walk reads it: File Extensions'
+// Text Document row (the options file's key "tExt", after Save All), the
+// PC-Lint program (the current target's "OPTLE" there), the Easy-Case
+// executable, the version control's user name and Page Setup's header
+// (the settings file).
+struct KeptSetupField {
+  CommandId id;
+  const char* field;                       // as a failure names it
+  const char* typed;                       // the text typed, the seed's number after it
+  QLineEdit* (*edit)(QDialog&);            // the field in its dialog (null: another dialog)
+  bool projectFile;                        // kept in the options file: Save All writes it
+  const char *section, *key;               // where it is kept (settings: a section of the profile)
+};
+inline const std::vector<KeptSetupField>& KeptSetupFields() {
+  static const std::vector<KeptSetupField> rows = {
+      {kCmdFileExtensions, "File Extensions' Text Document row", "*.txt;*.w",
+       [](QDialog& d) -> QLineEdit* {
+         auto* x = dynamic_cast<FileTypesDialog*>(&d);
+         return x ? x->Page()->Edit(2) : nullptr;
+       },
+       true, "", "tExt"},
+      {35103, "the PC-Lint program of Setup PC-Lint", "walk-lint-",
+       [](QDialog& d) -> QLineEdit* {
+         auto* x = dynamic_cast<LintOptionsDialog*>(&d);
+         return x ? x->ProgramEdit() : nullptr;
+       },
+       true, "target", "OPTLE"},
+      {35110, "the executable of Setup Easy-Case", "/walk/easy-",
+       [](QDialog& d) -> QLineEdit* {
+         auto* x = dynamic_cast<AddInSetupDialog*>(&d);
+         return x ? x->PathEdit() : nullptr;
+       },
+       false, "Settings\\EasyCase", "Bin"},
+      {35113, "the user name of Configure Version Control", "walk user ",
+       [](QDialog& d) -> QLineEdit* {
+         auto* x = dynamic_cast<SvcsTemplateDialog*>(&d);
+         return x ? x->UserEdit() : nullptr;
+       },
+       false, "Sccs", "SccsUser"},
+      {45031, "the header of Page Setup", "walk &f ",
+       [](QDialog& d) -> QLineEdit* {
+         auto* x = dynamic_cast<PageSetupDialog*>(&d);
+         return x ? x->HeaderEdit() : nullptr;
+       },
+       false, "PageSetup", "Header"},
+  };
+  return rows;
+}
+
+// Each setup dialog the state offers given a text typed over its field,
+// then OK; then Save All where the project's files keep one, each file read
+// back and each dialog opened again: judged from what was typed against
+// the file that keeps it, as the walk reads it, and the dialog. One step,
+// so that the setups add one step's checks to the state's walk.
+inline std::string CommandWalk::TypeIntoTheSetups(unsigned pick, const std::string& step) {
+  struct Given {
+    const KeptSetupField* row;
+    std::string typed, file;
+    int opened = 0;
+    std::string reopened;
+    std::optional<std::string> stored;
+  };
+  const ProjectRec* p = m_app->Project();
+  const std::string target = p && p->curTarget ? p->curTarget->name.str() : std::string();
+  std::vector<Given> given;
+  given.reserve(KeptSetupFields().size());
+  Given* now = nullptr;
+  const auto before = m_answers.beforeAccept;
+  m_answers.beforeAccept = [&](QDialog& d) {
+    if (before) before(d);
+    QLineEdit* edit = now ? now->row->edit(d) : nullptr;
+    if (!edit) return;
+    if (++now->opened == 2) return void(now->reopened = edit->text().toStdString());
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QString::fromStdString(now->typed));
+  };
+  const size_t boxes = m_answers.boxes.size();
+  bool projectFiles = false;
+  for (const KeptSetupField& f : KeptSetupFields()) {
+    if (!m_frame->isVisible() || !m_frame->QueryCommand(f.id).enabled || (f.projectFile && !p)) continue;
+    now = &given.emplace_back();
+    now->row = &f;
+    now->typed = f.typed + std::to_string(pick % 1000);
+    now->file = f.projectFile ? ProjectSiblingPath(*p, "Opt") : m_app->Settings().FilePath();
+    Execute(f.id, step);
+    projectFiles = projectFiles || (f.projectFile && now->opened == 1);
+  }
+  if (projectFiles && m_answers.boxes.size() == boxes && m_frame->isVisible()) Execute(cmd::kSaveAll, step);
+  for (Given& g : given) {
+    if (g.opened != 1 || m_answers.boxes.size() > boxes || !m_frame->isVisible()) continue;
+    if (g.row->projectFile) {
+      const std::string text = UntouchedFiles::Read(g.file);
+      g.stored = *g.row->section ? TargetOptionLine(text, target, g.row->key) : KeyedLine(text, g.row->key);
+    } else if (SettingsStore disk(g.file); disk.Load()) {
+      // (A value missing from the file reads as the default given.)
+      if (std::string value = disk.GetProfileString(g.row->section, g.row->key, "\x01"); value != "\x01")
+        g.stored = value;
+    }
+    now = &g;
+    if (m_frame->QueryCommand(g.row->id).enabled) Execute(g.row->id, step);
+  }
+  m_answers.beforeAccept = before;
+  // (A message refused what was typed, or the save: nothing kept to judge.)
+  if (m_answers.boxes.size() > boxes) return {};
+  for (const Given& g : given)
+    if (g.opened == 2)
+      if (std::string why = JudgeTypedKept(g.row->field, g.typed, g.stored, g.reopened); !why.empty()) return why;
+  return {};
+}
+
+// At the sweep's end, where a setup dialog is offered.
+inline bool CommandWalk::TypeIntoTheSetups() {
+  for (const KeptSetupField& f : KeptSetupFields())
+    if (!FrameHeld() && m_frame->isVisible() && m_frame->QueryCommand(f.id).enabled)
+      return SweepRun("setups:" + std::to_string(m_seed));
+  return true;
+}
+
+// In the text in front, in one step: the caret's line selected with its
+// end and cut, then undone (each judged against the walk's own history of
+// the text, walk_edit_history.h); a bookmark on the caret's line (where it
+// has none), the caret two lines down, Clear All Bookmarks (the bookmark
+// above the caret goes too) and Next Bookmark where it is offered then.
+inline void CommandWalk::CutUndoAndClearBookmarks(const std::string& step) {
+  EditorView* view = m_frame->Editors().Active();
+  const auto front = [&] { return view && m_frame->isVisible() && m_frame->Editors().Active() == view; };
+  const auto offered = [&](CommandId id) { return front() && m_frame->QueryCommand(id).enabled; };
+  if (!front()) return;
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_Home);
+  QTest::keyClick(view, Qt::Key_Down, Qt::ShiftModifier);
+  const std::string before = view->Document().Text().GetText();
+  if (offered(cmd::kEditCut)) Execute(cmd::kEditCut, step);
+  if (offered(cmd::kEditUndo) && view->Document().Text().GetText() != before) Execute(cmd::kEditUndo, step);
+  if (!front()) return;
+  const CEditLine* caret = view->Engine().State().pCaretLine;
+  if (caret && !(caret->m_nFlags & kLineBookmark) && offered(kCmdToggleBookmark)) Execute(kCmdToggleBookmark, step);
+  if (!front()) return;
+  view->setFocus();
+  for (int n = 0; n < 2; ++n) QTest::keyClick(view, Qt::Key_Down);
+  for (CommandId id : {CommandId(kCmdClearBookmarks), CommandId(kCmdNextBookmark)})
+    if (offered(id)) Execute(id, step);
+}
+
+// At the sweep's end, where an editor is in front.
+inline bool CommandWalk::CutUndoAndClearTheBookmarks() {
+  if (FrameHeld() || !m_frame->isVisible() || !m_frame->Editors().Active()) return true;
+  return SweepRun("edits:" + std::to_string(m_seed));
 }
 
 }  // namespace pm2::test

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -78,6 +79,21 @@ inline const std::vector<CommandOutcome>& CommandOutcomes() {
       {35086, "with the caret on a line it shows and no selection: the text loses that line (its end included) and "
               "nothing else; the last line stays"},
       {35015, "outside a debug session, every breakpoint a margin showed stays on its line, and none is enabled"},
+      {cmd::kEditCut, "the text selected goes from the text, nothing else does, and the clipboard holds it"},
+      {cmd::kEditPaste, "what the last Cut put on the clipboard stands at the caret, or instead of the text selected; "
+                        "nothing else changes"},
+      {cmd::kEditUndo, "after a Cut, a Paste or a Cut Whole Line (or a Redo of one): the text as it was before that "
+                       "change, byte for byte"},
+      {cmd::kEditRedo, "after an Undo of a Cut, a Paste or a Cut Whole Line: the text as that change left it"},
+      {35140, "a pattern typed into the Text Document row, then OK: the options file the next Save All writes "
+              "holds it for that row, and the dialog opened again shows it"},
+      {35103, "a PC-Lint program typed, then OK: the options file the next Save All writes holds it for the "
+              "current target, and the dialog opened again shows it"},
+      {35110, "an executable typed, then OK: the settings file holds it, and the dialog opened again shows it"},
+      {35113, "a user name typed, then OK: the settings file holds it, and the dialog opened again shows it"},
+      {45031, "a header typed, then OK: the settings file holds it, and the dialog opened again shows it"},
+      {45030, "no line of the text keeps a bookmark, every other open text keeps its own, and Next Bookmark "
+              "given next does not move the caret"},
       {cmd::kAddFiles, "a file the project lacks, added to the group selected: the project window shows it under "
                        "that group once and every other row as it was; one the project has is not added again; the "
                        "project file written next holds it in that group once"},
@@ -406,6 +422,49 @@ inline std::string JudgeFlashToolKept(const ToolTyped& typed, const std::string&
   if (read != typed) return asked + "the project file holds '" + stored + "'";
   if (reopened != typed)
     return asked + "the page opened again shows '" + reopened.program + "' and '" + reopened.arguments + "'";
+  return {};
+}
+
+// The value of a line " <key> (<value>)" of a project's or options file's
+// text, as the walk reads it (none: no such line).
+inline std::optional<std::string> KeyedLine(const std::string& fileText, const std::string& key) {
+  std::istringstream in(fileText);
+  const std::string head = " " + key + " (";
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind(head, 0) == 0 && line.back() == ')') return line.substr(head.size(), line.size() - head.size() - 1);
+  }
+  return std::nullopt;
+}
+
+// The value of a line "  <key> <<value>>" in the block of target `target`
+// ("TARGOPT <n>, (<target>)" to "EndOpt") of an options file's text, as
+// the walk reads it (none: no such line).
+inline std::optional<std::string> TargetOptionLine(const std::string& fileText, const std::string& target,
+                                                   const std::string& key) {
+  std::istringstream in(fileText);
+  const std::string head = "  " + key + " <";
+  bool inBlock = false;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("TARGOPT ", 0) == 0) inBlock = line.size() > target.size() + 3 &&
+                                                  line.compare(line.size() - target.size() - 3, std::string::npos,
+                                                               " (" + target + ")") == 0;
+    if (line == "EndOpt") inBlock = false;
+    if (inBlock && line.rfind(head, 0) == 0 && line.back() == '>')
+      return line.substr(head.size(), line.size() - head.size() - 1);
+  }
+  return std::nullopt;
+}
+
+// A text typed into the field `field` of a dialog, then OK: the file that
+// keeps it holds it (`stored`, as the walk reads it; none: nothing for the
+// field), and the dialog opened again shows it (`reopened`).
+inline std::string JudgeTypedKept(const std::string& field, const std::string& typed,
+                                  const std::optional<std::string>& stored, const std::string& reopened) {
+  const std::string asked = "'" + typed + "' typed into " + field + " and OK: ";
+  if (stored != typed) return asked + (stored ? "the file that keeps it holds '" + *stored + "'" : "no file keeps it");
+  if (reopened != typed) return asked + "the dialog opened again shows '" + reopened + "'";
   return {};
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "walk_crash_road.h"
+#include "walk_edit_history.h"
 #include "walk_found_in_files.h"
 #include "walk_outcomes.h"
 
@@ -413,6 +414,140 @@ const CutRow kCutRows[] = {
     {"TheLastCut", 3, "one\r\ntwo\r\n", true},
 };
 INSTANTIATE_TEST_SUITE_P(Edit, WalkLineCutTest, ::testing::ValuesIn(kCutRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Cut and Paste in "one<end>two<end>three<end>", judged against the bytes
+// selected (or the caret) and the clipboard the walk's Cut filled ("two"
+// and a CR LF, for Paste).
+struct EditRow {
+  const char* name;
+  const char* end;  // the text's line end
+  bool paste;
+  size_t from, to;
+  const char *after, *clipboard;
+  bool fault;
+};
+class WalkEditTest : public ::testing::TestWithParam<EditRow> {};
+TEST_P(WalkEditTest, TheSelectionGoesOrTheClipboardComes) {
+  const EditRow& r = GetParam();
+  const std::string before = WithLineEnds("one\ntwo\nthree\n", r.end);
+  const std::string why = r.paste ? JudgePasted(before, r.from, r.to, "two\r\n", r.after)
+                                  : JudgeCut(before, r.from, r.to, r.after, r.clipboard);
+  EXPECT_EQ(!why.empty(), r.fault) << why;
+}
+const EditRow kEditRows[] = {
+    {"CutALine", "\r\n", false, 5, 10, "one\r\nthree\r\n", "two\r\n", false},
+    {"CutLeavesItsEnd", "\r\n", false, 5, 10, "one\r\n\r\nthree\r\n", "two\r\n", true},
+    {"CutCopiesNothing", "\r\n", false, 5, 10, "one\r\nthree\r\n", "", true},
+    {"CutOfAnLfTextCopiesCrLf", "\n", false, 4, 8, "one\nthree\n", "two\r\n", false},
+    {"CutCopiesTheLfAsItIs", "\n", false, 4, 8, "one\nthree\n", "two\n", true},
+    {"PastedAtTheCaret", "\r\n", true, 0, 0, "two\r\none\r\ntwo\r\nthree\r\n", "", false},
+    {"PasteLosesAByte", "\r\n", true, 0, 0, "wo\r\none\r\ntwo\r\nthree\r\n", "", true},
+    {"PastedOverTheSelection", "\r\n", true, 10, 15, "one\r\ntwo\r\ntwo\r\n\r\n", "", false},
+    {"PasteKeepsTheSelection", "\r\n", true, 10, 15, "one\r\ntwo\r\ntwo\r\nthree\r\n", "", true},
+    {"PastedIntoAnLfTextWithItsEnds", "\n", true, 0, 0, "two\none\ntwo\nthree\n", "", false},
+    {"PastedIntoAnLfTextWithCrLf", "\n", true, 0, 0, "two\r\none\ntwo\nthree\n", "", true},
+};
+INSTANTIATE_TEST_SUITE_P(Edit, WalkEditTest, ::testing::ValuesIn(kEditRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Undo ('u') and Redo ('r') after the changes "a" to "ab" to "abc", each
+// judged against the walk's history; the last leaves `after`.
+struct TakeBackRow {
+  const char *name, *steps, *after;
+  bool fault;
+};
+class WalkTakenBackTest : public ::testing::TestWithParam<TakeBackRow> {};
+TEST_P(WalkTakenBackTest, TheHistorysTextComesBack) {
+  const TakeBackRow& r = GetParam();
+  EditHistory history;
+  const int text = 0;
+  history.Changed(&text, {"a", "ab"});
+  history.Changed(&text, {"ab", "abc"});
+  std::string now = "abc", why;
+  for (const char* step = r.steps; *step; ++step) {
+    const bool undo = *step == 'u';
+    const auto expected = undo ? history.UndoExpected(&text, now) : history.RedoExpected(&text, now);
+    ASSERT_TRUE(expected) << step;
+    now = step[1] ? *expected : std::string(r.after);
+    why = JudgeTakenBack(undo ? "Undo" : "Redo", *expected, now);
+    undo ? history.Undone(&text) : history.Redone(&text);
+  }
+  EXPECT_EQ(!why.empty(), r.fault) << why;
+}
+const TakeBackRow kTakeBackRows[] = {
+    {"Undo", "u", "ab", false},
+    {"UndoTakesBothBack", "u", "a", true},
+    {"UndoTwice", "uu", "a", false},
+    {"RedoAfterTwo", "uur", "ab", false},
+    {"RedoBringsBothBack", "uur", "abc", true},
+    {"UndoAfterRedo", "uru", "ab", false},
+};
+INSTANTIATE_TEST_SUITE_P(Edit, WalkTakenBackTest, ::testing::ValuesIn(kTakeBackRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A text changed since the last change the walk modelled, or changed anew
+// after an Undo: nothing to judge Undo or Redo against.
+TEST(WalkEditHistoryTest, NotJudgedAfterAChangeTheWalkDidNotModel) {
+  EditHistory history;
+  const int text = 0;
+  history.Changed(&text, {"a", "ab"});
+  EXPECT_FALSE(history.UndoExpected(&text, "abX"));
+  history.Undone(&text);
+  history.Changed(&text, {"a", "aY"});
+  EXPECT_FALSE(history.RedoExpected(&text, "aY"));
+  history.Forget(&text);
+  EXPECT_FALSE(history.UndoExpected(&text, "aY"));
+}
+
+// Clear All Bookmarks in a.c, b.c open beside it with a bookmark of its own.
+struct ClearedRow {
+  const char* name;
+  std::vector<long> a, b;  // the lines marked after it
+  bool fault;
+};
+class WalkBookmarksClearedTest : public ::testing::TestWithParam<ClearedRow> {};
+TEST_P(WalkBookmarksClearedTest, NoneLeftInTheText) {
+  const std::string why = JudgeBookmarksCleared("/w/a.c", {{"/w/a.c", {3, 5}}, {"/w/b.c", {2}}},
+                                                {{"/w/a.c", GetParam().a}, {"/w/b.c", GetParam().b}});
+  EXPECT_EQ(!why.empty(), GetParam().fault) << why;
+}
+const ClearedRow kClearedRows[] = {
+    {"AllGone", {}, {2}, false},
+    {"OneAboveTheCaretLeft", {3}, {2}, true},
+    {"TheOtherTextsTaken", {}, {}, true},
+};
+INSTANTIATE_TEST_SUITE_P(Edit, WalkBookmarksClearedTest, ::testing::ValuesIn(kClearedRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A text typed into a setup dialog's field, against the options file's
+// line for it as the walk reads it (File Extensions' row "tExt", or the
+// PC-Lint program "OPTLE" of target 'LPC') and the dialog opened again.
+struct TypedKeptRow {
+  const char* name;
+  const char *target, *fileText, *reopened;
+  bool fault;
+};
+class WalkTypedKeptTest : public ::testing::TestWithParam<TypedKeptRow> {};
+TEST_P(WalkTypedKeptTest, TheFileAndTheDialogShowWhatWasTyped) {
+  const TypedKeptRow& r = GetParam();
+  const auto stored = *r.target ? TargetOptionLine(r.fileText, r.target, "OPTLE") : KeyedLine(r.fileText, "tExt");
+  const std::string why = JudgeTypedKept("a field", "*.txt;*.w7", stored, r.reopened);
+  EXPECT_EQ(!why.empty(), r.fault) << why;
+}
+const TypedKeptRow kTypedKeptRows[] = {
+    {"Kept", "", " lExt (*.lib)\r\n tExt (*.txt;*.w7)\r\n", "*.txt;*.w7", false},
+    {"StoredFromAnotherRow", "", " lExt (*.txt;*.w7)\r\n tExt (*.lib)\r\n", "*.lib", true},
+    {"NoLine", "", " lExt (*.lib)\r\n", "*.txt;*.w7", true},
+    {"ShownAsItWas", "", " tExt (*.txt;*.w7)\r\n", "*.txt", true},
+    {"KeptForTheTarget", "LPC",
+     "TARGOPT 1, (Sim)\r\n  OPTLE <x>\r\nEndOpt\r\nTARGOPT 2, (LPC)\r\n  OPTLE <*.txt;*.w7>\r\nEndOpt\r\n",
+     "*.txt;*.w7", false},
+    {"KeptForAnotherTarget", "LPC",
+     "TARGOPT 1, (Sim)\r\n  OPTLE <*.txt;*.w7>\r\nEndOpt\r\nTARGOPT 2, (LPC)\r\n  OPTLE <x>\r\nEndOpt\r\n",
+     "*.txt;*.w7", true},
+};
+INSTANTIATE_TEST_SUITE_P(Dialogs, WalkTypedKeptTest, ::testing::ValuesIn(kTypedKeptRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct WatchRow {

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,21 @@ inline std::string JudgeLineToggled(const std::string& what, long line, std::vec
   };
   return what + " toggled on line " + std::to_string(line) + " (marked before: " + list(before) +
          ") left the lines marked " + list(after) + ", not " + list(expected);
+}
+
+// Clear All Bookmarks given in the text of file `cleared`: no line of it
+// keeps a bookmark, and every other open text keeps the bookmarks it had
+// (each text's lines marked, by its file, before and after).
+inline std::string JudgeBookmarksCleared(const std::string& cleared, const std::map<std::string, std::vector<long>>& before,
+                                         const std::map<std::string, std::vector<long>>& after) {
+  for (const auto& [file, lines] : after) {
+    const auto was = before.find(file);
+    if (file == cleared ? lines.empty() : was == before.end() || was->second == lines) continue;
+    return "Clear All Bookmarks in '" + cleared + "' left '" + file + "' with " + std::to_string(lines.size()) +
+           " bookmarked lines (the first line " + std::to_string(lines.empty() ? 0 : lines.front()) + "), " +
+           (file == cleared ? "not none" : "not the " + std::to_string(was->second.size()) + " it had");
+  }
+  return {};
 }
 
 // Indent (`indent`) or Unindent Selected Text over lines `first`..`last`
