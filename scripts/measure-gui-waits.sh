@@ -4,8 +4,9 @@
 # user meets, with the GDB driver on the example under qemu and a busy loop
 # per core beside it: a session's start, an F5 stop at a breakpoint, a
 # margin toggle while the target runs, a step into a call and Step Out
-# back, a command typed at a stop, and the session's end; `rounds`
-# sessions (default 3).
+# back, at a stop a command and an assignment typed, a margin toggle, a
+# Watch edit and (in the last round) Reset CPU, and the session's end;
+# `rounds` sessions (default 3).
 # Prints, per moment, the longest such sleep and each one past 0.2 s
 # (scripts/gui-thread-waits.py samples the thread in /proc).
 #   [ROUNDS=n] [LOOPS=n] scripts/measure-gui-waits.sh [build]
@@ -28,6 +29,9 @@ e2e_wait_bound=120
 phase="$work/phase"
 say() { echo "$1" > "$phase"; }
 say "opening"
+# Watch #1 of the target holds pattern_step, as a session would leave it.
+sed -i 's/^  OPTLC <>\(\r\?\)$/  OPTLC <>\1\n  OPTWA 0,1,(pattern_step)\1/' "$work/blinky/Blinky.Opt"
+grep -q "OPTWA 0,1,(pattern_step)" "$work/blinky/Blinky.Opt" || fail "the options file has no OPTLC line"
 build_example
 open_example
 loops=()
@@ -48,6 +52,12 @@ arrow_mid() {
   echo "$(( (y0 + y1) / 2 )) $x0"
 }
 margin_click() { xdotool mousemove "$((ax0 + 1))" "$1" click --repeat 2 --delay 80 1; dbg_settle; }
+# View > Watch & Call Stack Window: the debug bar opens or closes.
+watch_bar() {
+  dbg_open_menu "the View menu" key alt+v
+  dbg_close_menu "the View menu" key w
+  dbg_settle
+}
 
 for round in $(seq "$rounds"); do
   say "session start"
@@ -87,8 +97,37 @@ for round in $(seq "$rounds"); do
   dbg_settle
   say "command typed at a stop"
   dbg_command "print pattern_step"
+  say "assignment typed at a stop"
+  dbg_command "pattern_step = 5"
   say "margin toggle at a stop"
   margin_click "$(( mid0 + 8 * h ))"
+  # Watch #1's value edited in place (the bar's tab and first row where
+  # the fresh layout puts them), and the bar closed again.
+  say "open the watch bar"
+  eval "$(xdotool getwindowgeometry --shell "$main")"
+  watch_bar
+  xdotool mousemove "$((X + 112))" "$((Y + 854))" click 1
+  dbg_settle
+  xdotool mousemove "$((X + 233))" "$((Y + 778))" click --repeat 2 --delay 80 1
+  dbg_settle
+  say "Watch edit at a stop"
+  xdotool type --delay 40 "7"
+  xdotool key Return
+  dbg_settle
+  say "close the watch bar"
+  watch_bar
+  # Peripherals > Reset CPU (two menus right of Debug), in the last round:
+  # the target at the reset address has no source line, and the next
+  # session would start with the disassembly window in front.
+  if [ "$round" = "$rounds" ]; then
+    say "open the Peripherals menu"
+    dbg_open_menu "the Debug menu" key alt+d
+    xdotool key Right Right
+    dbg_settle
+    say "Reset CPU at a stop"
+    dbg_close_menu "the Peripherals menu" key r
+    dbg_settle
+  fi
   say "session end"
   dbg_end_session
   say "between sessions"

@@ -1070,7 +1070,8 @@ TEST_F(GdbLanguageTest, AWrittenPcIsThePositionAtOnce) {
   ASSERT_TRUE(timer.Address(10, &line10));
   const uint64_t value = line10;
   host.registerSet->setValue(pcEntry, &value);
-  EXPECT_EQ(r->pc, line10);
+  // gdb writes it on the driver's request thread: the position once it has.
+  ASSERT_TRUE(WaitFor([&] { return r->pc == line10; })) << std::hex << r->pc;
   EXPECT_EQ(uint32_t(r->DbgControl(kDbgCtlProgramCounter, 0, 0)), line10);
   ASSERT_EQ(r->DbgFindSource(r->pc), 0);
   EXPECT_EQ(r->srcLine, 10u);

@@ -337,8 +337,9 @@ TEST_F(GdbFieldTexts, MemoryAddressesAndValuesAreRefusedBeforeAnythingIsWritten)
   // A bad value among good ones: none is written.
   const State state = Now();
   const std::string bad = MemWriteCommand(kMemULong, "0x40000200", "5, 0xZZ, 6");
-  EXPECT_NE(r->DbgControl(3, intptr_t(bad.c_str()), 0), 0);
-  EXPECT_TRUE(Said("*** error: value '0xZZ': Invalid number \"0xZZ\".\n")) << CommandTexts();
+  // gdb refuses the value on the driver's request thread: said once it has.
+  EXPECT_EQ(r->DbgControl(3, intptr_t(bad.c_str()), 0), 0);
+  EXPECT_TRUE(WaitFor([&] { return Said("*** error: value '0xZZ': Invalid number \"0xZZ\".\n"); })) << CommandTexts();
   EXPECT_EQ(Now(), state);
   EXPECT_EQ(Word(kFreeRam + 4), 0u);
 
@@ -347,16 +348,18 @@ TEST_F(GdbFieldTexts, MemoryAddressesAndValuesAreRefusedBeforeAnythingIsWritten)
   ASSERT_NO_FATAL_FAILURE(SetWord(0xFFFFFFF8u, 0));
   ASSERT_NO_FATAL_FAILURE(SetWord(0xFFFFFFFCu, 0));
   const std::string top3 = MemWriteCommand(kMemULong, "0xFFFFFFF8", "1, 2, 3");
-  EXPECT_NE(r->DbgControl(3, intptr_t(top3.c_str()), 0), 0);
-  EXPECT_TRUE(Said("*** error: the write at 0xFFFFFFF8 is cut at the end of the 4 GB space: 2 of 3 values written\n"))
-      << CommandTexts();
+  EXPECT_EQ(r->DbgControl(3, intptr_t(top3.c_str()), 0), 0);
+  EXPECT_TRUE(WaitFor([&] {
+    return Said("*** error: the write at 0xFFFFFFF8 is cut at the end of the 4 GB space: 2 of 3 values written\n");
+  })) << CommandTexts();
   EXPECT_EQ(Word(0xFFFFFFF8u), 1u);
   EXPECT_EQ(Word(0xFFFFFFFCu), 2u);
   EXPECT_EQ(Now(), state);
   // The ASCII format's bytes: cut there too, and said.
   EXPECT_NE(r->DbgWriteMemory(0xFFFFFFFEu, 4, "wxyz"), 0u);
-  EXPECT_TRUE(Said("*** error: the write at 0xFFFFFFFE is cut at the end of the 4 GB space: 2 of 4 bytes written\n"))
-      << CommandTexts();
+  EXPECT_TRUE(WaitFor([&] {
+    return Said("*** error: the write at 0xFFFFFFFE is cut at the end of the 4 GB space: 2 of 4 bytes written\n");
+  })) << CommandTexts();
   EXPECT_EQ(Now(), state);
 }
 

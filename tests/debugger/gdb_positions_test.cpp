@@ -82,8 +82,9 @@ TEST_P(GdbUartStop, StopsRightAfterTheAccess) {
   ASSERT_TRUE(Lines("Blinky.c").AddressAtOrAfter(line, &address));
   if (row.reset) {
     StepAndWait(kDbgStepInstruction);
+    // The reset's stop comes as any stop does.
     ASSERT_EQ(r->DbgResetCpu(0), 0);
-    EXPECT_EQ(r->pc, 0u);
+    ASSERT_TRUE(WaitFor([&] { return r->pc == 0u; })) << std::hex << r->pc;
   }
   if (row.runToCursor) {
     session->Go(address);
@@ -158,7 +159,7 @@ TEST_F(GdbPositionsTest, AddressesInsideALineKeepTheirSourceLineAndOutliveTheSes
   host.registerSet->refresh(nullptr, 0x80000000u);
   const uint64_t value = inside;
   host.registerSet->setValue(pcEntry, &value);
-  ASSERT_EQ(r->pc, inside);
+  ASSERT_TRUE(WaitFor([&] { return r->pc == inside; })) << std::hex << r->pc;
   EXPECT_EQ(SourceLineOf(r->pc), line);
   // A breakpoint there is stored by its line and set again next time.
   const std::string command = "BS 0x" + [&] {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -23,6 +24,8 @@
 #include <vector>
 
 #include "debugger/session/session_breakpoints.h"
+#include "debugger/ui/debug_bar_commands.h"
+#include "driver_abi/debug_records.h"
 #include "debugger/ui/debug_commands.h"
 #include "debugger/ui/debug_windows.h"
 #include "debugger/windows/command_window.h"
@@ -732,6 +735,90 @@ TEST_F(GdbHeldAnswerFrameTest, ATypedLineWaitsForGdbWithTheWindowServed) {
   EXPECT_TRUE(test::WaitFor([&] {
     return Commands().find("$1 = ") != std::string::npos && s.App().m_szDriverStatus == "Command: done";
   })) << Commands();
+}
+
+// A change the window asks at a stop while gdb holds its answer: the call
+// returns before gdb answered (the answer is let go only once it has
+// returned), and what it made then reaches the window by its events.
+struct HeldChangeRow {
+  const char* name;
+  const char* held;  // the MI command whose answers gdb holds back
+  std::function<int(CMainFrame*, EditorView*)> ask;  // 0: taken
+  std::function<bool(DebugSession&, uint64_t stopsBefore)> made;
+};
+
+void PrintTo(const HeldChangeRow& row, std::ostream* out) { *out << row.name; }
+
+uint64_t ValueOf(DebugSession& s, const char* expression) {
+  uint64_t v = ~uint64_t(0);
+  return s.Record()->DbgEvalExpression(1, expression, &v) == 0 ? v : ~uint64_t(0);
+}
+
+const HeldChangeRow kHeldChangeRows[] = {
+    {"MarginToggle", "-break-insert",
+     [](CMainFrame* f, EditorView* v) {
+       v->Engine().ClearSelection();
+       v->Engine().GotoLine(42, 0);  // LED_On's line
+       return f->ExecuteCommand(DebugBarCommands::kCmdToggleBreak) ? 0 : 1;
+     },
+     [](DebugSession& s, uint64_t) {
+       s.Record()->DbgBreakpointList(kDbgBpListOpen, 0, 0, nullptr);
+       const bool listed = s.Record()->DbgBreakpointList(kDbgBpListHead, 0, 0, nullptr) != 0;
+       s.Record()->DbgBreakpointList(kDbgBpListClose, 0, 0, nullptr);
+       return listed && s.App().m_szDriverStatus == "Breakpoint: changed";
+     }},
+    {"LocalsEdit", "-data-evaluate-expression",
+     [](CMainFrame* f, EditorView*) { return int(f->Debugger()->Session().Record()->DbgAssign("pattern_step = 5", -1)); },
+     [](DebugSession& s, uint64_t) {
+       return s.App().m_szDriverStatus == "Write: done" && ValueOf(s, "pattern_step") == 5;
+     }},
+    {"ResetCpu", "-interpreter-exec console",
+     [](CMainFrame* f, EditorView*) { return f->ExecuteCommand(DebugBarCommands::kCmdResetCpu) ? 0 : 1; },
+     [](DebugSession& s, uint64_t stopsBefore) {
+       return s.Stops() > stopsBefore && !s.TargetExecuting() && ValueOf(s, "$pc") != ValueOf(s, "&main");
+     }},
+};
+
+class GdbHeldChangeFrameTest : public GdbHeldAnswerFrameTest, public ::testing::WithParamInterface<HeldChangeRow> {};
+
+TEST_P(GdbHeldChangeFrameTest, TheCallReturnsBeforeGdbAnswersAndTheOutcomeComesByItsEvents) {
+  const HeldChangeRow& row = GetParam();
+  if (!HoldAnswersTo(row.held)) GTEST_SKIP() << "perl is not installed";
+  ASSERT_TRUE(StartAtMain());
+  DebugSession& s = f->Debugger()->Session();
+  const uint64_t stops = s.Stops();
+  std::ofstream(hold) << "";
+  const int result = row.ask(f, Blinky());
+  // gdb has not answered: its answer goes only now.
+  std::filesystem::remove(hold);
+  EXPECT_EQ(result, 0) << Commands();
+  EXPECT_TRUE(test::WaitFor([&] { return row.made(s, stops); })) << Commands();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, GdbHeldChangeFrameTest, ::testing::ValuesIn(kHeldChangeRows),
+                         [](const ::testing::TestParamInfo<HeldChangeRow>& info) { return info.param.name; });
+
+// A second write asked while the first waits for gdb goes after it; Esc
+// meanwhile gives up the second, which has not reached gdb, and the first
+// is made.
+TEST_F(GdbHeldAnswerFrameTest, EscGivesUpTheWriteAskedWhileAnotherWaits) {
+  if (!HoldAnswersTo("-data-evaluate-expression")) GTEST_SKIP() << "perl is not installed";
+  ASSERT_TRUE(StartAtMain());
+  DebugSession& s = f->Debugger()->Session();
+  std::ofstream(hold) << "";
+  EXPECT_EQ(s.Record()->DbgAssign("pattern_step = 5", -1), 0) << Commands();
+  EXPECT_EQ(s.Record()->DbgAssign("pattern_step = 9", -1), 0) << Commands();
+  // The first has reached gdb, which holds its answer.
+  ASSERT_TRUE(test::WaitFor([&] {
+    std::ifstream record(hold + ".record");
+    return std::string(std::istreambuf_iterator<char>(record), {}).find("held") != std::string::npos;
+  }));
+  s.Control(8, 0, 0);  // Esc in the command window
+  std::filesystem::remove(hold);
+  EXPECT_TRUE(test::WaitFor([&] {
+    return Commands().find("the write was given up (Esc) before it reached gdb") != std::string::npos;
+  })) << Commands();
+  EXPECT_EQ(ValueOf(s, "pattern_step"), 5u) << Commands();
 }
 
 // The session's end while gdb holds its list of breakpoints (kept for the

@@ -395,6 +395,8 @@ intptr_t Control(int32_t code, intptr_t a, intptr_t b) {
     case 3:  // a value assignment
       return Assign(reinterpret_cast<const char*>(a), -1);
     case 8:  // Esc in the command window: stop a running target
+      // The window's changes that have not reached gdb yet are given up.
+      if (g_target && g_target->WindowChangesInFlight() > 0) g_target->GiveUpWindowChanges();
       return g_target && g_target->AskStop() ? 0 : 1;
     case 15:  // the size of an address's memory space: all 4 GB
       return -1;
@@ -445,9 +447,10 @@ intptr_t Control(int32_t code, intptr_t a, intptr_t b) {
       // The record holds a 32-bit address: a larger value would show and
       // be written at its low word.
       std::string shown, refused;
+      const LeftUnanswered late;
       if (!g_target->Evaluate(expression, &value, &shown, &refused)) {
         // Not refused: the page asks again when gdb's answer is in.
-        if (refused == pm2::gdb::GdbConnection::kNotAnsweredYet) return kDbgEvalNotAnsweredYet;
+        if (refused == pm2::gdb::GdbConnection::kNotAnsweredYet || late()) return kDbgEvalNotAnsweredYet;
         if (!refused.empty())
           SayAddressRefusal(text, refused);
         else if (!shown.empty())
@@ -728,19 +731,43 @@ int32_t ReadMemory(uint64_t address, uint32_t count, void* buffer) {
   const int read = g_target->Read(address, count, static_cast<uint8_t*>(buffer));
   return read != 0 && late() ? kDbgEvalNotAnsweredYet : read;
 }
-uint32_t WriteMemory(uint64_t address, uint32_t count, const void* bytes) {
+// The bytes at an address written; false when not all were. A range past
+// the end of the space is cut there, as gdb would wrap it, and said.
+bool WriteBytes(GdbTarget* target, uint64_t address, uint32_t count, const uint8_t* bytes) {
   uint32_t written = 0;
-  if (!g_target) return 1;
-  if (g_target->Write(address, count, static_cast<const uint8_t*>(bytes), &written)) return 0;
-  // A range past the end of the space is cut there, as gdb would wrap it.
-  if (g_target->Halted() && address + count > GdbTarget::kAddressSpaceEnd) {
+  if (target->Write(address, count, bytes, &written)) return true;
+  if (target->Halted() && address + count > GdbTarget::kAddressSpaceEnd) {
     char text[160];
     std::snprintf(text, sizeof text,
                   "*** error: the write at 0x%08llX is cut at the end of the 4 GB space: %u of %u bytes written\n",
                   static_cast<unsigned long long>(address), written, count);
     Print(text);
   }
-  return 1;
+  return false;
+}
+// After a write of the window's made on the request thread: the record's
+// position is the one the write left ("$pc = 0x200" moves the arrows) and
+// the listing is read again (the write may have been to code), once the
+// windows read again.
+void AfterPostedWrite(GdbTarget* target) {
+  g_listingStale = true;
+  g_record.pc = target->Pc();
+}
+uint32_t WriteMemory(uint64_t address, uint32_t count, const void* bytes) {
+  if (!g_target || (count && !bytes)) return 1;
+  GdbTarget* target = g_target.get();
+  const auto* from = static_cast<const uint8_t*>(bytes);
+  if (!target->PostsWindowChange()) return WriteBytes(target, address, count, from) ? 0 : 1;
+  // The window does not wait for gdb: the write goes to the request
+  // thread, and a refusal is said on the command page once it comes. One
+  // cut at the end of the space is refused at once as well.
+  std::vector<uint8_t> data(from, from + count);
+  target->PostWindowChange(GdbTarget::WindowChange::Write, [target, address, data = std::move(data)] {
+    const bool made = WriteBytes(target, address, uint32_t(data.size()), data.data());
+    AfterPostedWrite(target);
+    return made;
+  });
+  return address + count > GdbTarget::kAddressSpaceEnd ? 1 : 0;
 }
 // op 1 and 7: 0 none, 1 enabled, 2 disabled (no coverage through GDB);
 // op 2 flips enabled, op 3 inserts or removes.
@@ -773,18 +800,39 @@ int32_t ResetCpu(int32_t) {
   if (g_target) g_target->ClearTrace();
   ForgetAsmAddress();
   ++g_runs;
-  return g_target && g_target->Reset() ? 0 : 1;
+  if (!g_target) return 1;
+  GdbTarget* target = g_target.get();
+  if (!target->PostsWindowChange()) return target->Reset() ? 0 : 1;
+  // Made on the request thread: its stop reaches the window as any stop.
+  return target->PostWindowChange(GdbTarget::WindowChange::Reset, [target] { return target->Reset(); }) ? 0 : 1;
 }
 intptr_t BreakpointList(int32_t op, intptr_t, intptr_t, void* record) {
   if (op == kDbgBpListDisableAll || op == kDbgBpListKillAll) {
     if (!g_target) return 1;
-    if (op == kDbgBpListDisableAll)
-      g_target->DisableAllBreakpoints();
-    else
-      g_target->DeleteAllBreakpoints();
+    GdbTarget* target = g_target.get();
+    const auto change = [target, op] {
+      if (op == kDbgBpListDisableAll)
+        target->DisableAllBreakpoints();
+      else
+        target->DeleteAllBreakpoints();
+    };
+    if (!target->PostsWindowChange()) {
+      change();
+      return 0;
+    }
+    // The margins show none, or all disabled, until it is done.
+    const int shown = op == kDbgBpListDisableAll ? 2 : 0;
+    target->PostBreakpointChange([shown](int, int) { return shown; },
+                                 [change] {
+                                   change();
+                                   return true;
+                                 });
     return 0;
   }
   if (!g_records) return 0;
+  // The list (the dialog's, the session's end's) is gdb's after the
+  // changes the window asked before it.
+  if (g_target && (op == kDbgBpListOpen || op == kDbgBpListHead)) g_target->AwaitWindowChanges();
   switch (op) {
     case kDbgBpListHead: return reinterpret_cast<intptr_t>(g_records->BreakpointHead());
     case kDbgBpListOpen: g_records->OpenBreakpoints(); return 0;
@@ -800,6 +848,8 @@ intptr_t BreakpointDefine(int32_t, intptr_t, intptr_t, void* request) {
     q->error = 1;
     return 0;
   }
+  // Defined after the changes the window asked before it.
+  if (g_target) g_target->AwaitWindowChanges();
   g_records->Define(q);
   return 0;
 }
@@ -962,6 +1012,24 @@ int32_t Assign(const char* text, int32_t length) {
   pm2::gdb::TypedWrite write;
   std::string err;
   const bool typed = pm2::gdb::ParseTypedWrite(line, &write, &err);
+  GdbTarget* target = g_target.get();
+  if (target->PostsWindowChange()) {
+    // What the texts themselves refuse is said at once; the rest asks gdb
+    // on the request thread, and the windows read again once it is done.
+    if (typed ? !target->CheckTypedWrite(write, &err) : !err.empty() || !target->CheckEdit(line, &err)) {
+      Print("*** error: " + (err.empty() ? "the assignment failed" : err) + "\n");
+      return 1;
+    }
+    target->PostWindowChange(GdbTarget::WindowChange::Write, [target, typed, write, line] {
+      std::string why;
+      const bool made = typed ? target->WriteTyped(write, &why) : target->EditValue(line, &why);
+      if (!made) Print("*** error: " + (why.empty() ? "the assignment failed" : why) + "\n");
+      target->AfterWrite();
+      AfterPostedWrite(target);
+      return made;
+    });
+    return 0;
+  }
   const bool ok = typed ? g_target->WriteTyped(write, &err) : err.empty() && g_target->EditValue(line, &err);
   if (!ok) Print("*** error: " + (err.empty() ? "the assignment failed" : err) + "\n");
   // The window that wrote asks the others to refresh (service 22); they
@@ -1068,6 +1136,18 @@ void RefreshRegisters(RegisterEntry* entry, uint32_t) {
 }
 void SetRegister(RegisterEntry* entry, const uint64_t* value) {
   if (!g_target || !entry || !value) return;
+  GdbTarget* target = g_target.get();
+  if (target->PostsWindowChange()) {
+    // The page shows the value asked for until it reads again, once gdb
+    // has written it.
+    target->ShowAskedRegister(entry, *value);
+    target->PostWindowChange(GdbTarget::WindowChange::Write, [target, entry, v = *value] {
+      const bool made = target->WriteRegister(entry, v);
+      g_record.pc = target->Pc();
+      return made;
+    });
+    return;
+  }
   g_target->SetRegister(entry, *value);
   // The IDE reads the program counter from the record: a written one is
   // the position now.

@@ -719,6 +719,9 @@ void DebugCommands::PostReadAgain() {
       m_posts.get(),
       [this] {
         if (!m_session->SessionActive() || m_session->TargetExecuting()) return;
+        // A change the window asked may have been to the breakpoints: the
+        // margins and the disassembly window take them as gdb has them.
+        m_app.IdeServiceCall(14, 0);
         m_app.IdeServiceCall(22, kRefreshAfterWrite);
         // A step out that waited for the stop's stack goes now.
         m_session->ReadAgain();

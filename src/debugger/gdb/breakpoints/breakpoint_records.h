@@ -35,6 +35,17 @@ class BreakpointRecords {
   DbgBreakpointRecord* RecordOf(int number);
   // The record of gdb's number, or null.
   DbgBreakpointRecord* Find(int number) const;
+  // The dialog's changes: each number whose record's enabled bit is not
+  // the one gdb listed, with the bit.
+  std::map<int, bool> EnableChanges() const {
+    std::map<int, bool> changes;
+    for (const auto& [number, r] : m_byNumber) {
+      const bool enabled = (r->flags & kDbgBpEnabled) != 0;
+      const auto listed = m_listedEnabled.find(number);
+      if (listed != m_listedEnabled.end() && listed->second != enabled) changes[number] = enabled;
+    }
+    return changes;
+  }
   // The record leaves the list and its number; its memory stays.
   void Unlink(DbgBreakpointRecord* r);
   // A code breakpoint's place as the user gave it (gdb's "*0x378" as the

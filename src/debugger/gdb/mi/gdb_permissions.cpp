@@ -21,6 +21,7 @@ GdbPermissions::Hold::~Hold() {
 }
 
 GdbPermissions::Entry GdbPermissions::Enter(GdbAccess access, const std::function<bool()>& may) {
+  if (access == GdbAccess::Read && m_readsRefused && m_readsRefused()) return Entry::Refused;
   std::unique_lock<std::mutex> lock(m_mutex);
   const std::thread::id self = std::this_thread::get_id();
   const auto mine = [&] { return m_held.empty() || m_owner == self; };

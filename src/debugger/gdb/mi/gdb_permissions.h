@@ -65,6 +65,10 @@ class GdbPermissions {
   // holder waits for), asked again every kBusySliceMs of the wait; any
   // other wait for a hold ends at kWaitBoundMs, refused.
   void SetBusyElsewhere(std::function<bool()> busy) { m_busyElsewhere = std::move(busy); }
+  // A read hold is refused at once while `refused` says so, whoever holds
+  // (what the caller's thread asked before it is still to reach gdb, and a
+  // read would overtake it).
+  void SetReadsRefused(std::function<bool()> refused) { m_readsRefused = std::move(refused); }
   static constexpr int kWaitBoundMs = 6000;
   static constexpr int kBusySliceMs = 50;
 
@@ -90,6 +94,7 @@ class GdbPermissions {
   Setter m_set;
   Settled m_settled;
   std::function<bool()> m_busyElsewhere;
+  std::function<bool()> m_readsRefused;
   mutable std::mutex m_mutex;
   std::condition_variable m_free;
   // gdb starts with both on.

@@ -129,28 +129,53 @@ DbgBreakpointRecord* GdbDialogRecords::BreakpointHead() {
 
 void GdbDialogRecords::KillBreakpoint(DbgBreakpointRecord* r) {
   if (!r) return;
+  const int number = int(r->word04);
+  if (m_target.PostsWindowChange()) {
+    // gdb is asked on the request thread; the dialog shows the list as
+    // asked, and the margins read the breakpoints again once gdb answered
+    // (a refusal said on the command page).
+    m_target.PostBreakpointChange([number](int n, int) { return n == number ? 0 : -1; },
+                                  [this, number] { return m_target.DeleteBreakpoint(number); });
+    m_breakpoints.Unlink(r);
+    return;
+  }
   // A breakpoint gdb did not delete (gdb or its server held: the driver
   // said why) stays in the list, as it stays with gdb.
-  if (!m_target.DeleteBreakpoint(int(r->word04))) return;
+  if (!m_target.DeleteBreakpoint(number)) return;
   // The record stays in memory (the dialog may still point at it) but
   // leaves the list.
   m_breakpoints.Unlink(r);
 }
 
 void GdbDialogRecords::ApplyEnables() {
-  // While the program runs, in a stop of the driver's own.
-  m_target.WhileStill([this] {
-    std::vector<GdbBreakpointInfo> list;
-    if (!m_target.ListBreakpoints(&list)) return false;
-    for (const GdbBreakpointInfo& b : list) {
-      const DbgBreakpointRecord* r = m_breakpoints.Find(b.number);
-      if (!r) continue;
-      const bool want = (r->flags & kDbgBpEnabled) != 0;
-      if (want != b.enabled) m_target.EnableBreakpoint(b.number, want);
-    }
-    m_breakpoints.ForgetChanges();
-    return true;
-  });
+  // What the dialog asked, read here: the records are the window's, and
+  // with the target standing the change is made on the request thread.
+  const std::map<int, bool> wanted = m_breakpoints.EnableChanges();
+  if (wanted.empty()) return m_breakpoints.ForgetChanges();
+  const auto change = [this, wanted] {
+    // While the program runs, in a stop of the driver's own.
+    return m_target.WhileStill([this, &wanted] {
+      std::vector<GdbBreakpointInfo> list;
+      if (!m_target.ListBreakpoints(&list)) return false;
+      for (const GdbBreakpointInfo& b : list) {
+        const auto want = wanted.find(b.number);
+        if (want != wanted.end() && want->second != b.enabled) m_target.EnableBreakpoint(b.number, want->second);
+      }
+      return true;
+    });
+  };
+  // Kept for the next list when gdb could not be asked.
+  if (!m_target.PostsWindowChange()) {
+    if (change()) m_breakpoints.ForgetChanges();
+    return;
+  }
+  m_breakpoints.ForgetChanges();
+  m_target.PostBreakpointChange(
+      [wanted](int number, int now) {
+        const auto want = wanted.find(number);
+        return want == wanted.end() || now == 0 ? -1 : want->second ? 1 : 2;
+      },
+      change);
 }
 
 void GdbDialogRecords::Define(DbgBreakpointRequest* q) {

@@ -175,6 +175,11 @@ GdbTarget::GdbTarget(TargetEvents events)
   // them, and so would this thread.
   m_access.SetBusyElsewhere(
       [this] { return RunAskedElsewhere() || (m_gdb && (m_gdb->ServerHeld() || m_gdb->Silent())); });
+  // A read of the window's while a change it asked is still to be made on
+  // the request thread would find the target as it was, or wait for gdb
+  // behind the change: a refresh's is put off, and the windows read again
+  // once the change is done (PutOffWindowRead).
+  m_access.SetReadsRefused([this] { return PutOffWindowRead(); });
 }
 
 bool GdbTarget::SetAccess(const std::string& setting) {
@@ -518,7 +523,7 @@ void GdbTarget::WakeWaits() {
 }
 
 bool GdbTarget::CodeMayBeAsked() {
-  if (!Halted()) return false;
+  if (!Halted() || PutOffWindowRead()) return false;
   if (!m_executing && !m_ownWay) return true;
   std::lock_guard<std::mutex> lock(m_pauseStateMutex);
   return m_pauseThread == std::this_thread::get_id();
@@ -1736,17 +1741,35 @@ void GdbTarget::RefreshRegisters() {
 void GdbTarget::SetRegister(RegisterEntry* entry, uint64_t value) {
   const std::ptrdiff_t i = entry - m_regs.data();
   if (i < 0 || std::size_t(i) >= m_regs.size() || !Halted()) return;
+  WriteRegister(entry, value);
+  RefreshRegisters();
+}
+
+bool GdbTarget::WriteRegister(RegisterEntry* entry, uint64_t value) {
+  const std::ptrdiff_t i = entry - m_regs.data();
+  if (i < 0 || std::size_t(i) >= m_regs.size() || !Halted()) return false;
   RegistersMayChange();
+  bool written = false;
   {
     const GdbPermissions::Hold write(m_access, GdbAccess::Write, [this] { return Halted(); });
     if (write.ok())
-      m_gdb->Call("-data-evaluate-expression " + MiQuote("$" + m_regNames[std::size_t(i)] + "=" + Hex(value)),
-                  kCommandTimeoutMs);
+      written = Ok(m_gdb->Call(
+          "-data-evaluate-expression " + MiQuote("$" + m_regNames[std::size_t(i)] + "=" + Hex(value)),
+          kCommandTimeoutMs));
   }
   // A written program counter is the new position: the driver's own idea
   // of it and of the stop's line follow.
   if (entry->refreshDisasm) TakePosition();
-  RefreshRegisters();
+  return written;
+}
+
+void GdbTarget::ShowAskedRegister(RegisterEntry* entry, uint64_t value) {
+  const std::ptrdiff_t i = entry - m_regs.data();
+  if (i < 0 || std::size_t(i) >= m_regs.size()) return;
+  char text[40];
+  std::snprintf(text, sizeof text, "%08llX", static_cast<unsigned long long>(value));
+  entry->redraw = std::strcmp(entry->value, text) != 0;
+  std::snprintf(entry->value, sizeof entry->value, "%s", text);
 }
 
 }  // namespace pm2::gdb

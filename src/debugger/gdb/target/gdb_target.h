@@ -159,6 +159,8 @@ class GdbTarget {
   // ("terminate called after throwing an instance of 'gdb_exception_error'"
   // after a -data-disassemble), and the session with it: the questions
   // then answer from what the driver keeps, or not at all.
+  // Nor on the window's thread while a change it asked is still to be
+  // made (PutOffWindowRead).
   bool CodeMayBeAsked();
 
   // Run control, on the request thread (AskRun, AskStep, AskStop below);
@@ -215,6 +217,10 @@ class GdbTarget {
   // past the end of the 4 GB space.
   bool EditValue(const std::string& edit, std::string* err);
   bool WriteTyped(const TypedWrite& write, std::string* err);
+  // Their checks that need no gdb (the texts as such): false with *err
+  // saying why, as the edit itself would say it.
+  bool CheckEdit(const std::string& edit, std::string* err);
+  bool CheckTypedWrite(const TypedWrite& write, std::string* err);
   // After a write the IDE made (a value edit, a typed write): a written
   // register is read again, and a written program counter is the position.
   void AfterWrite() { TakePosition(); }
@@ -242,7 +248,9 @@ class GdbTarget {
   // The margins' and the disassembly window's change of the breakpoint at
   // an address to a state (0 none, 1 enabled, 2 disabled), from the
   // window's thread (gdb_target_requests.cpp). With the target standing it
-  // is made at once; while the program runs freely the change waits for a
+  // goes to the request thread at once (asked on another thread, or while
+  // gdb or its server is held or silent, it is made or refused on the
+  // caller's thread); while the program runs freely the change waits for a
   // stop of the driver's own (WhileStill), which waits on gdb and its
   // server: it goes to the request thread and the call returns at once,
   // the status line saying that it waits. The margins then show the state
@@ -250,6 +258,45 @@ class GdbTarget {
   // breakpoints again (breakpointsChanged), a refusal said on the command
   // page. False when it was refused at once.
   bool AskBreakpoint(uint64_t address, int state);
+  // The window's changes at a stop (gdb_target_window_changes.cpp): a
+  // breakpoint toggled or changed in the Breakpoints dialog, a value,
+  // register or memory write, a reset. gdb may be slow to answer, and the
+  // window never waits for it: the change goes to the request thread,
+  // behind what was asked before it, and the call returns at once. Its
+  // outcome comes by events on the window's thread: the status line says
+  // "<Word>: waits for gdb" meanwhile and how it ended, a refusal is said
+  // on the command page, and the windows are told to read again once it is
+  // done (a read the window asks meanwhile is answered "not yet": it would
+  // wait for the change on the request thread).
+  enum class WindowChange { Breakpoint, Write, Reset };
+  // Whether a change asked on this thread goes to the request thread now:
+  // the window's thread, the target standing, gdb and its server
+  // answering. Otherwise it is made on the caller's thread, where its own
+  // checks refuse at once what gdb would not answer, saying why.
+  bool PostsWindowChange() const;
+  // Queues `change` (true when made); `after` runs on the request thread
+  // once it is made, refused or given up (made false), before the windows
+  // are told. False when the thread was closed.
+  bool PostWindowChange(WindowChange kind, std::function<bool()> change,
+                        std::function<void(bool made)> after = nullptr);
+  // A change to the breakpoints the same way: `asked` gives, for each of
+  // gdb's breakpoints the margins show (its number and its state now), the
+  // state the margins show until the change is done (-1: as it is), and
+  // `also` more addresses' (a breakpoint still to be set); they read the
+  // breakpoints again then.
+  bool PostBreakpointChange(const std::function<int(int number, int now)>& asked, std::function<bool()> change,
+                            std::map<uint64_t, int> also = {});
+  // The window's changes posted and not yet done.
+  int WindowChangesInFlight() const { return m_windowChanges; }
+  // Returns once the window's changes asked so far are done: what is still
+  // asked of gdb on the caller's thread (the breakpoints listed, defined, a
+  // line of the command language) comes after them, as asked. (On the
+  // window's thread it waits as those calls wait for gdb themselves; the
+  // request thread never waits for the window meanwhile.)
+  void AwaitWindowChanges();
+  // Esc: the window's changes that have not reached gdb yet are given up
+  // (each said on the command page).
+  void GiveUpWindowChanges() { ++m_windowChangesGivenUp; }
   bool EnableBreakpoint(uint64_t address, bool enable);
   // A change to the breakpoints made with the target standing still: at
   // once when it stands; while it runs freely (a run, not a step) the
@@ -336,12 +383,19 @@ class GdbTarget {
 
   uint32_t Pc() const { return m_pc; }
   // The window reads gdb has not answered so far (GdbConnection's count).
-  uint64_t UnansweredReads() const { return m_gdb ? m_gdb->UnansweredReads() : 0; }
+  // A read of the window's put off while a change of its own was under way
+  // counts among them: the windows read again once the change is done.
+  uint64_t UnansweredReads() const { return (m_gdb ? m_gdb->UnansweredReads() : 0) + m_readsPutOff; }
 
   // The register set of the IDE's register page.
   RegisterSet* Registers() { return &m_set; }
   void RefreshRegisters();
   void SetRegister(RegisterEntry* entry, uint64_t value);
+  // The write alone, without reading the page again (on the request
+  // thread: the page reads on the window's); true when gdb took it.
+  bool WriteRegister(RegisterEntry* entry, uint64_t value);
+  // The page shows the value asked for until it reads the registers again.
+  void ShowAskedRegister(RegisterEntry* entry, uint64_t value);
 
  private:
   // An address as the driver's messages show it: "0x" and at least 8 hex digits.
@@ -548,6 +602,8 @@ class GdbTarget {
   void PrefetchRegisters();
   void RegistersMayChange();
   void BuildRegisterSet();
+  // A value edit's two sides in gdb's form, checked (CheckEdit).
+  bool EditSides(const std::string& edit, std::string* left, std::string* right, std::string* err);
   // Whether gdb evaluates an expression (with neither writes nor calls),
   // else false with gdb's reason.
   bool ReadOnlyValue(const std::string& expression, std::string* err);
@@ -660,6 +716,18 @@ class GdbTarget {
   bool ChangeBreakpointTo(uint64_t address, int state);
   // The state of the breakpoint at an address as gdb has it (under m_bpMutex).
   int KeptBreakpointState(uint64_t address) const;
+  // The window's changes posted and not yet done, the times Esc gave up
+  // those still to reach gdb, and the window's reads put off meanwhile.
+  std::atomic<int> m_windowChanges{0};
+  std::atomic<uint64_t> m_windowChangesGivenUp{0};
+  std::atomic<uint64_t> m_readsPutOff{0};
+  std::mutex m_windowChangesMutex;
+  std::condition_variable m_windowChangesCv;
+  // A read a window's refresh asks while a change of the window's is still
+  // to be made is put off (true: refused at once, counted as not answered
+  // yet); any other question of the window's thread waits for the changes.
+  bool PutOffWindowRead();
+  void WindowChangeDone(WindowChange kind, bool made, bool givenUp);
   std::atomic<int> m_runsQueued{0};  // runs and steps asked for, not yet ended
   std::atomic<bool> m_stopQueued{false};
   std::atomic<uint32_t> m_pc{0};

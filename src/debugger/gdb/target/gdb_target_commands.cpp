@@ -249,6 +249,8 @@ int GdbTarget::GdbNumber(int userNumber) const {
 int GdbTarget::Execute(const std::string& input, CommandOrigin origin) {
   if (input.find_first_not_of(" \t\r\n") == std::string::npos) return 0;
   if (!m_gdb || State() == SessionState::Dead) return 1;
+  // A line asked after a change of the window's finds it made.
+  AwaitWindowChanges();
   const CommandTranslation t = TranslateCommand(input, origin);
   switch (t.action) {
     case CommandAction::Refuse:

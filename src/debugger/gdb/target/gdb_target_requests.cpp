@@ -118,10 +118,38 @@ bool GdbTarget::AskBreakpoint(uint64_t address, int state) {
   // request still to reach gdb; a change asked before it waits as well,
   // and this one goes after it. What WhileStill refuses without asking gdb
   // (a held emulator or gdb, a target that did not answer) is refused here.
+  // With the target standing, the window's change goes there as well (gdb
+  // may be slow to answer), counted among the window's changes.
   const bool running = RunAskedElsewhere() || (m_executing && m_freeRun);
-  const bool waits = queued || (!Still() && running && m_gdb && !m_unanswered && State() != SessionState::Dead &&
-                                !m_gdb->ServerHeld() && !m_gdb->Silent());
-  if (!waits) return ChangeBreakpointTo(address, state);
+  const bool stands = PostsWindowChange();
+  const bool waits = !stands && (queued || (!Still() && running && m_gdb && !m_unanswered &&
+                                            State() != SessionState::Dead && !m_gdb->ServerHeld() && !m_gdb->Silent()));
+  if (!waits && !stands) return ChangeBreakpointTo(address, state);
+  const auto refused = [this, address] {
+    if (!m_events.print) return;
+    char text[96];
+    std::snprintf(text, sizeof text, "*** error: the breakpoint change at 0x%08llX was not made\n",
+                  static_cast<unsigned long long>(address));
+    m_events.print(text);
+  };
+  if (stands) {
+    // The margins show the state asked for meanwhile, at every place of
+    // the breakpoint (a function in two places, a line's at its entry).
+    int number = 0;
+    {
+      std::lock_guard<std::mutex> lock(m_bpMutex);
+      const auto line = m_lineEntry.find(address);
+      const auto at = m_breakpoints.find(line != m_lineEntry.end() ? line->second : address);
+      if (at != m_breakpoints.end()) number = at->second;
+    }
+    return PostBreakpointChange([number, state](int n, int) { return number != 0 && n == number ? state : -1; },
+                                [this, address, state, refused] {
+                                  const bool made = ChangeBreakpointTo(address, state);
+                                  if (!made && !m_closing) refused();
+                                  return made;
+                                },
+                                {{address, state}});
+  }
   uint64_t serial = 0;
   {
     std::lock_guard<std::mutex> lock(m_bpMutex);
@@ -134,17 +162,12 @@ bool GdbTarget::AskBreakpoint(uint64_t address, int state) {
     if (asked != m_askedBreakpoints.end() && asked->second.serial == serial) m_askedBreakpoints.erase(asked);
   };
   if (m_events.status) m_events.status("Breakpoint: waits for gdb");
-  const bool posted = m_requests.Post([this, address, state, settle] {
+  const bool posted = m_requests.Post([this, address, state, settle, refused] {
     bool made = false;
     if (!m_closing) RunGuarded([&] { made = ChangeBreakpointTo(address, state); });
     settle();
     if (m_closing) return;
-    if (!made && m_events.print) {
-      char text[96];
-      std::snprintf(text, sizeof text, "*** error: the breakpoint change at 0x%08llX was not made\n",
-                    static_cast<unsigned long long>(address));
-      m_events.print(text);
-    }
+    if (!made) refused();
     if (m_events.status) m_events.status(made ? "Breakpoint: changed" : "Breakpoint: not changed");
     if (m_events.breakpointsChanged) m_events.breakpointsChanged();
   });

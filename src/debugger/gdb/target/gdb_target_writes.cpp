@@ -32,27 +32,37 @@ std::string Shown(const std::string& text) { return "'" + text.substr(0, 60) + "
 
 }  // namespace
 
-bool GdbTarget::EditValue(const std::string& edit, std::string* err) {
+bool GdbTarget::CheckEdit(const std::string& edit, std::string* err) {
+  std::string left, right;
+  return EditSides(edit, &left, &right, err);
+}
+
+bool GdbTarget::EditSides(const std::string& edit, std::string* left, std::string* right, std::string* err) {
   std::string_view targetText, valueText;
   if (!SplitAssignment(edit, &targetText, &valueText)) {
     *err = Shown(Trimmed(edit)) + " assigns no value";
     return false;
   }
   const std::string target = Trimmed(targetText), value = Trimmed(valueText);
-  std::string left, right;
-  if (!GdbExpression(target, &left, err) || !GdbExpression(value, &right, err)) {
+  if (!GdbExpression(target, left, err) || !GdbExpression(value, right, err)) {
     *err = "value " + Shown(value) + " of " + Shown(target) + ": " + *err;
     return false;
   }
   // The checks read the texts gdb gets.
-  if (const std::string fault = ReadOnlyExpressionFault(left); !fault.empty()) {
+  if (const std::string fault = ReadOnlyExpressionFault(*left); !fault.empty()) {
     *err = Shown(target) + ": " + fault;
     return false;
   }
-  if (const std::string fault = ReadOnlyExpressionFault(right, WholeLiteral::Refused); !fault.empty()) {
+  if (const std::string fault = ReadOnlyExpressionFault(*right, WholeLiteral::Refused); !fault.empty()) {
     *err = "value " + Shown(value) + " of " + Shown(target) + ": " + fault;
     return false;
   }
+  return true;
+}
+
+bool GdbTarget::EditValue(const std::string& edit, std::string* err) {
+  std::string left, right;
+  if (!EditSides(edit, &left, &right, err)) return false;
   if (!Halted()) {
     *err = NotHaltedText("the target runs: no assignment now");
     return false;
@@ -74,6 +84,27 @@ bool GdbTarget::ReadOnlyValue(const std::string& expression, std::string* err) {
     return false;
   }
   return Ok(m_gdb->Call("-data-evaluate-expression " + MiQuote(expression), kTimeoutMs), err);
+}
+
+bool GdbTarget::CheckTypedWrite(const TypedWrite& write, std::string* err) {
+  std::string address;
+  if (!GdbExpression(write.address, &address, err)) {
+    *err = "address " + Shown(write.address) + ": " + *err;
+    return false;
+  }
+  if (const std::string fault = ReadOnlyExpressionFault(address); !fault.empty()) {
+    *err = "address " + Shown(write.address) + ": " + fault;
+    return false;
+  }
+  for (const std::string& v : write.values) {
+    std::string expression, why;
+    if (!GdbExpression(v, &expression, &why)) continue;  // gdb's own words say why, once asked
+    if (const std::string fault = ReadOnlyExpressionFault(expression, WholeLiteral::Refused); !fault.empty()) {
+      *err = "value " + Shown(v) + ": " + fault;
+      return false;
+    }
+  }
+  return true;
 }
 
 bool GdbTarget::WriteTyped(const TypedWrite& write, std::string* err) {
