@@ -222,7 +222,7 @@ set(PM2_TEST_SHARDS 4)
 set(PM2_E2E_TIMEOUT 2700)
 
 function(pm2_test name)
-  cmake_parse_arguments(A "QT;ALONE" "CASE_SECONDS" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(A "QT;ALONE;NO_LEAK_CHECK" "CASE_SECONDS" "SOURCES;LIBS;DEPENDS" ${ARGN})
   if(A_QT AND NOT PM2_WITH_QT)
     return()
   endif()
@@ -262,8 +262,11 @@ function(pm2_test name)
   # Under the sanitizers the Qt-free programs are checked for leaks as well
   # (the test command turns leak checks off for everything else: Qt keeps
   # allocations of its own until the process ends).
+  # NO_LEAK_CHECK: a program whose exit the leak checker's own thread fails
+  # at now and then (it stops every thread to scan them, and crashed with a
+  # signal 11 of its own as such a program ended, every case passed).
   set(leaks "")
-  if(PM2_SANITIZE AND NOT A_QT)
+  if(PM2_SANITIZE AND NOT A_QT AND NOT A_NO_LEAK_CHECK)
     set(leaks " ENVIRONMENT_MODIFICATION \"ASAN_OPTIONS=string_append::detect_leaks=1\"")
   endif()
   # A share runs a quarter of the program's cases in one process, each under
