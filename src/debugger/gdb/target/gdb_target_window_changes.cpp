@@ -60,9 +60,12 @@ bool GdbTarget::PostWindowChange(WindowChange kind, std::function<bool()> change
     WindowChangeDone(kind, made, gaveUp);
   });
   if (!posted) {
+    // Under the waiters' lock, as WindowChangeDone: a waiter that just
+    // found one under way must not miss its end.
+    std::lock_guard<std::mutex> lock(m_windowChangesMutex);
     --m_windowChanges;
-    m_windowChangesCv.notify_all();
   }
+  if (!posted) m_windowChangesCv.notify_all();
   return posted;
 }
 
