@@ -36,6 +36,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -213,16 +214,32 @@ std::string StartSession() {
 
 std::unique_ptr<RawGdb> g_peer;
 double g_toStop = 0;  // ours, the last round: from the request to the stop
+// Our PC reads of the rounds with a PC read: the driver knows the stop's
+// PC and asks gdb nothing, so their time is the event interface's round
+// trip through the program, which each of a client's requests pays on top
+// of what gdb does for it.
+struct PcReads {
+  double seconds = 0;
+  uint64_t count = 0;
+} g_pcReads;
+
+double Since(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
 
 bool ClientStep(bool readPc) {
   const Heard before = Now();
   const auto t0 = std::chrono::steady_clock::now();
   Request(dtc_Debug::StepInstruction(), g_ideSlot);
   if (!Until([&](const Heard& h) { return h.stops > before.stops; })) return false;
-  g_toStop = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  g_toStop = Since(t0);
   if (!readPc) return true;
+  const auto t1 = std::chrono::steady_clock::now();
   Request(dtc_Debug::ReadRegister("PC"), g_ideSlot);
-  return Until([&](const Heard& h) { return h.registers > before.registers; });
+  if (!Until([&](const Heard& h) { return h.registers > before.registers; })) return false;
+  g_pcReads.seconds += Since(t1);
+  ++g_pcReads.count;
+  return true;
 }
 
 bool PeerStep(bool readPc) {
@@ -354,6 +371,7 @@ void Paired(benchmark::State& state, Ours ours, Peer peer, int times, const char
   if (!g_skip.empty()) return state.SkipWithError(g_skip.c_str());
   if (!g_startError.empty()) return state.SkipWithError(g_startError.c_str());
   double oursTime = 0, peerTime = 0;
+  g_pcReads = {};
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
     if (!Round(ours, times))
@@ -369,6 +387,7 @@ void Paired(benchmark::State& state, Ours ours, Peer peer, int times, const char
   state.counters[counter] = peerTime > 0 ? oursTime / peerTime : 0;
   state.counters["ours_us"] = oursTime / count * 1e6;
   state.counters["gdb_us"] = peerTime / count * 1e6;
+  if (g_pcReads.count > 0) state.counters["pc_read_us"] = g_pcReads.seconds / double(g_pcReads.count) * 1e6;
 }
 
 void BM_ClientStepsToStopAgainstGdb(benchmark::State& state) {
@@ -410,8 +429,30 @@ class GoalReporter : public benchmark::ConsoleReporter {
                     f.what, g_program_path.c_str(), g_platform.c_str(), double(it->second), f.goal,
                     Met(it->second, f.goal));
       }
+      SayRoundTrip(r);
     }
   }
+
+ private:
+  // What each of the 64 KB read's requests costs beyond gdb's own time,
+  // beside the round trip of a request that asks gdb nothing (a PC read at
+  // a stop): the part of the ratio that is the event interface's.
+  void SayRoundTrip(const Run& r) {
+    if (r.error_occurred) return;
+    if (const auto pc = r.counters.find("pc_read_us"); pc != r.counters.end()) {
+      m_pcReadUs = double(pc->second);
+      std::printf("a PC read at a stop, answered without asking gdb, as a client of the event interface sees it: "
+                  "%.0f us\n",
+                  *m_pcReadUs);
+    }
+    if (r.counters.find("read_ratio") == r.counters.end() || !m_pcReadUs) return;
+    const double requests = double((kReadSize + kIpcReadMemoryMax - 1) / kIpcReadMemoryMax);
+    const double extra = (double(r.counters.at("ours_us")) - double(r.counters.at("gdb_us"))) / requests;
+    std::printf("64 KB read: %.0f us more per request than gdb alone (%.0f requests of at most %u bytes); a request "
+                "answered without gdb takes %.0f us\n",
+                extra, requests, kIpcReadMemoryMax, *m_pcReadUs);
+  }
+  std::optional<double> m_pcReadUs;
 };
 
 }  // namespace

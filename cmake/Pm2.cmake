@@ -121,14 +121,36 @@ endfunction()
 
 # PM2_UNITY_LIBS: the files of each source folder of a library compiled as
 # one, which spares the compiler the headers they share (more than half of
-# an optimised build's time). The folders listed stay file by file: their
-# files declare the same names in their anonymous namespaces. (GCC takes a
-# type of a file's anonymous namespace for one of an included header's,
-# and says so; in a unified file that means nothing.)
+# an optimised build's time). The folders and files listed stay file by
+# file: they declare the same names in their anonymous namespaces as
+# another file of their folder (the command line builders each their own
+# option tables, for instance). A new file that clashes so is added here.
+# (GCC takes a type of a file's anonymous namespace for one of an included
+# header's, and says so; in a unified file that means nothing.)
 option(PM2_UNITY_LIBS "Compile the files of each library folder as one" OFF)
-set(PM2_UNITY_LIBS_SOLO_FOLDERS browser/ui builder/commands debugger/dialogs debugger/gdb/mi debugger/gdb/process debugger/gdb/elf debugger/gdb/breakpoints debugger/gdb/trace debugger/gdb/arm debugger/gdb/commands debugger/gdb/records debugger/gdb/target
-    debugger/ui
-    editor/document editor/ide editor/options options/pages project/edit shell/app shell/tools toolkit/toolbars)
+set(PM2_UNITY_LIBS_SOLO_FOLDERS builder/commands editor/options)
+set(PM2_UNITY_LIBS_SOLO_FILES
+    browser/ui/browse_result_dialog.cpp
+    debugger/dialogs/symbols_dialog.cpp
+    debugger/gdb/commands/expression_effects.cpp
+    debugger/gdb/commands/file_commands.cpp
+    debugger/gdb/commands/nested_input.cpp
+    debugger/gdb/target/gdb_target_dialogs.cpp
+    debugger/gdb/target/gdb_target_keeping.cpp
+    debugger/gdb/target/gdb_target_writes.cpp
+    debugger/ui/debug_commands.cpp
+    debugger/ui/debug_windows.cpp
+    editor/document/view_commands.cpp
+    editor/ide/editor_printer.cpp
+    editor/ide/find_dialog.cpp
+    editor/ide/page_setup_dialog.cpp
+    options/pages/arm_compiler_page.cpp
+    options/pages/arm_linker_page.cpp
+    options/pages/arm_listing_page.cpp
+    options/pages/arm_output_page.cpp
+    shell/app/posted_argument.cpp
+    shell/tools/scc_commands.cpp
+    toolkit/toolbars/tb_menu_btn.cpp)
 set(PM2_UNITY_NO_WARN)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   set(PM2_UNITY_NO_WARN -Wno-subobject-linkage)
@@ -152,7 +174,8 @@ function(pm2_unity_groups)
       cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir} OUTPUT_VARIABLE path)
       cmake_path(GET path PARENT_PATH folder)
       cmake_path(RELATIVE_PATH folder BASE_DIRECTORY ${CMAKE_SOURCE_DIR}/src)
-      if(NOT folder IN_LIST PM2_UNITY_LIBS_SOLO_FOLDERS)
+      cmake_path(RELATIVE_PATH path BASE_DIRECTORY ${CMAKE_SOURCE_DIR}/src OUTPUT_VARIABLE file)
+      if(NOT folder IN_LIST PM2_UNITY_LIBS_SOLO_FOLDERS AND NOT file IN_LIST PM2_UNITY_LIBS_SOLO_FILES)
         string(REPLACE "/" "_" group "${folder}")
         set_source_files_properties(${path} TARGET_DIRECTORY ${lib} PROPERTIES UNITY_GROUP ${group})
       endif()

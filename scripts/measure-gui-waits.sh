@@ -4,8 +4,11 @@
 # user meets, with the GDB driver on the example under qemu and a busy loop
 # per core beside it: a session's start, an F5 stop at a breakpoint, a
 # margin toggle while the target runs, a step into a call and Step Out
-# back, at a stop a command and an assignment typed, a margin toggle, a
-# Watch edit and (in the last round) Reset CPU, and the session's end;
+# back, at a stop a command and an assignment typed, a margin toggle, an
+# Include of a file of commands (a line of the tool box's among them), the
+# Breakpoints dialog opened right after a margin toggle, a Watch edit, a
+# peer program's register write over the event interface and (in the last
+# round) Reset CPU, and the session's end;
 # `rounds` sessions (default 3).
 # Prints, per moment, the longest such sleep and each one past 0.2 s
 # (scripts/gui-thread-waits.py samples the thread in /proc).
@@ -101,6 +104,30 @@ for round in $(seq "$rounds"); do
   dbg_command "pattern_step = 5"
   say "margin toggle at a stop"
   margin_click "$(( mid0 + 8 * h ))"
+  # A file's lines (a tool-box button defined, a breakpoint set, listed and
+  # killed again), typed on the command page again (the margin's click
+  # took the keys).
+  printf 'DEFINE BUTTON "Listed", "BL"\nBS LED_Off\nBL\nBK *\n' > "$work/commands.ini"
+  say "click on the command page"
+  xdotool mousemove "$cx" "$((cy + 45))" click 1
+  dbg_settle
+  say "Include typed at a stop"
+  dbg_command "Include \"$work/commands.ini\""
+  say "screenshot"
+  shot "included"
+  # The Breakpoints dialog at once after a margin toggle, closed with
+  # Esc; the breakpoint off again.
+  say "margin toggle, then the Breakpoints dialog"
+  margin_click "$(( mid0 + 8 * h ))"
+  dbg_open_menu "the Debug menu" key alt+d
+  dbg_close_menu "the Debug menu" key b
+  e2e_wait_focus "^Breakpoints$"
+  dbg_settle
+  say "close the Breakpoints dialog"
+  xdotool key Escape
+  e2e_wait_gone "^Breakpoints$"
+  dbg_settle
+  margin_click "$(( mid0 + 8 * h ))"
   # Watch #1's value edited in place (the bar's tab and first row where
   # the fresh layout puts them), and the bar closed again.
   say "open the watch bar"
@@ -116,6 +143,12 @@ for round in $(seq "$rounds"); do
   dbg_settle
   say "close the watch bar"
   watch_bar
+  # A peer program's register write (the event interface) at the stop,
+  # answered to the peer once gdb has made it.
+  say "peer's register write at a stop"
+  "$dbg_client" "$PM2_IPC_SUFFIX" "$XDG_RUNTIME_DIR" write:R1 > "$work/peer.txt" 2>&1 ||
+    fail "the peer's register write was not answered: $(cat "$work/peer.txt")"
+  dbg_settle
   # Peripherals > Reset CPU (two menus right of Debug), in the last round:
   # the target at the reset address has no source line, and the next
   # session would start with the disassembly window in front.

@@ -177,8 +177,34 @@ enum {
    * request's bytes, `failed` and `stoppedAt` are final, before the call
    * returns (a client's answer then goes without waiting for this thread
    * to be woken). The IDE looks at the request only from there on. */
-  kDbgCtlIpcMemoryAnswered = 0x805
+  kDbgCtlIpcMemoryAnswered = 0x805,
+  /* (on, 0): from now on (on non-zero) or no longer, the caller of
+   * DbgExecCommand and kDbgCtlExecNow takes a line's outcome by events (the
+   * command page, a peer program): a line that would wait on the driver's
+   * debugger at a stop is queued on a thread of the driver's own behind
+   * what was asked before it, and the call returns at once (DbgExecCommand
+   * 0, kDbgCtlExecNow kDbgEvalNotAnsweredYet); its text reaches the command
+   * window and the status line as the driver's other output does, and
+   * kDbgCtlExecNow's second argument, a const DbgLineAnswered* or 0, is
+   * called once, on the driver's thread, with its result and the words of
+   * its refusal. kDbgCtlIpcEvaluate of an assignment (a peer's register
+   * write) takes the same second argument and is queued alike (answered
+   * non-zero when it was not made). A driver that does
+   * not know the code does every line at once, as before. */
+  kDbgCtlLinesByEvents = 0x1031,
+  /* (0, 0) on the GUI thread, after kDbgNotifyWindowLines: see there. */
+  kDbgCtlWindowLines = 0x1032
 };
+
+/* `lineRefused`, when not 0: a line that includes a file (Include) calls
+ * it for each refused line of that file, with the line's number and the
+ * words the command window shows, on the driver's thread before
+ * `answered` (the IDE's own service 41 is not called for them). */
+typedef struct DbgLineAnswered {
+  void (*answered)(void* context, int32_t result, const char* refusal);
+  void* context;
+  void (*lineRefused)(void* context, int32_t line, const char* text);
+} DbgLineAnswered;
 
 typedef struct DbgMemoryAnswered {
   void (*answered)(void* context);
@@ -265,6 +291,19 @@ enum { kDbgNotifyDriverEnded = 0x1003, kDbgEndedListsBreakpoints = 1 };
  * again where it stands, as after a write (IDE service 22, run later on
  * the GUI thread). Nothing happens while the target runs. */
 enum { kDbgNotifyReadAgain = 0x1004 };
+/* kDbgNotifyReadAgain's argument: a change the window asked (a write) was
+ * refused once the debugger answered, the IDE beeps as for one refused at
+ * once; a change moved the program counter, the windows bring it into
+ * view as after a stop. */
+/* kDbgReadAgainShowCode: a typed "U address" is done, the disassembly
+ * window goes to the record's shownAddress as after its own Show Code at
+ * Address (IDE service 26). */
+enum { kDbgReadAgainRefused = 0x1, kDbgReadAgainPosition = 0x2, kDbgReadAgainShowCode = 0x4 };
+/* The driver holds lines of its own that act on the IDE's windows (an
+ * included file's tool-box lines, met on a thread of the driver's): the
+ * IDE calls DbgControl(kDbgCtlWindowLines, 0, 0) later on its GUI thread,
+ * once per post, and the driver runs those it holds there, in order. */
+enum { kDbgNotifyWindowLines = 0x1005 };
 
 /* IDE service (IdeServiceCall) before a driver runs a program that a
  * project's settings name by its path (a gdb or an emulator of the

@@ -56,10 +56,17 @@ typedef struct DbgBreakpointRequest {
   uint32_t word3C[4];
   DbgBreakpointRecord* result;      /* was 0x4C: out */
   uint16_t error;                   /* was 0x50: out, non-zero = refused */
-  uint8_t byte52;
+  uint8_t byte52;                   /* in: kDbgDefineByEvents, or 0 */
   uint8_t outcome;                  /* was 0x53: out, 1 redefined, 2 nothing to add, else new */
   uint32_t word54;
 } DbgBreakpointRequest;
+/* DbgBreakpointRequest's byte52: the caller (the Breakpoints dialog) takes
+ * the definition's outcome by events. A driver whose debugger is still busy
+ * with changes asked before it may queue the definition behind them and
+ * answer at once with outcome 2 (nothing to add): the dialog's list is
+ * read again once it is made (IDE service 14), a refusal said on the
+ * command window. Without it the answer is the definition's own. */
+enum { kDbgDefineByEvents = 1 };
 
 /* ---------------------------------------------------------------- symbols
  * DbgEnum (10, 0, &head): the public symbols; DebugInterface.publicsList2

@@ -22,6 +22,8 @@ class IpcFileLock {
   // user owns is refused. False with *err naming the file.
   bool Open(const std::string& path, std::string* err);
   bool IsOpen() const { return m_fd >= 0; }
+  // The open file (-1 when none), for a caller that maps it.
+  int Fd() const { return m_fd; }
 
   // Without blocking: true when the lock was taken.
   bool TryExclusive();

@@ -79,7 +79,8 @@ bool WaitForGate(IpcFileLock& gate, std::chrono::steady_clock::time_point end) {
 
 }  // namespace
 
-IpcObjects::IpcObjects(IpcNamespace ns) : m_ns(std::move(ns)), m_usual(m_ns) {
+IpcObjects::IpcObjects(IpcNamespace ns)
+    : m_ns(std::move(ns)), m_usual(m_ns), m_pid(static_cast<uint32_t>(::getpid())) {
   for (int i = 0; i < kIpcSlotCount; ++i) {
     m_guards[i] = std::make_unique<IpcSemaphore>();
     m_filled[i] = std::make_unique<IpcEvent>();
@@ -388,7 +389,7 @@ std::vector<std::string> IpcObjects::MendCutSemaphores(int lookAtSizeOf) {
       // one it is given back here. A holder that speaks the layout alone
       // gives back one too many then, which the next taking trims.
       if (m_guardMutex[i].try_lock()) {
-        if (OpenGuardLock(i) && m_guardLocks[i].TryExclusive()) {
+        if (OpenGuardLock(i) && m_guardLocks[i].Lock(0)) {
           m_guards[i]->Release();
           m_guardLocks[i].Unlock();
         }
@@ -472,7 +473,7 @@ bool IpcObjects::OpenSlotLock(int slot, std::string* err) {
 
 bool IpcObjects::OpenGuardLock(int slot) {
   if (m_guardLocks[slot].IsOpen()) return true;
-  return m_guardLocks[slot].Open(m_ns.LockPath(Indexed(kGuardLock, slot)), nullptr);
+  return m_guardLocks[slot].Open(m_ns.LockPath(Indexed(kGuardLock, slot)));
 }
 
 bool IpcObjects::LockGuard(int slot, int timeoutMs) { return TakeGuard(slot, timeoutMs, false); }
@@ -483,9 +484,9 @@ bool IpcObjects::TakeGuard(int slot, int timeoutMs, bool ownerGone) {
   if (slot < 0 || slot >= kIpcSlotCount || !m_guards[slot]->IsOpen()) return false;
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   if (!m_guardMutex[slot].try_lock_until(end)) return false;
-  IpcFileLock& file = m_guardLocks[slot];
+  IpcGuardLock& file = m_guardLocks[slot];
   IpcSemaphore& sem = *m_guards[slot];
-  if (!OpenGuardLock(slot) || !file.Exclusive(MsLeft(end))) {
+  if (!OpenGuardLock(slot) || !file.Lock(MsLeft(end))) {
     m_guardMutex[slot].unlock();
     return false;
   }
@@ -519,7 +520,7 @@ bool IpcObjects::TakeGuard(int slot, int timeoutMs, bool ownerGone) {
     // it no longer held) is brought back to one holder: this one.
     while (sem.Value() > 0 && sem.TryWait()) {
     }
-    file.SetWord(static_cast<uint32_t>(::getpid()));
+    file.SetWord(m_pid);
     return true;
   }
   file.Unlock();
@@ -568,7 +569,7 @@ void IpcObjects::Report(const std::string& text) {
 
 void IpcObjects::UnlockGuard(int slot) {
   if (slot < 0 || slot >= kIpcSlotCount) return;
-  IpcFileLock& file = m_guardLocks[slot];
+  IpcGuardLock& file = m_guardLocks[slot];
   // Counted before the release: a waiter that looks at the lock file after
   // the semaphore is taken again sees that the guard moved meanwhile.
   file.SetWord(file.Word(1) + 1, 1);

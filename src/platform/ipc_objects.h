@@ -48,10 +48,11 @@
 //    files say; a live process whose lock files went makes them anew
 //    (RenewLockFiles);
 //  - a slot's access guard is taken through LockGuard, which holds the
-//    guard's lock file while it holds the semaphore and leaves a mark in
-//    that file while it has the semaphore (and counts its releases there):
-//    a waiter that gets the lock file and finds the mark knows the holder
-//    died holding the guard, and takes it over. A semaphore taken without
+//    lock in the guard's lock file (IpcGuardLock: a robust mutex mapped
+//    from the file, which a holder's death lets go) while it holds the
+//    semaphore and leaves a mark beside it while it has the semaphore (and
+//    counts its releases there): a waiter that gets the lock and finds the
+//    mark knows the holder died holding the guard, and takes it over. A semaphore taken without
 //    the mark belongs to a peer that speaks the layout on its own (or to a
 //    holder of ours that died before it could mark): it is waited for, and
 //    taken over only when it stays taken for kIpcStuckGuardMs while nothing
@@ -73,6 +74,7 @@
 #include <vector>
 
 #include "platform/ipc_file_lock.h"
+#include "platform/ipc_guard_lock.h"
 #include "platform/ipc_namespace.h"
 #include "platform/ipc_semaphore.h"
 #include "platform/shm_region.h"
@@ -280,7 +282,10 @@ class IpcObjects {
   // The threads of this process take a guard one at a time; its lock file
   // then stands for all of them.
   std::array<std::timed_mutex, kIpcSlotCount> m_guardMutex;
-  std::array<IpcFileLock, kIpcSlotCount> m_guardLocks;
+  std::array<IpcGuardLock, kIpcSlotCount> m_guardLocks;
+  // This process, as a guard's holder marks it (asked once: each getpid is
+  // a call into the kernel).
+  const uint32_t m_pid;
   // A guard found taken without a mark, from the first look on; guarded by
   // the slot's m_guardMutex. Invariant: `since` and `fingerprint` are those
   // of the first look that saw the guard taken with this fingerprint.

@@ -769,6 +769,9 @@ TEST_F(DebugBarWindowsTest, MarginBreakpointsWithAndWithoutASession) {
   ASSERT_TRUE(f->ExecuteCommand(DebugBarCommands::kCmdTrace));
   EXPECT_EQ(f->QueryCommand(DebugBarCommands::kCmdTrace).check, 1 - trace);
   EXPECT_EQ(r->traceOn & 1, 1 - trace);
+  // Given again, it switches recording back, whichever way it stood.
+  ASSERT_TRUE(f->ExecuteCommand(DebugBarCommands::kCmdTrace));
+  EXPECT_EQ(r->traceOn & 1, trace);
   r->flags &= ~uint32_t(0x1000);  // the driver no longer offers it
   r->windowFlags |= kDbgWinPeriodic;
   EXPECT_FALSE(f->QueryCommand(DebugBarCommands::kCmdPeriodicUpdate).enabled);

@@ -666,7 +666,7 @@ TEST(FunctionEditorTest, CompileOfAnUnnamedTextUsesTheTemporaryFile) {
   QTest::keyClicks(ed.Editor(), "func void f(void) {}");
   ASSERT_TRUE(ed.Editor()->IsModified());
   QTest::mouseClick(ed.CompileButton(), Qt::LeftButton);
-  EXPECT_TRUE(d.Logged("command " + FuncEditorIncludeCommand(temp).substr(0, FuncEditorIncludeCommand(temp).size() - 1)));
+  EXPECT_TRUE(d.Logged("exec " + FuncEditorIncludeCommand(temp).substr(0, FuncEditorIncludeCommand(temp).size() - 1)));
   EXPECT_FALSE(std::filesystem::exists(temp)) << "the temporary file is left behind";
   EXPECT_TRUE(ed.Editor()->IsModified());
   ASSERT_EQ(ed.Errors()->count(), 1);

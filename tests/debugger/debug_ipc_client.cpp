@@ -17,7 +17,9 @@
 // steps out the moment it hears the stop (see StepInAndOut). With
 // "until:<text>" it prints what it hears until a text that starts so; with
 // "start:<text>" it asks for a session first. With
-// "stop" it asks the running target to stop (see StopTheTarget). With
+// "stop" it asks the running target to stop (see StopTheTarget); with
+// "write:<register>" it writes 0x5A5A1234 to the register and prints what
+// it hears until the answer (0) or a status text (18). With
 // "breakpoints:<text>|<text>..." it sets each breakpoint in turn and prints
 // what it hears until each answer.
 #include <cstdio>
@@ -196,6 +198,15 @@ int main(int argc, char** argv) {
   if (std::string(argv[3]) == "effects") return Effects(c);
   if (std::string(argv[3]) == "stepout") return StepInAndOut(c);
   if (std::string(argv[3]) == "stop") return StopTheTarget(c);
+  if (std::string(argv[3]).rfind("write:", 0) == 0) {
+    c.Send(dtc_Debug::WriteRegister(std::string(argv[3]).substr(6), 0x5A5A1234u));
+    for (;;) {
+      s = c.Next(pm2::test::kHangWaitMs);
+      c.Say(s);
+      if (s == "timeout" || s.rfind("status ", 0) == 0) return 18;
+      if (s.rfind("wrote ", 0) == 0) return 0;
+    }
+  }
   if (std::string(argv[3]).rfind("start:", 0) == 0) {
     c.Send(dtc_Debug::StartDebugging());
     return SayUntil(c, std::string(argv[3]).substr(6)) ? 0 : 13;

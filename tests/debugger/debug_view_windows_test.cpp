@@ -366,9 +366,9 @@ TEST_F(DebugViewWindowsTest, ShowCodeAtAnAddressAnsweredLateGoesThereOnceAnswere
   EXPECT_EQ(session->runtime.Dialogs().BeepCount(), beeps);
 }
 
-// Set Program Counter takes the cursor's code address: greyed without one,
-// and offered on the window's menu.
-TEST_F(DebugViewWindowsTest, SetProgramCounterTakesTheCursorsCodeLine) {
+// Set Program Counter and Run till Cursor line take the cursor's code
+// address: greyed without one, and offered on the window's menu.
+TEST_F(DebugViewWindowsTest, SetProgramCounterAndRunTillCursorTakeTheCursorsCodeLine) {
   const CommandId kSetPc = 35413;
   EXPECT_FALSE(f->QueryCommand(kSetPc).enabled) << "no disassembly window";
   ASSERT_TRUE(f->ExecuteCommand(32752));
@@ -398,6 +398,10 @@ TEST_F(DebugViewWindowsTest, SetProgramCounterTakesTheCursorsCodeLine) {
   for (QAction* a : menu->actions()) offered |= a->data().toInt() == int(kSetPc) && a->isEnabled();
   EXPECT_TRUE(offered);
   delete menu;
+  // The run stops at the row's own address, not past it.
+  clearLog();
+  v->RunToCursor();
+  EXPECT_TRUE(Logged("go " + std::to_string(c.Line(codeRow).address) + "\n")) << log();
 }
 
 TEST_F(DebugViewWindowsTest, DisassemblySelectionCopiesItsLines) {

@@ -105,8 +105,8 @@ TEST_P(GdbKilled, NothingTheUserDefinedIsLostAndTheNextSessionStarts) {
   ASSERT_TRUE(f->ExecuteCommand(DebugBarCommands::kCmdWatchBar));
   WatchWindow* watch = f->Debugger()->BarCommands().Bar()->Watch(1);
   ASSERT_TRUE(watch->AddExpression("pattern_step"));
-  const std::string page = Commands();
-  ASSERT_NE(page.find("Breakpoint 2 at "), std::string::npos) << page;
+  // The lines' answers reach the page once gdb has answered them.
+  ASSERT_TRUE(test::WaitFor([&] { return Commands().find("Breakpoint 2 at ") != std::string::npos; })) << Commands();
 
   if (GetParam().running) {
     // F5 until the target is seen running: the first run reaches the

@@ -113,13 +113,14 @@ TEST(GdbListing, ALineHeldByTheWindowIsReadAgainAfterForget) {
 // next ask; once whole it is held as any other.
 TEST(GdbListing, AChunkAnsweredInPartIsLoadedAgainUntilWhole) {
   bool answered = false;
+  uint32_t answeredUpTo = 8;
   int fetches = 0;
   GdbListing* self = nullptr;
   GdbListing listing([&](uint32_t from, uint32_t to) {
     ++fetches;
     std::vector<ListingLine> lines;
     for (uint32_t a = from; a < to; a += 4) {
-      if (!answered && a >= from + 8) {
+      if (!answered && a >= from + answeredUpTo) {
         self->LoadedInPart();
         break;
       }
@@ -140,6 +141,10 @@ TEST(GdbListing, AChunkAnsweredInPartIsLoadedAgainUntilWhole) {
   DisasmLine before = l;
   listing.Prev(&before);
   EXPECT_EQ(before.kind, kDisasmEnd);
+  // The text of a line listed stays as listed while gdb answers even less.
+  answeredUpTo = 0;
+  EXPECT_EQ(listing.Text(l), "insn 256");
+  EXPECT_EQ(listing.Text(last), "insn 260");
 
   answered = true;
   past = last;

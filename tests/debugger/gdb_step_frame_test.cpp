@@ -11,8 +11,13 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <memory>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QPushButton>
+#include <QPointer>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMenu>
@@ -23,6 +28,11 @@
 #include <string>
 #include <vector>
 
+#include "debugger/dialogs/breakpoints_check_list.h"
+#include "debugger/dialogs/breakpoints_dialog.h"
+#include "debugger/dialogs/debug_dialogs.h"
+#include "debugger/dialogs/func_editor_dialog.h"
+#include "debugger/dialogs/tool_box.h"
 #include "debugger/session/session_breakpoints.h"
 #include "debugger/ui/debug_bar_commands.h"
 #include "driver_abi/debug_records.h"
@@ -36,6 +46,7 @@
 #include "shell/frame/command_table.h"
 #include "shell/frame/editor_windows.h"
 #include "shell/frame/frame_fixture.h"
+#include "shell/windows/qt_user_dialogs.h"
 #include "gdb_frame_fixture.h"
 #include "toolkit/controls/progress_ctrl.h"
 #include "toolkit/frames/mdi_child.h"
@@ -656,6 +667,9 @@ INSTANTIATE_TEST_SUITE_P(, GdbStopAfterARunOnStep,
                                            StopAskerRow{"PeersStopExecution", StopAsker::Peer}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The file whose presence holds gdb's answers (GdbHeldAnswerFrameTest).
+std::string g_holdFile;
+
 // gdb-multiarch first on PATH: the real one behind a filter that, while the
 // file `hold` exists, holds back gdb's answer to a command holding `asked`
 // (and all gdb says after it) until the file goes, as a gdb slow on a busy
@@ -675,6 +689,7 @@ class GdbHeldAnswerFrameTest : public GdbStepFrameTest {
     const std::string bin = dir + "bin/";
     std::filesystem::create_directories(bin);
     std::ofstream(bin + "gdb-multiarch") << AnswerHoldingGdb(hold, asked);
+    g_holdFile = hold;
     path = std::make_unique<test::FirstOnPath>(bin);
     return ::chmod((bin + "gdb-multiarch").c_str(), 0755) == 0;
   }
@@ -716,36 +731,27 @@ TEST_F(GdbHeldAnswerFrameTest, StepOutWaitsForTheStacksAnswerWithTheWindowServed
   })) << Commands();
 }
 
-// A line of gdb's own typed on the command page while gdb answers late:
-// the window is served while the line waits, and its answer reaches the
-// page.
-TEST_F(GdbHeldAnswerFrameTest, ATypedLineWaitsForGdbWithTheWindowServed) {
-  if (!HoldAnswersTo("-interpreter-exec console")) GTEST_SKIP() << "perl is not installed";
-  ASSERT_TRUE(StartAtMain());
-  DebugSession& s = f->Debugger()->Session();
-  std::ofstream(hold) << "";
-  bool returned = false, turnedWhileItWaited = false;
-  QTimer::singleShot(0, [&] {
-    turnedWhileItWaited = !returned;
-    std::filesystem::remove(hold);
-  });
-  s.App().ExecDebugCommandLine("print pattern_step");
-  returned = true;
-  EXPECT_TRUE(turnedWhileItWaited);
-  EXPECT_TRUE(test::WaitFor([&] {
-    return Commands().find("$1 = ") != std::string::npos && s.App().m_szDriverStatus == "Command: done";
-  })) << Commands();
-}
-
-// A change the window asks at a stop while gdb holds its answer: the call
-// returns before gdb answered (the answer is let go only once it has
-// returned), and what it made then reaches the window by its events.
+// A change the window asks at a stop while gdb holds its answer, or a line
+// typed on the command page: the call returns before gdb answered (the
+// answer is let go only once it has returned), and what it made then
+// reaches the window by its events.
+struct HeldChangeSeen {
+  uint64_t stopsBefore;
+  int beepsSince;
+  std::string commands;  // the command page's text
+  CMainFrame* frame;
+};
 struct HeldChangeRow {
   const char* name;
   const char* held;  // the MI command whose answers gdb holds back
   std::function<int(CMainFrame*, EditorView*)> ask;  // 0: taken
-  std::function<bool(DebugSession&, uint64_t stopsBefore)> made;
+  std::function<bool(DebugSession&, const HeldChangeSeen&)> made;
 };
+
+// A line typed on the command page: 0 when the page took it.
+int Typed(CMainFrame* f, const char* line) {
+  return f->Debugger()->Session().App().ExecDebugCommandLine(line) == 1 ? 0 : 1;
+}
 
 void PrintTo(const HeldChangeRow& row, std::ostream* out) { *out << row.name; }
 
@@ -754,14 +760,60 @@ uint64_t ValueOf(DebugSession& s, const char* expression) {
   return s.Record()->DbgEvalExpression(1, expression, &v) == 0 ? v : ~uint64_t(0);
 }
 
+// A file of command lines for an Include, in the temporary folder.
+std::string CommandFile(const char* name, const char* lines) {
+  const std::string path = std::filesystem::temp_directory_path().string() + "/" + name + std::to_string(getpid());
+  std::ofstream(path) << lines;
+  return path;
+}
+
+// The address Set Program Counter was asked for.
+uint32_t g_pcAsked = 0;
+// The rows the Breakpoints dialog showed once gdb had answered.
+int g_dialogRows = -1;
+// The function editor of a compile whose outcome gdb holds.
+QPointer<FunctionEditor> g_functionEditor;
+
+// A peer program of the event interface (debugger_ipc_client) asked
+// `what`; it runs on while the row waits.
+std::unique_ptr<QProcess> g_peer;
+bool StartPeer(const char* what) {
+  const std::string client = QCoreApplication::applicationDirPath().toStdString() + "/debugger_ipc_client";
+  const IpcNamespace ns = IpcNamespace::FromEnvironment();
+  g_peer = std::make_unique<QProcess>();
+  g_peer->start(QString::fromStdString(client), {QString::fromStdString(ns.suffix), QString::fromStdString(ns.runtimeDir), what});
+  return g_peer->waitForStarted();
+}
+// What the peer heard, once it has ended (0) with its answer (kept: the
+// process gives its output once).
+bool PeerHeard(const char* answer) {
+  static QByteArray heard;
+  if (!g_peer || g_peer->state() != QProcess::NotRunning) return false;
+  heard += g_peer->readAllStandardOutput();
+  return g_peer->exitCode() == 0 && heard.contains(answer);
+}
+
 const HeldChangeRow kHeldChangeRows[] = {
+    // A peer's register write: the window posts it and goes on; the peer
+    // hears its answer once gdb has made it.
+    {"PeersWriteRegister", "-data-evaluate-expression",
+     [](CMainFrame* f, EditorView*) {
+       if (!StartPeer("write:R1")) return 1;
+       return test::WaitFor([&] { return f->Debugger()->Session().App().m_szDriverStatus == "Command: waits for gdb"; })
+                  ? 0
+                  : 1;
+     },
+     [](DebugSession& s, const HeldChangeSeen&) {
+       return PeerHeard("wrote R1 0x5A5A1234") && s.App().m_szDriverStatus == "Command: done" &&
+              ValueOf(s, "R1") == 0x5A5A1234u;
+     }},
     {"MarginToggle", "-break-insert",
      [](CMainFrame* f, EditorView* v) {
        v->Engine().ClearSelection();
        v->Engine().GotoLine(42, 0);  // LED_On's line
        return f->ExecuteCommand(DebugBarCommands::kCmdToggleBreak) ? 0 : 1;
      },
-     [](DebugSession& s, uint64_t) {
+     [](DebugSession& s, const HeldChangeSeen&) {
        s.Record()->DbgBreakpointList(kDbgBpListOpen, 0, 0, nullptr);
        const bool listed = s.Record()->DbgBreakpointList(kDbgBpListHead, 0, 0, nullptr) != 0;
        s.Record()->DbgBreakpointList(kDbgBpListClose, 0, 0, nullptr);
@@ -769,13 +821,141 @@ const HeldChangeRow kHeldChangeRows[] = {
      }},
     {"LocalsEdit", "-data-evaluate-expression",
      [](CMainFrame* f, EditorView*) { return int(f->Debugger()->Session().Record()->DbgAssign("pattern_step = 5", -1)); },
-     [](DebugSession& s, uint64_t) {
+     [](DebugSession& s, const HeldChangeSeen&) {
        return s.App().m_szDriverStatus == "Write: done" && ValueOf(s, "pattern_step") == 5;
+     }},
+    // A value gdb refuses only once it answers beeps as one refused at once.
+    {"LocalsEditRefusedLate", "-data-evaluate-expression",
+     [](CMainFrame* f, EditorView*) {
+       return int(f->Debugger()->Session().Record()->DbgAssign("pattern_step = no_such_name", -1));
+     },
+     [](DebugSession& s, const HeldChangeSeen& seen) {
+       return s.App().m_szDriverStatus == "Write: not done" && seen.beepsSince == 1;
      }},
     {"ResetCpu", "-interpreter-exec console",
      [](CMainFrame* f, EditorView*) { return f->ExecuteCommand(DebugBarCommands::kCmdResetCpu) ? 0 : 1; },
-     [](DebugSession& s, uint64_t stopsBefore) {
-       return s.Stops() > stopsBefore && !s.TargetExecuting() && ValueOf(s, "$pc") != ValueOf(s, "&main");
+     [](DebugSession& s, const HeldChangeSeen& seen) {
+       return s.Stops() > seen.stopsBefore && !s.TargetExecuting() && ValueOf(s, "$pc") != ValueOf(s, "&main");
+     }},
+    {"TypedBS", "-break-insert", [](CMainFrame* f, EditorView*) { return Typed(f, "BS LED_On"); },
+     [](DebugSession& s, const HeldChangeSeen& seen) {
+       return seen.commands.find("Breakpoint 1 at 0x") != std::string::npos &&
+              s.App().m_szDriverStatus == "Command: done";
+     }},
+    {"TypedAssignment", "-data-evaluate-expression",
+     [](CMainFrame* f, EditorView*) { return Typed(f, "pattern_step = 7"); },
+     [](DebugSession& s, const HeldChangeSeen&) {
+       return s.App().m_szDriverStatus == "Command: done" && ValueOf(s, "pattern_step") == 7;
+     }},
+    {"TypedGdbLine", "-interpreter-exec console",
+     [](CMainFrame* f, EditorView*) { return Typed(f, "print pattern_step"); },
+     [](DebugSession& s, const HeldChangeSeen& seen) {
+       return seen.commands.find("$1 = ") != std::string::npos && s.App().m_szDriverStatus == "Command: done";
+     }},
+    // Typed right after a margin toggle gdb has not answered: the line
+    // does not wait for it, and runs after it (it lists the breakpoint).
+    {"LineAfterAHeldToggle", "-break-insert",
+     [](CMainFrame* f, EditorView* v) {
+       v->Engine().ClearSelection();
+       v->Engine().GotoLine(42, 0);  // LED_On's line
+       if (!f->ExecuteCommand(DebugBarCommands::kCmdToggleBreak)) return 1;
+       return Typed(f, "BL");
+     },
+     [](DebugSession& s, const HeldChangeSeen& seen) {
+       return seen.commands.find("  1: (E) 0x") != std::string::npos && s.App().m_szDriverStatus == "Command: done";
+     }},
+    // A file's lines run one after another where gdb is asked, each line's
+    // answer on the page.
+    {"TypedInclude", "-break-insert",
+     [](CMainFrame* f, EditorView*) {
+       const std::string file = CommandFile("pm2-held-include", "BS LED_On\nBL\n");
+       return Typed(f, ("Include \"" + file + "\"").c_str());
+     },
+     [](DebugSession& s, const HeldChangeSeen& seen) {
+       return seen.commands.find("Breakpoint 1 at 0x") != std::string::npos &&
+              seen.commands.find("  1: (E) 0x") != std::string::npos && s.App().m_szDriverStatus == "Command: done";
+     }},
+    // A file with a line of the tool box's: the line is done on the
+    // window's thread in its turn, the others where gdb is asked.
+    {"TypedIncludeWithAToolBoxLine", "-break-insert",
+     [](CMainFrame* f, EditorView*) {
+       f->Debugger()->Dialogs()->OpenWindow(DebugWindow::ToolBox);
+       const std::string file = CommandFile("pm2-held-box", "DEFINE BUTTON \"Held\", \"BL\"\nBS LED_On\n");
+       return Typed(f, ("Include \"" + file + "\"").c_str());
+     },
+     [](DebugSession& s, const HeldChangeSeen& seen) {
+       const ToolBox* box = seen.frame->Debugger()->Dialogs()->Box();
+       const auto& buttons = box ? box->Buttons().Buttons() : std::vector<ToolButton>();
+       return std::any_of(buttons.begin(), buttons.end(), [](const ToolButton& b) { return b.label == "Held"; }) &&
+              seen.commands.find("Breakpoint 1 at 0x") != std::string::npos && s.App().m_szDriverStatus == "Command: done";
+     }},
+    // The disassembly window goes to the address once gdb has given it.
+    {"TypedShowCode", "-data-evaluate-expression", [](CMainFrame* f, EditorView*) { return Typed(f, "U LED_Off"); },
+     [](DebugSession& s, const HeldChangeSeen& seen) {
+       DisassemblyView* d = seen.frame->Debugger()->Windows().Disassembly();
+       if (!d || s.App().m_szDriverStatus != "Command: done") return false;
+       const uint32_t at = uint32_t(ValueOf(s, "&LED_Off"));
+       for (int i = 0; i < std::min(d->Cache().Size(), d->Cache().Visible()); ++i)
+         if (d->Cache().Line(i).kind == kDisasmCode && d->Cache().Line(i).address == at) return true;
+       return false;
+     }},
+    // The Breakpoints dialog, open, reads its list right after a margin
+    // toggle gdb has not answered (as its opening does) and a definition
+    // there returns at once too; it shows both breakpoints once gdb has
+    // answered. (The toggle is made from the open dialog: its opening takes
+    // no time of gdb's held answer.)
+    {"BreakpointsDialogAfterAHeldToggle", "-break-insert",
+     [](CMainFrame* f, EditorView* v) {
+       v->Engine().ClearSelection();
+       v->Engine().GotoLine(42, 0);  // LED_On's line
+       uint32_t at = 0;
+       if (!v->Margin().CaretLineAddress(&at)) return 1;
+       g_dialogRows = -1;
+       QTimer::singleShot(0, [f, at] {
+         auto* dialog = dynamic_cast<BreakpointsDialog*>(QApplication::activeModalWidget());
+         if (!dialog) return;
+         // The margin's own toggle, then the list read as the dialog opens it.
+         DebugInterface* r = f->Debugger()->Session().Record();
+         if (r->DbgBreakpoint(at, 3) != 0) return;
+         dialog->Refresh();
+         dialog->Expression()->setText("LED_Off");
+         dialog->Define();
+         std::filesystem::remove(g_holdFile);
+         test::WaitFor([&] {
+           return dialog->List()->Count() == 2 &&
+                  f->Debugger()->Session().App().m_szDriverStatus == "Breakpoint: defined";
+         });
+         g_dialogRows = dialog->List()->Count();
+         dialog->Close();
+       });
+       return f->ExecuteCommand(35041) ? 0 : 1;  // Debug > Breakpoints...
+     },
+     [](DebugSession&, const HeldChangeSeen&) { return g_dialogRows == 2; }},
+    // The function editor's compile (an Include) returns at once, its
+    // button greyed; the file's refused line is listed once gdb answered.
+    {"FunctionEditorCompile", "-break-insert",
+     [](CMainFrame* f, EditorView*) {
+       const std::string file = CommandFile("pm2-held-functions", "BS LED_On\nBS no_such_function\n");
+       g_functionEditor = new FunctionEditor(f->Debugger()->Dialogs()->Context(), file + ".CTmp", nullptr, f);
+       if (!g_functionEditor->LoadFile(file)) return 1;
+       g_functionEditor->Compile();
+       return g_functionEditor->CompileButton()->isEnabled() ? 1 : 0;
+     },
+     [](DebugSession&, const HeldChangeSeen&) {
+       FunctionEditor* editor = g_functionEditor;
+       return editor && editor->CompileButton()->isEnabled() && editor->Errors()->count() == 1 &&
+              editor->Errors()->currentText().contains("line 2: BS: ");
+     }},
+    {"SetProgramCounter", "-data-evaluate-expression",
+     [](CMainFrame* f, EditorView* v) {
+       v->Engine().ClearSelection();
+       v->Engine().GotoLine(42, 0);  // LED_On's line
+       if (!v->Margin().CaretLineAddress(&g_pcAsked)) return 1;
+       f->Debugger()->BarCommands().SetProgramCounter(g_pcAsked);
+       return 0;
+     },
+     [](DebugSession& s, const HeldChangeSeen&) {
+       return s.App().m_szDriverStatus == "Command: done" && ValueOf(s, "$pc") == g_pcAsked;
      }},
 };
 
@@ -787,12 +967,15 @@ TEST_P(GdbHeldChangeFrameTest, TheCallReturnsBeforeGdbAnswersAndTheOutcomeComesB
   ASSERT_TRUE(StartAtMain());
   DebugSession& s = f->Debugger()->Session();
   const uint64_t stops = s.Stops();
+  const int beeps = session->runtime.Dialogs().BeepCount();
   std::ofstream(hold) << "";
   const int result = row.ask(f, Blinky());
   // gdb has not answered: its answer goes only now.
   std::filesystem::remove(hold);
   EXPECT_EQ(result, 0) << Commands();
-  EXPECT_TRUE(test::WaitFor([&] { return row.made(s, stops); })) << Commands();
+  EXPECT_TRUE(test::WaitFor([&] {
+    return row.made(s, HeldChangeSeen{stops, session->runtime.Dialogs().BeepCount() - beeps, Commands(), f});
+  })) << Commands();
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, GdbHeldChangeFrameTest, ::testing::ValuesIn(kHeldChangeRows),

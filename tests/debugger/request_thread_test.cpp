@@ -1,19 +1,24 @@
 // The driver's request thread: a request is queued and the caller goes on
 // at once, requests run one at a time in their order, and a close waits
 // for them while it serves what they hand to the closing thread. A child
-// process waited for with a bound is ended at the bound.
+// process waited for with a bound is ended at the bound, and one held by a
+// signal is seen held, the next child started in its place too.
 #include "debugger/gdb/target/request_thread.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <atomic>
+#include <filesystem>
 #include <future>
+#include <iterator>
+#include <thread>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "debugger/gdb/process/child_process.h"
+#include "hang_guard.h"
 
 namespace pm2::gdb {
 namespace {
@@ -94,6 +99,36 @@ TEST(ChildProcessWait, AChildThatOutlivesItsBoundIsEndedAndOneThatEndsGivesItsSt
   EXPECT_TRUE(late);
   // Ended and reaped: no such process any more.
   EXPECT_NE(kill(pid, 0), 0);
+}
+
+// The child's state file is kept open between looks: the next child
+// started in the same place is looked at in its own, and a reaped child
+// keeps none open.
+TEST(ChildProcessHeld, AHeldChildIsSeenHeldAndTheNextChildIsLookedAtInItsOwnFile) {
+  const auto openFiles = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator());
+  };
+  const auto filesBefore = openFiles();
+  ChildProcess child;
+  std::string err;
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(child.Start({"sleep", "100000"}, false, &err)) << err;
+    EXPECT_FALSE(child.Held()) << "round " << round;
+    ASSERT_EQ(kill(child.Pid(), SIGSTOP), 0);
+    {
+      test::HangGuard guard("the child's stop, round " + std::to_string(round));
+      while (!child.Held()) std::this_thread::yield();
+    }
+    ASSERT_EQ(kill(child.Pid(), SIGCONT), 0);
+    {
+      test::HangGuard guard("the child's going on, round " + std::to_string(round));
+      while (child.Held()) std::this_thread::yield();
+    }
+    child.Kill();
+    EXPECT_FALSE(child.Held()) << "round " << round;
+  }
+  // The output file of the last child (without pipes) is the only one left.
+  EXPECT_EQ(openFiles(), filesBefore + 1);
 }
 
 }  // namespace

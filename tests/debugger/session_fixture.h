@@ -55,7 +55,7 @@ class RecordingHost : public SessionHost {
   void TargetStopped() override { calls.push_back("stopped"); }
   void PostTargetStopped() override { ++stopsPosted; }
   void PostDriverEnded() override { driverEnded = true; }
-  void PostReadAgain() override { ++readsAgainPosted; }
+  void PostReadAgain(intptr_t) override { ++readsAgainPosted; }
   // The window's events while the driver is at work on its thread.
   void PumpMessages() override {
     ++pumps;

@@ -230,6 +230,38 @@ TEST_F(TransportTest, FullRingRefusesCountsAndLeavesOneDiagnosticLine) {
   Quit(*peer, 1);
 }
 
+// The calls into the kernel that read or write a file, made by this thread
+// so far (/proc/thread-self/io).
+uint64_t FileCallsOfThisThread() {
+  std::ifstream io("/proc/thread-self/io");
+  std::string key;
+  uint64_t value = 0, calls = 0;
+  while (io >> key >> value)
+    if (key == "syscr:" || key == "syscw:") calls += value;
+  return calls;
+}
+
+// A slot's guard that is free is taken and given back in the shared memory
+// alone: every write into a slot takes it, on both sides of each request
+// and answer, and reading and writing its lock file each time made the
+// kernel's calls the most of a write's cost.
+TEST_F(TransportTest, AFreeGuardIsTakenAndGivenBackWithoutReadingOrWritingAFile) {
+  IpcObjects raw(space.ns);
+  std::string err;
+  ASSERT_TRUE(raw.Attach(&err)) << err;
+  // The first taking opens and maps the guard's lock file.
+  ASSERT_TRUE(raw.LockGuard(1, test::kHangWaitMs));
+  raw.UnlockGuard(1);
+  const uint64_t first = FileCallsOfThisThread();
+  const uint64_t looking = FileCallsOfThisThread() - first;  // what a look itself costs
+  const uint64_t before = FileCallsOfThisThread();
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_TRUE(raw.LockGuard(1, test::kHangWaitMs));
+    raw.UnlockGuard(1);
+  }
+  EXPECT_EQ(FileCallsOfThisThread() - before, looking);
+}
+
 // A write that must not wait goes only when the slot's guard is free at
 // once and its ring has room; otherwise it is left, uncounted, to a Send.
 TEST_F(TransportTest, TrySendWritesOnlyWithoutWaitingAndCountsNothing) {

@@ -756,7 +756,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, CaptionKeys, ::testing::ValuesIn(kKeyRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Both ARM output pages have "Create Batch File", which sets the bit the
-// build writes its batch file by.
+// build writes its batch file by; the GNU page's "Create HEX File" turns
+// the hex file's bit over, and no other.
 TEST_F(SheetTest, ArmOutputPagesSetTheBatchFileBit) {
   for (uint16_t toolset : {kToolsetArmGnu, kToolsetArmAds}) {
     SCOPED_TRACE(toolset);
@@ -769,6 +770,11 @@ TEST_F(SheetTest, ArmOutputPagesSetTheBatchFileBit) {
     EXPECT_FALSE(page->BatchBox()->isChecked());
     page->BatchBox()->click();
     EXPECT_EQ(m_session->TargetCopy()->out.TGMORE & 1u, 1u);
+    if (toolset != kToolsetArmGnu) continue;
+    const auto flags = m_session->TargetCopy()->out.flags;
+    page->HexBox()->click();
+    EXPECT_EQ(bool(m_session->TargetCopy()->out.flags.GENHEX), !flags.GENHEX);
+    EXPECT_EQ(bool(m_session->TargetCopy()->out.flags.DEBUG), bool(flags.DEBUG));
   }
 }
 

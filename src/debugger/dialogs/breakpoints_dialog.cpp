@@ -247,6 +247,9 @@ void BreakpointsDialog::Define() {
   }
   // The driver's reason for a refusal goes with the message ("an
   // assignment is not allowed"), the command page has it too.
+  // A driver still busy with changes asked before may answer later: the
+  // row then comes with the list read again (service 14, Refresh).
+  b.request.byte52 = kDbgDefineByEvents;
   auto define = [&] { r->DbgBreakpointDefine(0, 0, 0, &b.request); };
   std::string why;
   if (m_ctx.refusalOf)

@@ -19,6 +19,7 @@
 #include "shell/app/shell_app.h"
 #include "shell/frame/main_frame.h"
 #include "toolkit/frames/mdi_child.h"
+#include "toolkit/controls/file_dialogs.h"
 
 namespace pm2 {
 
@@ -504,8 +505,8 @@ void DebugDialogs::OpenFunctionEditor() {
         const QString filter = "Ini Files (*.ini);;All Files (*)";
         // The editor asks: the keyboard goes back to it.
         QWidget* asker = m_funcEditor ? static_cast<QWidget*>(m_funcEditor) : &m_frame;
-        const QString path = open ? QFileDialog::getOpenFileName(asker, "Open Ini File", QString(), filter)
-                                  : QFileDialog::getSaveFileName(asker, "Save As", QString(), filter);
+        const QString path = open ? AskOpenFile(asker, "Open Ini File", QString(), filter)
+                                  : AskSaveFile(asker, "Save As", QString(), filter);
         std::string s = path.toStdString();
         if (!open && !s.empty() && s.find('.', s.find_last_of('/') + 1) == std::string::npos) s += ".ini";
         return s;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QPushButton>
 #include <cstdio>
@@ -199,22 +200,37 @@ void FunctionEditor::Compile() {
   m_errors->setEnabled(false);
   const std::string command = FuncEditorIncludeCommand(path);
   DebugInterface* r = m_ctx.R();
-  int answer = 1;
-  if (r && r->DbgExecCommand) {
-    r->flags |= kDbgFlagFunctionCompile;
-    answer = r->DbgExecCommand(command.c_str(), int(command.size()));
-    r->flags &= ~uint32_t(kDbgFlagFunctionCompile);
-  }
-  // The driver has read the unnamed text: its temporary file leaves the
-  // project folder as it was.
-  if (path == m_tempPath) ::unlink(m_tempPath.c_str());
-  if (answer != 0 && m_errors->count() == 0) {
+  const bool temporary = path == m_tempPath;
+  // The driver's errors of the file's lines come as its own service calls
+  // when it runs the file at once, with the outcome when it runs it later.
+  if (r) r->flags |= kDbgFlagFunctionCompile;
+  // The driver has read the unnamed text once it answers: its temporary
+  // file leaves the project folder as it was, the editor closed meanwhile
+  // or not.
+  const QPointer<FunctionEditor> self(this);
+  const std::string tempPath = m_tempPath;
+  const bool later = AskDriverLine(r, command, QCoreApplication::instance(),
+                                   [self, command, temporary, tempPath](const DriverLineOutcome& outcome) {
+                                     if (temporary) ::unlink(tempPath.c_str());
+                                     if (self) self->Compiled(outcome, command);
+                                   });
+  if (r) r->flags &= ~uint32_t(kDbgFlagFunctionCompile);
+  // Another compile waits for this one's end.
+  if (later) m_compile->setEnabled(false);
+}
+
+void FunctionEditor::Compiled(const DriverLineOutcome& outcome, const std::string& command) {
+  m_compile->setEnabled(true);
+  for (const auto& [line, text] : outcome.fileLines) AddError(uint32_t(line) & 0xFFFF, text);
+  if (outcome.result != 0 && m_errors->count() == 0 && outcome.later) {
+    AddError(0, outcome.refusal.empty() ? "Compilation failed." : outcome.refusal);
+  } else if (outcome.result != 0 && m_errors->count() == 0) {
     // The driver refused the file without naming a line: its own text for
     // the answer (IDE service 35) is the one error.
     char text[1024] = {};
     std::snprintf(text, sizeof text, "%s", command.c_str());
-    intptr_t request[2] = {answer, reinterpret_cast<intptr_t>(text)};
-    if (r && m_ctx.service) m_ctx.service(35, reinterpret_cast<intptr_t>(request));
+    intptr_t request[2] = {outcome.result, reinterpret_cast<intptr_t>(text)};
+    if (m_ctx.R() && m_ctx.service) m_ctx.service(35, reinterpret_cast<intptr_t>(request));
     text[sizeof text - 1] = 0;
     std::string shown = text;
     while (!shown.empty() && (shown.back() == '\n' || shown.back() == '\r')) shown.pop_back();

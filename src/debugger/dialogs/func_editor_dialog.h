@@ -10,6 +10,7 @@
 #include <string>
 
 #include "debugger/dialogs/dialog_context.h"
+#include "debugger/dialogs/driver_line.h"
 #include "editor/text/edit_profile.h"
 
 class QComboBox;
@@ -44,6 +45,8 @@ class FunctionEditor : public QDialog {
   void New();
   bool Save();
   bool SaveAs();
+  // The text saved and included by the driver; the outcome may come
+  // later (Compiled), the Compile button greyed meanwhile.
   void Compile();
   // IDE service 41: an error of the compile (position: low 16 bits line, high 16 bits column).
   void AddError(uint32_t position, const std::string& text);
@@ -58,6 +61,8 @@ class FunctionEditor : public QDialog {
 
  private:
   void UpdateTitle();
+  // The driver's outcome of the Include: its errors listed, or "no errors".
+  void Compiled(const DriverLineOutcome& outcome, const std::string& command);
   void Layout();
   // Find and Replace of the text: the editor's own dialog, one at a time.
   void OpenFindDialog(int command);

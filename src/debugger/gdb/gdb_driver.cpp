@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -29,6 +30,7 @@
 #include "debugger/gdb/arm/arm_assembler.h"
 #include "debugger/gdb/commands/command_language.h"
 #include "debugger/gdb/commands/gdb_commands.h"
+#include "debugger/gdb/commands/tool_box_line.h"
 #include "debugger/gdb/records/gdb_dialog_records.h"
 #include "debugger/gdb/records/gdb_listing.h"
 #include "debugger/gdb/elf/elf_arm_code.h"
@@ -37,7 +39,6 @@
 #include "debugger/gdb/target/settings_form.h"
 #include "debugger/gdb/target/start_gate.h"
 #include "debugger/gdb/arm/inline_asm.h"
-#include "debugger/driver_shared/tool_box_labels.h"
 #include "debugger/driver_shared/trace_history.h"
 
 namespace {
@@ -179,6 +180,24 @@ void Print(const std::string& text) {
 bool ToolBoxCommand(const std::string& line, pm2::gdb::CommandOrigin origin, int32_t* result);
 void BeforeRun();
 bool AsmCommand(const std::string& line, int32_t* result);
+bool IsOwnCommand(const std::string& line);
+void RunWindowLines();
+
+// A tool-box line of a file the request thread runs, handed to the
+// window's thread (kDbgNotifyWindowLines), and where it came from.
+struct WindowLine {
+  std::string line, file;
+  int number;
+};
+std::mutex g_windowLinesMutex;
+std::deque<WindowLine> g_windowLines;
+void HandToWindow(WindowLine line) {
+  {
+    std::lock_guard<std::mutex> lock(g_windowLinesMutex);
+    g_windowLines.push_back(std::move(line));
+  }
+  if (g_record.PostNotify) g_record.PostNotify(kDbgNotifyWindowLines, 0);
+}
 
 // A write of the driver's own or of a typed command (memory, code, a
 // register): the windows refresh as after a write of their own (IDE
@@ -187,6 +206,15 @@ bool AsmCommand(const std::string& line, int32_t* result);
 // (A typed line's write is told on the driver's request thread: the
 // listing, the window's, is forgotten at its next read.)
 std::atomic<bool> g_listingStale{false};
+// A line the window posted moved the program counter: the windows' read
+// again at its end brings the new position into view.
+std::atomic<bool> g_positionMoved{false};
+// A typed "U address" made on the request thread found its address: the
+// windows' read again at its end takes the disassembly window there.
+std::atomic<bool> g_showCode{false};
+// The caller of ExecCommand and kDbgCtlExecNow takes a line's outcome by
+// events (kDbgCtlLinesByEvents; the window's thread only).
+bool g_linesByEvents = false;
 void ForgetStaleListing() {
   if (g_listingStale.exchange(false)) g_listing.Forget();
 }
@@ -213,16 +241,33 @@ pm2::gdb::TargetEvents Events() {
   };
   // A register or variable written by a command: the debug windows refresh
   // by flags (IDE service 22; 0 also brings the new position into view).
+  // Made on the request thread for the window (a line it posted), it is
+  // posted with the windows' read again at the line's end, as the window
+  // may be waiting for the line itself.
   e.changed = [] {
     if (g_target) g_record.pc = g_target->Pc();
+    if (g_target && g_target->MakingWindowChange()) {
+      g_positionMoved = true;
+      return;
+    }
     if (g_record.IdeServiceCall) g_record.IdeServiceCall(22, 0);
   };
   // A typed command of gdb's: the windows refresh as after a write of their
   // own (IDE service 22 with flag 0x2, the views keep their places); the
   // listing is read again, as the command may have written code.
-  e.written = [] { AfterWrite(); };
-  e.readAgain = [] {
-    if (g_record.PostNotify) g_record.PostNotify(kDbgNotifyReadAgain, 0);
+  e.written = [] {
+    if (g_target && g_target->MakingWindowChange()) {
+      g_listingStale = true;
+      g_record.pc = g_target->Pc();
+      return;
+    }
+    AfterWrite();
+  };
+  e.readAgain = [](bool refusedWrite) {
+    const intptr_t flags = (refusedWrite ? kDbgReadAgainRefused : 0) |
+                           (g_positionMoved.exchange(false) ? kDbgReadAgainPosition : 0) |
+                           (g_showCode.exchange(false) ? kDbgReadAgainShowCode : 0);
+    if (g_record.PostNotify) g_record.PostNotify(kDbgNotifyReadAgain, flags);
   };
   // A character of the simulated UART: to serial window 1 (number 0),
   // posted, as the reader thread must not wait for the GUI.
@@ -240,19 +285,37 @@ pm2::gdb::TargetEvents Events() {
   };
   // Breakpoints typed on the command page: the margins and the
   // disassembly window show them at once (IDE service 14).
+  // (A line the window posted: with the windows' read again at its end.)
   e.breakpointsChanged = [] {
+    if (g_target && g_target->MakingWindowChange()) return;
     if (g_record.IdeServiceCall) g_record.IdeServiceCall(14, 0);
   };
   // The function editor's compile (its Include) lists the file's errors
   // with their lines (IDE service 41: position, text).
+  // (A file run on the request thread tells its caller by other means:
+  // the IDE's services are the window's thread's.)
   e.includeError = [](int line, const std::string& text) {
     if (!g_record.IdeServiceCall || !(g_record.flags & kDbgFlagFunctionCompile)) return;
+    if (std::this_thread::get_id() != g_windowThread) return;
     const intptr_t record[2] = {intptr_t(uint32_t(line) & 0xFFFF), reinterpret_cast<intptr_t>(text.c_str())};
     g_record.IdeServiceCall(41, reinterpret_cast<intptr_t>(record));
   };
   // An Include file's lines are the user's own: the tool box's commands
   // and the inline assembler are the driver's there too.
-  e.ownCommand = [](const std::string& line, int* result) {
+  // Met on the request thread (a posted Include), a tool-box line goes to
+  // the window's thread, which alone touches the tool box, behind those
+  // handed over before it; the file's next lines do not wait for it. A file
+  // with an assembler line runs on the window's thread: such a line met on
+  // another (the file changed meanwhile) fails there.
+  e.ownCommand = [](const std::string& line, const std::string& file, int number, int* result) {
+    if (std::this_thread::get_id() != g_windowThread) {
+      *result = 1;
+      if (!IsOwnCommand(line)) return false;
+      if (!pm2::gdb::IsToolBoxLine(line)) return true;
+      *result = 0;
+      HandToWindow(WindowLine{line, file, number});
+      return true;
+    }
     int32_t r = 0;
     const bool own = ToolBoxCommand(line, pm2::gdb::CommandOrigin::File, &r) || AsmCommand(line, &r);
     *result = r;
@@ -266,6 +329,8 @@ pm2::gdb::TargetEvents Events() {
   // "U address" (the disassembly window's Show Code at Address): the
   // window walks its listing to the address reported here.
   e.shown = [](uint32_t address) { g_record.shownAddress = address; };
+  e.shownLater = [] { g_showCode = true; };
+  e.keepsFileOnWindow = [](const std::string& line) { return IsOwnCommand(line) && !pm2::gdb::IsToolBoxLine(line); };
   e.runStarting = [] { BeforeRun(); };
   e.ended = [](const std::string& reason) {
     Print("*** Error: " + reason + ": the debug session ends\n");
@@ -329,6 +394,19 @@ void PutNames(DbgWatchNames* out, const std::vector<std::string>& names);
 constexpr int32_t kShownReadCodes[] = {kDbgCtlBeforeCallStack, kDbgCtlEvalAddress, kDbgCtlWatchEval,
                                        kDbgCtlWatchMembers,    kDbgCtlLocals,      kDbgCtlValueTip};
 
+// The caller's record of a line's answer (kDbgCtlLinesByEvents), as the
+// target calls it: nothing when there is none.
+GdbTarget::LineAnswered AnsweredBy(const DbgLineAnswered* later) {
+  if (!later || !later->answered) return nullptr;
+  return [later = *later](int result, const std::string& refusal) {
+    later.answered(later.context, result, refusal.c_str());
+  };
+}
+GdbTarget::FileLineRefused FileLinesRefusedBy(const DbgLineAnswered* later) {
+  if (!later || !later->answered || !later->lineRefused) return nullptr;
+  return [later = *later](int line, const std::string& text) { later.lineRefused(later.context, line, text.c_str()); };
+}
+
 intptr_t Control(int32_t code, intptr_t a, intptr_t b) {
   std::optional<pm2::gdb::GdbConnection::ShownReads> shown;
   // A command's own question of the stack (step out) waits for gdb.
@@ -345,8 +423,19 @@ intptr_t Control(int32_t code, intptr_t a, intptr_t b) {
       if (a && (ToolBoxCommand(reinterpret_cast<const char*>(a), pm2::gdb::CommandOrigin::Ide, &result) ||
                 AsmCommand(reinterpret_cast<const char*>(a), &result)))
         return result;
-      return g_target && a ? g_target->Execute(reinterpret_cast<const char*>(a), pm2::gdb::CommandOrigin::Ide) : 1;
+      if (!g_target || !a) return 1;
+      // A peer's line answered once it is done (kDbgCtlLinesByEvents).
+      result = g_target->Execute(reinterpret_cast<const char*>(a), pm2::gdb::CommandOrigin::Ide, g_linesByEvents,
+                                 AnsweredBy(reinterpret_cast<const DbgLineAnswered*>(b)),
+                                 FileLinesRefusedBy(reinterpret_cast<const DbgLineAnswered*>(b)));
+      return result == GdbTarget::kLineAnsweredLater ? kDbgEvalNotAnsweredYet : result;
     }
+    case kDbgCtlLinesByEvents:
+      g_linesByEvents = a != 0;
+      return 0;
+    case kDbgCtlWindowLines:
+      if (std::this_thread::get_id() == g_windowThread) RunWindowLines();
+      return 0;
     case kDbgCtlProgramCounter:
       return g_target ? intptr_t(g_target->Pc()) : 0;
     case kDbgCtlAssemblyAddress: {
@@ -531,9 +620,16 @@ intptr_t Control(int32_t code, intptr_t a, intptr_t b) {
       // An assignment the IDE made of a client's register name and value:
       // done as the command language's assignment (its two sides each one
       // expression, quoted for gdb), so the windows and the position follow.
+      // A peer's (taken by events) goes behind the window's changes on the
+      // request thread, and the peer hears of it once gdb has answered.
       if (g_target && r->text &&
           pm2::gdb::TranslateCommand(r->text, pm2::gdb::CommandOrigin::Ide).action == pm2::gdb::CommandAction::Assign) {
-        if (g_target->Execute(r->text, pm2::gdb::CommandOrigin::Ide) != 0) r->error = 1;
+        const auto* later = reinterpret_cast<const DbgLineAnswered*>(b);
+        const bool byEvents = g_linesByEvents && later && later->answered;
+        const int result = g_target->Execute(r->text, pm2::gdb::CommandOrigin::Ide, byEvents,
+                                             byEvents ? AnsweredBy(later) : GdbTarget::LineAnswered());
+        if (result == GdbTarget::kLineAnsweredLater) return kDbgEvalNotAnsweredYet;
+        if (result != 0) r->error = 1;
         return 0;
       }
       // Anything else a client asks is a read: a text that writes or calls
@@ -806,6 +902,9 @@ int32_t ResetCpu(int32_t) {
   // Made on the request thread: its stop reaches the window as any stop.
   return target->PostWindowChange(GdbTarget::WindowChange::Reset, [target] { return target->Reset(); }) ? 0 : 1;
 }
+// The Breakpoints dialog is open (from its Open to its Close, on the
+// window's thread): its list need not wait for the window's changes.
+bool g_dialogListOpen = false;
 intptr_t BreakpointList(int32_t op, intptr_t, intptr_t, void* record) {
   if (op == kDbgBpListDisableAll || op == kDbgBpListKillAll) {
     if (!g_target) return 1;
@@ -830,9 +929,19 @@ intptr_t BreakpointList(int32_t op, intptr_t, intptr_t, void* record) {
     return 0;
   }
   if (!g_records) return 0;
-  // The list (the dialog's, the session's end's) is gdb's after the
-  // changes the window asked before it.
-  if (g_target && (op == kDbgBpListOpen || op == kDbgBpListHead)) g_target->AwaitWindowChanges();
+  // The list the session's end keeps (on the IDE's driver thread) is gdb's
+  // after the changes the window asked before it. The dialog's, on the
+  // window's thread, waits for nothing: while changes are under way it is
+  // the list as it stands, what they ask shown as asked, and the dialog
+  // reads it again once they are done (the windows' read again, IDE
+  // service 14).
+  // Any other caller's list (between no Open and Close) finds them made.
+  const bool window = std::this_thread::get_id() == g_windowThread;
+  if (op == kDbgBpListOpen && window) g_dialogListOpen = true;
+  if (op == kDbgBpListClose && window) g_dialogListOpen = false;
+  if (g_target && op == kDbgBpListHead && window && g_dialogListOpen && g_target->WindowChangesInFlight() > 0)
+    return reinterpret_cast<intptr_t>(g_records->BreakpointHeadAsAsked());
+  if (g_target && op == kDbgBpListHead) g_target->AwaitWindowChanges();
   switch (op) {
     case kDbgBpListHead: return reinterpret_cast<intptr_t>(g_records->BreakpointHead());
     case kDbgBpListOpen: g_records->OpenBreakpoints(); return 0;
@@ -848,7 +957,16 @@ intptr_t BreakpointDefine(int32_t, intptr_t, intptr_t, void* request) {
     q->error = 1;
     return 0;
   }
-  // Defined after the changes the window asked before it.
+  // Defined after the changes the window asked before it: while some are
+  // under way, on the request thread behind them when the dialog asks at a
+  // stop (its row comes with the windows' read again), else here once they
+  // are done. With none under way the dialog has its answer at once, its
+  // refusal in its own message; the session's stored breakpoints always do.
+  if (g_target && q->byte52 == kDbgDefineByEvents && g_target->WindowChangesInFlight() > 0 &&
+      g_target->PostsWindowChange()) {
+    g_records->PostDefine(q);
+    return 0;
+  }
   if (g_target) g_target->AwaitWindowChanges();
   g_records->Define(q);
   return 0;
@@ -856,65 +974,46 @@ intptr_t BreakpointDefine(int32_t, intptr_t, intptr_t, void* request) {
 void SerialInput(uint32_t window, uint16_t c) {
   if (g_target && window == 0) g_target->SerialInput(uint8_t(c));
 }
-// The driver's own commands of the tool box: DEFINE BUTTON "label", "command"
-// and KILL BUTTON n (* for all) hand the button to the IDE (services 32, 33).
-// True when the line was one of them; *result 0 when it was done. A
-// button's command runs as typed when the button is pressed: one defined
-// by a file's line or a client is held to a file's rule (file_commands.h),
-// as the user did not write it, and may not take a built-in button's label.
+// The driver's own commands of the tool box (tool_box_line.h) hand the
+// button to the IDE (services 32, 33). True when the line was one of them;
+// *result 0 when it was done.
 bool ToolBoxCommand(const std::string& line, pm2::gdb::CommandOrigin origin, int32_t* result) {
-  auto starts = [&](const char* word) { return strncasecmp(line.c_str(), word, std::strlen(word)) == 0; };
-  if (starts("DEFINE BUTTON")) {
-    std::vector<std::string> quoted;
-    std::string cur;
-    bool in = false;
-    for (std::size_t i = 13; i < line.size(); ++i) {
-      const char c = line[i];
-      if (in && c == '\\' && i + 1 < line.size()) {
-        cur += line[++i];
-      } else if (c == '"') {
-        if (in) quoted.push_back(cur);
-        cur.clear();
-        in = !in;
-      } else if (in) {
-        cur += c;
-      }
-    }
-    if (quoted.size() != 2 || quoted[0].empty() || !g_record.IdeServiceCall) {
-      Print("*** error: DEFINE BUTTON \"label\", \"command\"\n");
-      *result = 1;
-      return true;
-    }
-    // A file's button labelled as the box's own would pass for it, and a
-    // click would run the file's command where the user meant to refresh.
-    if (origin != pm2::gdb::CommandOrigin::Typed && pm2::IsBuiltInButtonLabel(quoted[0])) {
-      g_refusal = "DEFINE BUTTON \"" + quoted[0] +
-                  "\": a button defined by a file may not take the name of the tool box's own button";
-      Print("*** error: " + g_refusal + "\n");
-      *result = 1;
-      return true;
-    }
-    if (origin != pm2::gdb::CommandOrigin::Typed) {
-      const pm2::gdb::CommandTranslation t = pm2::gdb::TranslateCommand(quoted[1], pm2::gdb::CommandOrigin::File);
-      if (t.action == pm2::gdb::CommandAction::Refuse) {
-        g_refusal = "DEFINE BUTTON \"" + quoted[0] + "\": " + t.error;
-        Print("*** error: " + g_refusal + "\n");
-        *result = 1;
-        return true;
-      }
-    }
-    const char* words[2] = {quoted[0].c_str(), quoted[1].c_str()};
+  using Kind = pm2::gdb::ToolBoxLine::Kind;
+  pm2::gdb::ToolBoxLine t = pm2::gdb::ReadToolBoxLine(line, origin);
+  if (t.kind == Kind::None) return false;
+  if (t.kind == Kind::Define && !g_record.IdeServiceCall) t = pm2::gdb::ReadToolBoxLine("DEFINE BUTTON", origin);
+  *result = 1;
+  if (t.kind == Kind::Refused) {
+    if (t.kept) g_refusal = t.refusal;
+    Print("*** error: " + t.refusal + "\n");
+  } else if (t.kind == Kind::Define) {
+    const char* words[2] = {t.label.c_str(), t.command.c_str()};
     *result = g_record.IdeServiceCall(32, reinterpret_cast<intptr_t>(words)) ? 0 : 1;
-    return true;
+  } else {
+    *result = g_record.IdeServiceCall && g_record.IdeServiceCall(33, t.number) ? 0 : 1;
   }
-  if (starts("KILL BUTTON")) {
-    std::string arg = line.substr(11);
-    arg.erase(0, arg.find_first_not_of(' '));
-    const intptr_t n = arg.compare(0, 1, "*") == 0 ? intptr_t(-1) : intptr_t(std::atoi(arg.c_str()));
-    *result = g_record.IdeServiceCall && g_record.IdeServiceCall(33, n) ? 0 : 1;
-    return true;
+  return true;
+}
+
+bool IsOwnCommand(const std::string& line) {
+  std::string argument;
+  return pm2::gdb::IsToolBoxLine(line) || pm2::gdb::InlineAsm::IsCommand(line, &argument);
+}
+
+// The tool-box lines handed to the window's thread, done there in order;
+// a refused one is said with its file and line as the file's run says it.
+void RunWindowLines() {
+  std::deque<WindowLine> lines;
+  {
+    std::lock_guard<std::mutex> lock(g_windowLinesMutex);
+    lines.swap(g_windowLines);
   }
-  return false;
+  for (const WindowLine& w : lines) {
+    int32_t result = 0;
+    g_refusal.clear();
+    if (ToolBoxCommand(w.line, pm2::gdb::CommandOrigin::File, &result) && result != 0)
+      Print("*** error in '" + w.file + "', line " + std::to_string(w.number) + ": the line failed\n");
+  }
 }
 
 // "asm <address>" and "asm <instruction>" of the inline assembler; true
@@ -949,7 +1048,8 @@ int32_t ExecCommand(const char* text, int32_t length) {
   // The command window shows the line as it was typed: no echo here.
   const bool showCode = pm2::gdb::TranslateCommand(line, pm2::gdb::CommandOrigin::Typed).action ==
                         pm2::gdb::CommandAction::ShowCode;
-  result = g_target->Execute(line, pm2::gdb::CommandOrigin::Typed);
+  result = g_target->Execute(line, pm2::gdb::CommandOrigin::Typed, g_linesByEvents);
+  if (result == GdbTarget::kLineAnsweredLater) return 0;
   // "U address": the disassembly window opens when needed and goes there,
   // as after its own Show Code at Address.
   if (showCode && result == 0 && g_record.IdeServiceCall) {
@@ -970,6 +1070,13 @@ int32_t Eval(int32_t, const char* text, uint64_t* value) {
   return g_target->Evaluate(expression, value) ? 0 : 1;
 }
 int32_t FindSource(uint32_t address) {
+  // While the window's changes are under way a window's question (the
+  // Breakpoints dialog's rows, a margin's) does not wait for them: one gdb
+  // would have to answer is put off, and the windows read again once they
+  // are done.
+  std::optional<pm2::gdb::GdbConnection::ShownReads> shown;
+  if (g_target && g_target->WindowChangesInFlight() > 0 && std::this_thread::get_id() == g_windowThread)
+    shown.emplace();
   SourceLine line;
   // A caller's return address may start the line after its call (a call
   // that ends its line): the byte before it is inside the call, as gdb
@@ -1375,6 +1482,11 @@ extern "C" __attribute__((visibility("default"))) int32_t BootDll(int32_t code, 
         g_record.IdeServiceCall(44, reinterpret_cast<intptr_t>(g_target->Registers()));
       g_listing.Forget();
       g_history.Forget();
+      {
+        // A line handed over as the last session ended is none of this one's.
+        std::lock_guard<std::mutex> lock(g_windowLinesMutex);
+        g_windowLines.clear();
+      }
       StartInlineAsm(s->programFile);
       // Trace recording through qemu's exec log.
       if (g_target->TraceOffered()) g_record.flags |= kOffersTrace;

@@ -195,10 +195,10 @@ void IpcDebugHandlers::OnSetBreakpoint(dtc_Debug::SetBreakpoint& e) {
     return Reply(refused, e.m_nSender);
   }
   std::string text = "BS " + e.m_strExpression + "\n";
-  const bool ok = m_shell.Service(34, reinterpret_cast<intptr_t>(text.c_str())) == 0;
+  std::string why;
+  const bool ok = m_shell.ExecLine(text, &why) == 0;
   // A refused command: the client hears why, not only the Command page.
   if (!ok) {
-    const std::string why = m_shell.CommandRefusal();
     SendDebugStatusText("SetBreakpoint: " + (why.empty() ? "the driver refused '" + e.m_strExpression + "'" : why));
   }
   dtc_Debug::SetBreakpointReply reply(e.m_strExpression, ok ? 1 : 0);

@@ -71,6 +71,14 @@ class IpcDebugShell {
   // Why the driver refused the last command of service 34, as it told the
   // Command page ("" when it said nothing).
   virtual std::string CommandRefusal() { return std::string(); }
+  // A command line of service 34's, its result once it is done, *refusal
+  // the driver's words when it refused it: waited for on this thread,
+  // where the program can, while its window goes on.
+  virtual intptr_t ExecLine(const std::string& text, std::string* refusal) {
+    const intptr_t result = Service(34, reinterpret_cast<intptr_t>(text.c_str()));
+    if (result != 0) *refusal = CommandRefusal();
+    return result;
+  }
   // Why a session can't start now (a dialog of the user's is open whose
   // OK would land in the session); "" when it can.
   virtual std::string StartRefusal() { return std::string(); }

@@ -181,7 +181,11 @@ void CbPostNotify(int32_t code, intptr_t arg) {
     return;
   }
   if (code == kDbgNotifyReadAgain) {
-    if (g_active) g_active->Host().PostReadAgain();
+    if (g_active) g_active->Host().PostReadAgain(arg);
+    return;
+  }
+  if (code == kDbgNotifyWindowLines) {
+    if (g_active) g_active->Host().PostWindowLines();
     return;
   }
   if (code == kDbgNotifyDriverEnded) {
@@ -964,6 +968,55 @@ bool DebugSession::Service(int code, intptr_t arg, intptr_t* result) {
 
 // ------------------------------------------------------------------ DebugPort
 
+void DebugSession::AskWithAnswer(const std::function<intptr_t(DbgLineAnswered*)>& ask, LineAnswered answered) {
+  // The driver's record of the answer lives until the driver has called it.
+  struct Later {
+    DbgLineAnswered record;
+    LineAnswered answered;
+  };
+  auto* later = new Later{{[](void* context, int32_t result, const char* refusal) {
+                             const std::unique_ptr<Later> done(static_cast<Later*>(context));
+                             done->answered(result, refusal ? refusal : "");
+                           },
+                           nullptr, nullptr},
+                          std::move(answered)};
+  later->record.context = later;
+  m_capturingThread = std::this_thread::get_id();
+  m_capturing = true;
+  const intptr_t result = LinesByEvents([&] { return ask(&later->record); });
+  m_capturing = false;
+  // Queued on the driver's thread: it answers once the line is done.
+  if (result == kDbgEvalNotAnsweredYet) return;
+  const std::unique_ptr<Later> now(later);
+  now->answered(int(result), m_commandRefusal);
+}
+
+void DebugSession::ExecPeerLine(const std::string& text, LineAnswered answered) {
+  m_commandRefusal.clear();
+  if (!SessionActive()) return answered(1, std::string());
+  if (RefusedBreakpointText(text.c_str(), -1)) return answered(1, m_commandRefusal);
+  AskWithAnswer(
+      [&](DbgLineAnswered* record) {
+        return Control(kDbgCtlExecNow, reinterpret_cast<intptr_t>(text.c_str()), reinterpret_cast<intptr_t>(record));
+      },
+      std::move(answered));
+}
+
+void DebugSession::EvaluateForPeer(intptr_t record, LineAnswered answered) {
+  auto* r = reinterpret_cast<DriverExpressionRecord*>(record);
+  m_commandRefusal.clear();
+  // As service 2048: a request that came as the session ended evaluated nothing.
+  if (!SessionActive()) {
+    r->error = 1;
+    return answered(0, std::string());
+  }
+  AskWithAnswer([&](DbgLineAnswered* later) { return Control(kDbgCtlIpcEvaluate, record, reinterpret_cast<intptr_t>(later)); },
+                [r, answered = std::move(answered)](int result, const std::string& refusal) {
+                  if (result != 0) r->error = 1;
+                  answered(0, refusal);
+                });
+}
+
 void DebugSession::Printed(const char* text) {
   // Only the command's own thread: the reader thread's texts are not its answer.
   if (!m_capturing || !text || std::this_thread::get_id() != m_capturingThread) return;
@@ -1002,7 +1055,9 @@ int DebugSession::ExecCommand(const char* text, int length) {
   // an end asked meanwhile comes once the line is done.
   const bool outermost = !m_commandWaits;
   m_commandWaits = true;
-  const int result = m_pRecord->DbgExecCommand(text, length);
+  // The command page and the tool box take the line's outcome by its
+  // events: a line that waits on the debugger does not keep the window.
+  const int result = LinesByEvents([&] { return m_pRecord->DbgExecCommand(text, length); });
   if (outermost) {
     m_commandWaits = false;
     if (std::exchange(m_endAfterCommand, false) && SessionActive()) StopDebugger();

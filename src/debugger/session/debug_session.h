@@ -61,11 +61,15 @@ class SessionHost {
   virtual void PostTargetStopped() {}
   // From any thread: the target can be read again where it stands (the
   // windows that could not read it say so meanwhile); queued for the GUI
-  // thread, and nothing while the target runs.
-  virtual void PostReadAgain() {}
+  // thread, and nothing while the target runs. `flags`: kDbgReadAgain...
+  // (a write refused late beeps; a moved position comes into view).
+  virtual void PostReadAgain(intptr_t /*flags*/) {}
   // From any thread: the driver's process or target is gone; the session
   // ends on the GUI thread with the driver's message left in view.
   virtual void PostDriverEnded() {}
+  // From any thread: the driver holds lines that act on the windows; the
+  // GUI thread has it run them (kDbgCtlWindowLines) in its turn.
+  virtual void PostWindowLines() {}
   // Drains the GUI thread's queue (the driver's PumpPendingMessages).
   virtual void PumpMessages() {}
   // Steps go by instruction: the disassembly window is the active window,
@@ -190,6 +194,17 @@ class DebugSession : public DebugPort {
   void Log(int kind, const char* data, int count) override;
   int ExecCommand(const char* text, int length) override;
   std::string LastCommandRefusal() const override { return m_commandRefusal; }
+  // A peer program's command line, as service 34 runs it, on the GUI
+  // thread: `answered` gets its result and the words of its refusal once
+  // it is done, before this returns, or later on a thread of the driver's
+  // where the line waits on the debugger (the window does not).
+  using LineAnswered = std::function<void(int result, const std::string& refusal)>;
+  void ExecPeerLine(const std::string& text, LineAnswered answered);
+  // A peer program's evaluation (service 2048's record), as the service
+  // makes it, on the GUI thread: an assignment the driver makes on a
+  // thread of its own is answered there once it is done (the record's
+  // error set before), anything else before this returns.
+  void EvaluateForPeer(intptr_t record, LineAnswered answered);
   // The driver's print callback: kept while a command of service 34 runs.
   void Printed(const char* text);
   // Runs a call of the driver on this thread (a dialog's definition) and
@@ -228,6 +243,20 @@ class DebugSession : public DebugPort {
   // refused before the driver sees it: the reason on the Command page and
   // as the last command's refusal.
   bool RefusedBreakpointText(const char* text, int length);
+  // A call of the driver whose lines' outcome the caller takes by events
+  // (kDbgCtlLinesByEvents): a line that waits on the debugger goes to the
+  // driver's own thread and the call returns at once.
+  template <class Call>
+  auto LinesByEvents(Call call) {
+    const bool control = m_pRecord->DbgControl != nullptr;
+    if (control) m_pRecord->DbgControl(kDbgCtlLinesByEvents, 1, 0);
+    const auto result = call();
+    if (control) m_pRecord->DbgControl(kDbgCtlLinesByEvents, 0, 0);
+    return result;
+  }
+  // Asks the driver `ask` with the record of a line's answer (by events):
+  // `answered` is called once, at once when the driver answered so.
+  void AskWithAnswer(const std::function<intptr_t(DbgLineAnswered*)>& ask, LineAnswered answered);
   void EndRefusedRun(int32_t driverResult);
   // The step out, or its refusal (a beep, the clients told why), by the
   // stop's stack; `waited`: it waited for the stack, and the clients hear

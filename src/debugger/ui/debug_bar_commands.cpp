@@ -1,4 +1,5 @@
 #include "debugger/ui/debug_bar_commands.h"
+#include "debugger/ui/posted_line.h"
 
 #include "debugger/windows/disassembly_window.h"
 
@@ -490,9 +491,9 @@ void DebugBarCommands::SetProgramCounter(uint32_t address) {
   if (!DebugIdle() || !m_session.HasControl()) return Beep();
   char text[32];
   std::snprintf(text, sizeof text, "$=0x%X\n", unsigned(address));
-  m_session.Control(kDbgCtlExecNow, reinterpret_cast<intptr_t>(text), 0);
-  // The windows show the new program counter as after a stop.
-  m_app.IdeServiceCall(2, 0);
+  // The windows show the new program counter as after a stop, now or
+  // once the driver has made the line.
+  if (!PostDriverLine(m_session.Record(), text)) m_app.IdeServiceCall(2, 0);
 }
 
 void DebugBarCommands::RunToAddress(uint32_t address) {

@@ -1,4 +1,5 @@
 #include "debugger/ui/debug_commands.h"
+#include "debugger/ui/posted_line.h"
 #include "debugger/windows/disassembly_window.h"
 
 #include <cstdio>
@@ -318,8 +319,8 @@ void DebugCommands::SetPcAtCursor() {
   if (!m_session->SessionActive() || m_session->TargetExecuting() || !DisassemblyCursor(&at) || !r->DbgControl) return;
   char text[32];
   std::snprintf(text, sizeof text, "$=0x%X\n", unsigned(at));
-  r->DbgControl(kDbgCtlExecNow, reinterpret_cast<intptr_t>(text), 0);
-  DebugService(2, 0);  // the windows show the new program counter
+  // The windows show the new program counter, now or once it is made.
+  if (!PostDriverLine(r, text)) DebugService(2, 0);
 }
 
 std::string DebugCommands::CursorSource(int* line) const {
@@ -714,17 +715,37 @@ void DebugCommands::PostTargetStopped() {
       Qt::QueuedConnection);
 }
 
-void DebugCommands::PostReadAgain() {
+void DebugCommands::PostReadAgain(intptr_t flags) {
   QMetaObject::invokeMethod(
       m_posts.get(),
-      [this] {
-        if (!m_session->SessionActive() || m_session->TargetExecuting()) return;
+      [this, flags] {
+        if (!m_session->SessionActive()) return;
+        // A write the window asked that gdb refused once it answered beeps
+        // as one refused at once does (its words are on the command page).
+        if (flags & kDbgReadAgainRefused) m_app.Dialogs().Beep();
+        if (m_session->TargetExecuting()) return;
         // A change the window asked may have been to the breakpoints: the
         // margins and the disassembly window take them as gdb has them.
         m_app.IdeServiceCall(14, 0);
-        m_app.IdeServiceCall(22, kRefreshAfterWrite);
+        // A line that moved the program counter brings it into view.
+        m_app.IdeServiceCall(22, (flags & kDbgReadAgainPosition) ? 0 : kRefreshAfterWrite);
+        // A typed "U address": the disassembly window opens when needed and
+        // goes there, as after its own Show Code at Address.
+        if (flags & kDbgReadAgainShowCode) {
+          uint32_t address = m_session->Record()->shownAddress;
+          m_app.IdeServiceCall(26, reinterpret_cast<intptr_t>(&address));
+        }
         // A step out that waited for the stop's stack goes now.
         m_session->ReadAgain();
+      },
+      Qt::QueuedConnection);
+}
+
+void DebugCommands::PostWindowLines() {
+  QMetaObject::invokeMethod(
+      m_posts.get(),
+      [this] {
+        if (m_session->SessionActive()) m_session->Control(kDbgCtlWindowLines, 0, 0);
       },
       Qt::QueuedConnection);
 }

@@ -86,7 +86,8 @@ class DebugCommands : public SessionHost {
   void TargetStopped() override;
   void AttachWatch() override;
   void PostTargetStopped() override;
-  void PostReadAgain() override;
+  void PostReadAgain(intptr_t flags) override;
+  void PostWindowLines() override;
   void PostDriverEnded() override;
   void PumpMessages() override;
   bool StepByInstruction() override;

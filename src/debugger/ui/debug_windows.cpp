@@ -32,6 +32,7 @@
 #include "shell/windows/progress_dialog.h"
 #include "toolkit/frames/control_bar.h"
 #include "toolkit/frames/mdi_child.h"
+#include "toolkit/controls/file_dialogs.h"
 
 namespace pm2 {
 
@@ -293,7 +294,7 @@ DisassemblyView* DebugWindows::OpenDisassemblyWindow() {
     return ok;
   };
   host.askFile = [this](std::string* path) {
-    const QString p = QFileDialog::getOpenFileName(&m_frame, "Select Hex/absolute object file", QString(),
+    const QString p = AskOpenFile(&m_frame, "Select Hex/absolute object file", QString(),
                                                    "All Files (*.*);;Hex Files (*.hex)");
     *path = p.toLocal8Bit().toStdString();
     return !p.isEmpty();

@@ -3,8 +3,12 @@
 #include <QApplication>
 #include <QWidget>
 #include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <thread>
 
+#include "debugger/session/debug_session.h"
 #include "editor/ide/editor_printer.h"
 #include "platform/notification_hub.h"
 #include "project/model/project_records.h"
@@ -49,7 +53,20 @@ void IpcDebugShellImpl::RunCommand(int id) {
   m_gui([&] { m_app.Frame().RouteCommand(id); });
 }
 
-intptr_t IpcDebugShellImpl::Service(int code, intptr_t arg) { return m_app.IdeServiceCallNoLock(code, arg); }
+intptr_t IpcDebugShellImpl::Service(int code, intptr_t arg) {
+  // An evaluation that writes (a peer's register write) is made where the
+  // driver makes it without the window waiting for its debugger; its
+  // outcome is waited for here.
+  if (code == 2048 && arg && !m_app.IsGuiThread()) {
+    const intptr_t result = AwaitOutcome([arg](DebugSession& session, const DebugSession::LineAnswered& answered) {
+      session.EvaluateForPeer(arg, answered);
+    }, nullptr);
+    // As service 2048 answers: the record says how it ended.
+    if (result != 0) reinterpret_cast<DriverExpressionRecord*>(arg)->error = 1;
+    return 0;
+  }
+  return m_app.IdeServiceCallNoLock(code, arg);
+}
 
 bool IpcDebugShellImpl::ServiceIfHalted(int code, intptr_t arg, intptr_t* result) {
   // One instruction step needs nothing of the windows first (a step by line
@@ -90,6 +107,43 @@ std::string IpcDebugShellImpl::CommandRefusal() {
   std::string why;
   m_gui([&] { why = m_app.Debug().LastCommandRefusal(); });
   return why;
+}
+
+intptr_t IpcDebugShellImpl::AwaitOutcome(
+    const std::function<void(DebugSession&, const DebugSession::LineAnswered&)>& ask, std::string* refusal) {
+  struct Outcome {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool done = false;
+    int result = 1;
+    std::string refusal;
+  };
+  const auto outcome = std::make_shared<Outcome>();
+  m_gui([&] {
+    const auto answered = [outcome](int result, const std::string& why) {
+      {
+        std::lock_guard<std::mutex> lock(outcome->mutex);
+        outcome->result = result;
+        outcome->refusal = why;
+        outcome->done = true;
+      }
+      outcome->cv.notify_all();
+    };
+    if (DebugSession* session = DebugSession::Active())
+      ask(*session, answered);
+    else
+      answered(1, std::string());
+  });
+  std::unique_lock<std::mutex> lock(outcome->mutex);
+  outcome->cv.wait(lock, [&] { return outcome->done; });
+  if (refusal) *refusal = outcome->refusal;
+  return outcome->result;
+}
+
+intptr_t IpcDebugShellImpl::ExecLine(const std::string& text, std::string* refusal) {
+  return AwaitOutcome([&](DebugSession& session, const DebugSession::LineAnswered& answered) {
+    session.ExecPeerLine(text, answered);
+  }, refusal);
 }
 
 std::string IpcDebugShellImpl::StartRefusal() {

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "debugger/ipc/ipc_debug_handlers.h"
+#include "debugger/session/debug_session.h"
 
 namespace pm2 {
 
@@ -38,6 +39,9 @@ class IpcDebugShellImpl : public IpcDebugShell {
   // Whether the target runs and the step, in one trip to the GUI thread.
   bool ServiceIfHalted(int code, intptr_t arg, intptr_t* result) override;
   std::string CommandRefusal() override;
+  // Asked on the GUI thread, whose window does not wait for the driver's
+  // answer: the line's outcome is waited for here.
+  intptr_t ExecLine(const std::string& text, std::string* refusal) override;
   std::string ExpressionFault(const std::string& text) override;
   // Under an open options sheet, any other modal dialog of the user's or
   // the print preview (which holds the main window as a modal one would).
@@ -45,6 +49,11 @@ class IpcDebugShellImpl : public IpcDebugShell {
   void Sleep(int ms) override;
 
  private:
+  // Asks the session on the GUI thread, whose window does not wait for the
+  // driver; `ask`'s answer, which may come later on another thread, is
+  // waited for here.
+  intptr_t AwaitOutcome(const std::function<void(DebugSession&, const DebugSession::LineAnswered&)>& ask,
+                        std::string* refusal);
   ShellApp& m_app;
   RunOnGui m_gui;
   std::function<bool()> m_canStart;

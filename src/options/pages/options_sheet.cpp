@@ -23,6 +23,7 @@
 #include "project/model/project_records.h"
 #include "project/text/path_text.h"
 #include "toolkit/controls/browse_edit.h"
+#include "toolkit/controls/file_dialogs.h"
 
 namespace pm2 {
 
@@ -56,7 +57,7 @@ OptionsSheet::OptionsSheet(OptionsSession& session, SheetServices services, cons
   }
   if (!m_services.chooseFile) {
     m_services.chooseFile = [this](const std::string& title, const std::string& filter, const std::string& folder) {
-      const QString path = QFileDialog::getOpenFileName(this, QString::fromLocal8Bit(title.c_str()),
+      const QString path = AskOpenFile(this, QString::fromLocal8Bit(title.c_str()),
                                                         QString::fromLocal8Bit(folder.c_str()),
                                                         SECBrowseFileEdit::ToQtFilter(filter));
       return path.toLocal8Bit().toStdString();
@@ -64,7 +65,7 @@ OptionsSheet::OptionsSheet(OptionsSession& session, SheetServices services, cons
   }
   if (!m_services.chooseNewFile) {
     m_services.chooseNewFile = [this](const std::string& title, const std::string& filter, const std::string& folder) {
-      const QString path = QFileDialog::getSaveFileName(this, QString::fromLocal8Bit(title.c_str()),
+      const QString path = AskSaveFile(this, QString::fromLocal8Bit(title.c_str()),
                                                         QString::fromLocal8Bit(folder.c_str()),
                                                         SECBrowseFileEdit::ToQtFilter(filter));
       return path.toLocal8Bit().toStdString();
@@ -72,7 +73,7 @@ OptionsSheet::OptionsSheet(OptionsSession& session, SheetServices services, cons
   }
   if (!m_services.chooseFolder) {
     m_services.chooseFolder = [this](const std::string& title, const std::string& folder) {
-      const QString path = QFileDialog::getExistingDirectory(this, QString::fromLocal8Bit(title.c_str()),
+      const QString path = AskFolder(this, QString::fromLocal8Bit(title.c_str()),
                                                              QString::fromLocal8Bit(folder.c_str()));
       return path.isEmpty() ? std::string() : (path + "/").toLocal8Bit().toStdString();
     };

@@ -9,6 +9,7 @@
 
 #include "project/dialogs/dialog_services.h"
 #include "project/dialogs/file_type_dialog.h"
+#include "toolkit/controls/file_dialogs.h"
 
 namespace pm2 {
 
@@ -31,6 +32,7 @@ AddFilesDialog::AddFilesDialog(const std::string& groupName, const std::vector<F
     : QFileDialog(parent) {
   setOption(QFileDialog::DontUseNativeDialog, true);
   setOption(QFileDialog::ReadOnly, true);
+  PrepareFileDialog(*this);
   setFileMode(QFileDialog::ExistingFiles);
   setAcceptMode(QFileDialog::AcceptOpen);
   setWindowTitle(FromLocal("Add Files to Group '" + groupName + "'"));

@@ -65,6 +65,12 @@ class FrameHooks {
   // Saves modified text documents (asking when ask is set) and closes them
   // when close is set; false when the user cancelled.
   virtual bool SaveAndCloseTextDocuments(bool /*close*/, bool /*ask*/) { return true; }
+  // A close that must not half happen (another project opening) asks about
+  // the modified texts before anything is closed: false where the user
+  // cancelled. Until EndTextsAsked() the close neither asks again nor saves
+  // what the user chose not to save.
+  virtual bool AskTextsBeforeClose() { return SaveAndCloseTextDocuments(false, true); }
+  virtual void EndTextsAsked() {}
   // Records the windows of open files outside the project in the project.
   virtual void StoreOpenEditorWindows(ProjectRec* /*project*/) {}
   // Reopens the project's saved editor windows (project files, then others).

@@ -338,7 +338,12 @@ void* ShellApp::OpenDocumentFile(const std::string& pathIn) {
       }
       path = projectFile;
     }
-    if (!CloseProject(true)) return kProjectOpenedMarker;
+    // Cancel on a text's question keeps the open project and its texts as
+    // they are: nothing is closed before every text was asked about.
+    if (!Frame().AskTextsBeforeClose()) return kProjectOpenedMarker;
+    const bool closed = CloseProject(true);
+    Frame().EndTextsAsked();
+    if (!closed) return kProjectOpenedMarker;
     OpenProject(path);
     return kProjectOpenedMarker;
   }

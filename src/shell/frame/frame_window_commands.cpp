@@ -35,7 +35,7 @@
 #include "shell/project_window/prj_win.h"
 #include "shell/project_window/project_tree_model.h"
 #include "shell/windows/line_input_dialog.h"
-#include "toolkit/controls/kept_header_icon_model.h"
+#include "toolkit/controls/file_dialogs.h"
 #include "toolkit/controls/qt_bridge.h"
 #include "toolkit/frames/control_bar.h"
 #include "toolkit/frames/mdi_child.h"
@@ -127,7 +127,7 @@ void CMainFrame::RegisterWindowCommands() {
   m_chooseSaveAsFile = [this](const std::string& start) {
     QFileDialog dialog(this, "Save As", ToQString(start));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    KeepHeaderIcon(dialog);
+    PrepareFileDialog(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::string();
     return FromQString(dialog.selectedFiles().front());
   };

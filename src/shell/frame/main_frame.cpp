@@ -68,6 +68,7 @@
 #include "toolkit/toolbars/qt_resource_module.h"
 #include "toolkit/toolbars/toolbar_manager.h"
 #include "toolkit/toolbars/xp_look.h"
+#include "toolkit/controls/file_dialogs.h"
 
 namespace pm2 {
 
@@ -198,7 +199,7 @@ CMainFrame::CMainFrame(ShellApp& app, SettingsStore& settings, BuildPort* build,
     return QFontMetrics(m_status ? m_status->font() : font()).horizontalAdvance(ToQString(text));
   });
   m_chooseProjectFile = [this](const std::string& folder) {
-    return FromQString(QFileDialog::getOpenFileName(this, "Select Project File", ToQString(folder),
+    return FromQString(AskOpenFile(this, "Select Project File", ToQString(folder),
                                                     "Project Files (*.pm2);;Dave Project Files (*.dpt)"));
   };
 }
@@ -1003,6 +1004,9 @@ void CMainFrame::OnRecentProject(int index) {
     std::string chosen = path.substr(0, path.find_last_of('.'));
     if (QFileInfo(ToQString(open)).absoluteFilePath() == QFileInfo(ToQString(chosen)).absoluteFilePath()) return;
     OnCloseProject();
+    // Cancelled (a text's question, a project file not written): the open
+    // project stays, and the chosen one is not opened.
+    if (m_app.Project()) return;
   }
   m_app.OpenDocumentFile(path);
   UpdateTitle();
@@ -1324,6 +1328,13 @@ bool CMainFrame::SaveAndCloseTextDocuments(bool close, bool ask) {
   }
   if (close) m_editors->CloseAll();
   UpdateTitle();
+  return true;
+}
+
+bool CMainFrame::AskTextsBeforeClose() {
+  if (m_documentsAsked) return true;
+  if (!SaveAndCloseTextDocuments(false, true)) return false;
+  m_documentsAsked = true;
   return true;
 }
 

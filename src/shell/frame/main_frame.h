@@ -141,6 +141,8 @@ class CMainFrame : public SECWorkbookWnd,
   // build left them.
   void RefreshFileMarks(TargetRec* target) override;
   bool SaveAndCloseTextDocuments(bool close, bool ask) override;
+  bool AskTextsBeforeClose() override;
+  void EndTextsAsked() override { m_documentsAsked = false; }
   void* OpenDocument(const std::string& path) override;
   std::string ActiveDocumentTitle() override;
   void CheckChangedSourceFiles() override;

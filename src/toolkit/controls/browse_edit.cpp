@@ -5,7 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
-#include "toolkit/controls/kept_header_icon_model.h"
+#include "toolkit/controls/file_dialogs.h"
 #include "toolkit/controls/qt_bridge.h"
 #include "toolkit/core/resources.h"
 
@@ -20,14 +20,14 @@ PickerFunction& Picker() {
 std::optional<QString> PlatformPicker(const PickerRequest& r) {
   QString result;
   if (r.kind == PickerRequest::Kind::Folder) {
-    result = QFileDialog::getExistingDirectory(r.owner, r.title, r.startFolder);
+    result = AskFolder(r.owner, r.title, r.startFolder);
   } else {
     const QString start = r.startFile.isEmpty() ? r.startFolder : QDir(r.startFolder).filePath(r.startFile);
     QFileDialog dlg(r.owner, r.title, start, r.filter);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(QFileDialog::ExistingFile);
     dlg.setDefaultSuffix(r.defaultExtension);
-    KeepHeaderIcon(dlg);
+    PrepareFileDialog(dlg);
     if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty()) result = dlg.selectedFiles().first();
   }
   if (result.isEmpty()) return std::nullopt;

@@ -21,6 +21,7 @@
 #include "toolkit/frames/control_bar.h"
 #include "toolkit/frames/mdi_frame.h"
 #include "toolkit/workspace/workspace_dialog.h"
+#include "toolkit/controls/file_dialogs.h"
 
 namespace pm2 {
 
@@ -221,6 +222,7 @@ bool QtWorkspacePrompts::PromptForFileName(bool forSave, const std::string& filt
   dialog.setAcceptMode(forSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(forSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   if (filter.size() > 2) dialog.setDefaultSuffix(ToQString(filter.substr(2)));
+  PrepareFileDialog(dialog);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   *name = FromQString(dialog.selectedFiles().front());
   return true;

@@ -1,3 +1,4 @@
+#include <QAbstractProxyModel>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileSystemModel>
@@ -104,6 +105,13 @@ TEST_F(FileDialogsTest, AddKeepsItsButtonAndOneEscCloses) {
   EXPECT_FALSE(dlg.isVisible());
 }
 
+// A row of the file system's model as a view of the dialog shows it (the
+// dialog's views read the model through a proxy).
+QModelIndex Shown(QAbstractItemView* view, const QModelIndex& source) {
+  if (auto* proxy = qobject_cast<QAbstractProxyModel*>(view->model())) return proxy->mapFromSource(source);
+  return view->model() == source.model() ? source : QModelIndex();
+}
+
 // Qt names its accept button "Open" whenever the selection is a folder (an
 // empty name, the folder row chosen); the dialog's button stays "Add".
 TEST_F(FileDialogsTest, ButtonStaysAddWhateverIsChosen) {
@@ -140,13 +148,13 @@ TEST_F(FileDialogsTest, ButtonStaysAddWhateverIsChosen) {
       ASSERT_NE(tree, nullptr);
       QApplication::processEvents();
       const QModelIndex i = model->index(dir.filePath(r.choose));
-      const QPoint at = tree->visualRect(tree->model() == model ? i : QModelIndex()).center();
+      const QPoint at = tree->visualRect(Shown(tree, i)).center();
       QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
       QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
       EXPECT_EQ(1u, added.size());
     } else if (r.choose) {
       const QModelIndex i = model->index(dir.filePath(r.choose));
-      view->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect);
+      view->selectionModel()->setCurrentIndex(Shown(view, i), QItemSelectionModel::ClearAndSelect);
     } else {
       name->clear();
     }
@@ -180,7 +188,7 @@ TEST_F(FileDialogsTest, FolderBesideChosenFilesIsPassedOver) {
   ASSERT_EQ(model->rowCount(folder), 2) << "the folder's entries are listed";
   QItemSelection both;
   for (const char* n : {"sub", "a.c"}) {
-    const QModelIndex i = model->index(dir.filePath(n));
+    const QModelIndex i = Shown(view, model->index(dir.filePath(n)));
     both.select(i, i);
   }
   view->selectionModel()->select(both, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -189,7 +197,7 @@ TEST_F(FileDialogsTest, FolderBesideChosenFilesIsPassedOver) {
   EXPECT_EQ(added[0], dir.filePath("a.c").toStdString());
   EXPECT_EQ(QDir(dlg.directory()).canonicalPath(), QDir(dir.path()).canonicalPath()) << "the folder is not entered";
   // The folder alone is entered.
-  const QModelIndex sub = model->index(dir.filePath("sub"));
+  const QModelIndex sub = Shown(view, model->index(dir.filePath("sub")));
   view->selectionModel()->select(sub, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   dlg.accept();
   EXPECT_EQ(added.size(), 1u);

@@ -863,6 +863,10 @@ TEST_F(FrameCommandsTest, AnErrorFreeTranslationEndsWithZero) {
   ASSERT_TRUE(f->ExecuteCommand(cmd::kTranslate));
   ASSERT_TRUE(WaitIdle(s.App()));
   EXPECT_EQ(s.App().BuildEndResult(), 0) << BuildText(f);
+  // The file in front, and no other.
+  const std::string page = BuildText(f);
+  EXPECT_NE(page.find("compiling Blinky.c..."), std::string::npos) << page;
+  EXPECT_EQ(page.find("compiling "), page.rfind("compiling ")) << page;
   // The error is typed into the editor (the translation saves it first), so
   // no file changes behind the editor's back.
   EditorView* v = f->Editors().Active();
@@ -877,9 +881,46 @@ TEST_F(FrameCommandsTest, AnErrorFreeTranslationEndsWithZero) {
   EXPECT_EQ(s.App().BuildEndResult(), 1) << BuildText(f);
 }
 
+// Translate File, from the project window, compiles the row selected
+// there, whatever file is in front, and no other.
+TEST_F(FrameCommandsTest, TranslateFileCompilesTheRowSelectedAlone) {
+  if (!HaveTools()) GTEST_SKIP() << "the ARM tools are not installed";
+  test::ExampleSession s(dir, root);
+  CMainFrame* f = s.Frame();
+  ASSERT_NE(f, nullptr);
+  f->OpenFileAndShow(dir + "Blinky.c", 0, 0);
+  SelectInProject(f, FindSourceFileByName("LED.c"));
+  ASSERT_TRUE(f->ExecuteCommand(cmd::kTranslateNamed));
+  ASSERT_TRUE(WaitIdle(s.App()));
+  const std::string page = BuildText(f);
+  EXPECT_NE(page.find("compiling LED.c..."), std::string::npos) << page;
+  EXPECT_EQ(page.find("compiling "), page.rfind("compiling ")) << page;
+}
+
+// Rebuild all after a build that left every object up to date still
+// translates each file of the target, once, and links them.
+TEST_F(FrameCommandsTest, RebuildAllTranslatesEveryFileAfterABuild) {
+  if (!HaveTools()) GTEST_SKIP() << "the ARM tools are not installed";
+  test::ExampleSession s(dir, root);
+  CMainFrame* f = s.Frame();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(f->ExecuteCommand(cmd::kBuildTarget));
+  ASSERT_TRUE(WaitIdle(s.App()));
+  ASSERT_EQ(s.App().BuildEndResult(), 0) << BuildText(f);
+  ASSERT_TRUE(f->ExecuteCommand(cmd::kRebuildAll));
+  ASSERT_TRUE(WaitIdle(s.App()));
+  const std::string page = BuildText(f);
+  for (const char* line : {"assembling Startup.s...", "compiling Blinky.c...", "compiling LED.c...",
+                           "compiling Timer.c...", "linking..."}) {
+    EXPECT_NE(page.find(line), std::string::npos) << line << "\n" << page;
+    EXPECT_EQ(page.find(line), page.rfind(line)) << line << "\n" << page;
+  }
+}
+
 // Select Device keeps the target's linker script, which names the memory
 // of the device it was written for: the user is told which one the new
-// device links with. The same device again says nothing.
+// device links with. The same device again says nothing; another row
+// chosen, then Cancel, keeps the device and says nothing.
 TEST_F(FrameCommandsTest, ADeviceChangeNamesTheKeptLinkerScript) {
   test::ExampleSession s(dir, root);
   CMainFrame* f = s.Frame();
@@ -887,13 +928,15 @@ TEST_F(FrameCommandsTest, ADeviceChangeNamesTheKeptLinkerScript) {
   ProjectCommandsExt* commands = f->ProjectCommands();
   struct Row {
     const char* name;
-    const char* device;
-    const char* note;  // null: no message
+    const char* device;  // the row chosen
+    bool ok;             // then OK, else Cancel
+    const char* note;    // null: no message
   } rows[] = {
-      {"another device", "LPC2106",
+      {"another device", "LPC2106", true,
        "Device 'LPC2106' links with the linker script 'LPC2138.ld', kept from device 'LPC2138'.\n\n"
        "If the script does not fit the new device's memory, name another on the Linker page of the target's options."},
-      {"the same device", "LPC2106", nullptr},
+      {"the same device", "LPC2106", true, nullptr},
+      {"another device cancelled", "LPC2129", false, nullptr},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -902,12 +945,13 @@ TEST_F(FrameCommandsTest, ADeviceChangeNamesTheKeptLinkerScript) {
       if (!sheet) return int(QDialog::Rejected);
       sheet->show();
       EXPECT_TRUE(sheet->Selector()->SelectDevice("NXP", r.device));
-      sheet->accept();
+      if (r.ok) sheet->accept();
+      else sheet->reject();
       return sheet->result();
     };
     test::BoxAnswers closer({QMessageBox::Ok});
     EXPECT_TRUE(f->ExecuteCommand(cmd::kSelectDevice));
-    EXPECT_EQ(s.App().Project()->curTarget->DEVICE.str(), r.device);
+    EXPECT_EQ(s.App().Project()->curTarget->DEVICE.str(), "LPC2106");
     EXPECT_EQ(s.App().Project()->curTarget->pOpts->lGnu.ALDSCAT.str(), "LPC2138.ld");
     if (r.note) {
       ASSERT_EQ(closer.texts.size(), 1u);

@@ -29,6 +29,7 @@
 #include "shell/app/shell_app.h"
 #include "shell/frame/command_table.h"
 #include "shell/frame/frame_bars.h"
+#include "example_copy.h"
 #include "shell/frame/frame_fixture.h"
 #include "shell/frame/main_frame.h"
 #include "toolkit/menus/menu_bar.h"
@@ -125,6 +126,23 @@ TEST_F(FileCommandsTest, ARecentProjectGoneSinceLeavesTheOpenProjectOpen) {
   EXPECT_EQ(boxes.texts[0], "Cannot open project file '" + dir + "gone.pm2'\n\nThe file does not exist.");
   EXPECT_EQ(s.App().Project(), open);
   EXPECT_NE(s.App().m_recent.At(0), dir + "gone.pm2");
+}
+
+// Each row of the recent projects opens the project it names, not its
+// neighbour's: the second row of three, the open project's the last.
+TEST_F(FileCommandsTest, ARecentProjectsRowOpensTheProjectItNames) {
+  test::ExampleSession s(dir, root);
+  CMainFrame* f = s.Frame();
+  ASSERT_NE(f, nullptr);
+  for (const char* other : {"A/", "B/"}) {
+    test::CopyExample(std::string(std::getenv("PM2_TEST_SRC")) + "/examples/blinky", dir + other);
+    s.App().AddRecentProject(dir + other + "Blinky.pm2");
+  }
+  ASSERT_EQ(s.App().m_recent.At(1), dir + "A/Blinky.pm2");
+  test::BoxAnswers yes({QMessageBox::Yes});
+  ASSERT_TRUE(f->ExecuteCommand(cmd::kRecentFirst + 1));
+  ASSERT_NE(s.App().Project(), nullptr);
+  EXPECT_EQ(s.App().Project()->folder.str(), dir + "A/");
 }
 
 // A file opened is on the stored list at once: a program ended by a

@@ -2,7 +2,7 @@
 // close them, in a frame started as the program starts it: another project
 // asked for during a debug session, the Import command during a build, a
 // new project in a folder that is not there, and Cancel on "Save changes?"
-// while a workspace opens.
+// while a workspace or another project opens.
 #include <gtest/gtest.h>
 
 #include <QDialog>
@@ -239,6 +239,60 @@ TEST_F(ProjectCommandsTest, CancelWhileAWorkspaceOpensKeepsTheDocuments) {
   ASSERT_TRUE(mgr.ReadWorkspaceList(&recent));
   EXPECT_EQ(recent, (std::vector<std::string>{"Mine", "Led"}));
   kept->Text().SetModified(0);  // the session's end asks nothing
+}
+
+// Cancel on "Save changes?" while another project opens (from the recent
+// list, File > Open): asked once, the open project and its modified text
+// stay as they were, and the other project is not opened.
+TEST_F(ProjectCommandsTest, CancelWhileAnotherProjectOpensKeepsTheProjectAndItsText) {
+  const std::string other = dir + "Other/";
+  test::CopyExample(std::string(std::getenv("PM2_TEST_SRC")) + "/examples/blinky", other);
+  const std::string otherProject = other + "Blinky.pm2";
+  test::ExampleSession s(dir, root);
+  CMainFrame* f = s.Frame();
+  ASSERT_NE(f, nullptr);
+  ShellApp& app = s.App();
+  ProjectRec* open = app.Project();
+  ASSERT_NE(open, nullptr);
+  EditorView* timer = OpenActive(f, dir + "Timer.h", 1);
+  ASSERT_NE(timer, nullptr);
+  QTest::keyClicks(timer, "/*kept*/");
+  const std::string typed = timer->Document().Text().GetText();
+
+  struct Road {
+    const char* name;
+    std::function<void()> take;
+  };
+  const Road roads[] = {
+      {"recent list",
+       [&] {
+         app.AddRecentProject(otherProject);
+         f->ExecuteCommand(cmd::kRecentFirst);
+       }},
+      {"File > Open",
+       [&] {
+         f->m_chooseSourceFile = [&](const std::string&, const std::vector<std::string>&, int*) {
+           return otherProject;
+         };
+         f->ExecuteCommand(cmd::kFileOpen);
+       }},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    test::ScriptedQuestions questions;
+    questions.saveAnswer = DocumentQuestions::kCancel;
+    f->SetDocumentQuestions(&questions);
+    road.take();
+    f->SetDocumentQuestions(nullptr);
+    EXPECT_EQ(questions.asked, std::vector<std::string>{"Save changes to 'Timer.h' ?"});
+    EXPECT_EQ(app.Project(), open);
+    EXPECT_EQ(app.Project() ? app.Project()->folder.str() : std::string(), dir);
+    EditorDocument* kept = f->Editors().Find(dir + "Timer.h");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_TRUE(kept->IsModified());
+    EXPECT_EQ(kept->Text().GetText(), typed);
+  }
+  if (EditorDocument* kept = f->Editors().Find(dir + "Timer.h")) kept->Text().SetModified(0);
 }
 
 }  // namespace project_roads_test

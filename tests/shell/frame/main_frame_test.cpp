@@ -307,6 +307,26 @@ TEST_F(MainFrameTest, RemoveItemRemovesTheFileSelected) {
   EXPECT_NE(written.find("<Timer.c>"), std::string::npos) << written;
 }
 
+// The same on a group: confirmed, the group and every file of it leave the
+// project file; the other group and its file stay.
+TEST_F(MainFrameTest, RemoveItemRemovesTheGroupSelectedWithItsFiles) {
+  test::ExampleSession s(dir, root);
+  CMainFrame* f = s.Frame();
+  ASSERT_NE(f, nullptr);
+  SelectInProject(f, FindGroupByName(s.App().Project()->firstGroup, "Source"));
+  {
+    test::BoxAnswers answers({QMessageBox::Ok});
+    ASSERT_TRUE(f->ExecuteCommand(cmd::kRemoveItem));
+  }
+  ASSERT_TRUE(f->ExecuteCommand(cmd::kSaveAll));
+  std::ifstream in(dir + "Blinky.pm2");
+  const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const char* gone : {"Group (Source)", "<Blinky.c>", "<LED.c>", "<Timer.c>"})
+    EXPECT_EQ(written.find(gone), std::string::npos) << gone << "\n" << written;
+  for (const char* kept : {"Group (Startup)", "File 1,2,<./Startup.s><Startup.s>"})
+    EXPECT_NE(written.find(kept), std::string::npos) << kept << "\n" << written;
+}
+
 TEST_F(MainFrameTest, RenamingAGroupKeepsTheOldNameForAnEmptyText) {
   test::ExampleSession s(dir, root);
   ASSERT_NE(s.Frame(), nullptr);

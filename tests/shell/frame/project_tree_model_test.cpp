@@ -124,6 +124,24 @@ TEST_F(TreeModel, IncludeFilesKeepTheCaseOfTheirNames) {
   EXPECT_EQ(t.rows[3].text, "LPC2138.h");
 }
 
+// The headers a scan found for a source are listed under its row, each in
+// its order, while Include Dependencies is on; none while it is off.
+TEST_F(TreeModel, TheHeadersAScanFoundAreListedUnderTheirSource) {
+  FileRec* f = AddFileToGroup(group, "main.c", "", kFileC);
+  FileRec headers[2];
+  headers[0].name = OptString::Pooled("LED.h", kPoolProject);
+  headers[1].name = OptString::Pooled("Timer.h", kPoolProject);
+  headers[0].next = &headers[1];
+  f->includes = &headers[0];
+  ProjectTree on = BuildProjectTree(project, true, Probe());
+  ProjectTree off = BuildProjectTree(project, false, Probe());
+  f->includes = nullptr;
+  ASSERT_EQ(on.rows.size(), 5u);
+  EXPECT_EQ(on.rows[3].text, "LED.h");
+  EXPECT_EQ(on.rows[4].text, "Timer.h");
+  EXPECT_EQ(off.rows.size(), 3u);
+}
+
 TEST_F(TreeModel, RowsInOrderWithoutRemovedItems) {
   FileRec* a = AddFileToGroup(group, "a.c", "", kFileC);
   FileRec* b = AddFileToGroup(group, "b.c", "", kFileC);

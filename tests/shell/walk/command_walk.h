@@ -142,24 +142,35 @@
 #include "walk_checks.h"
 #include "walk_counted_passes.h"
 #include "walk_crash_road.h"
+#include "walk_debug_outcomes.h"
 #include "walk_outcomes.h"
 #include "walk_ran_record.h"
 #include "walk_debug_input.h"
 #include "walk_input_answered.h"
 #include "walk_find_step.h"
+#include "walk_function_editor.h"
 #include "walk_judge.h"
 #include "walk_modeless_windows.h"
+#include "walk_new_project.h"
+#include "walk_recent_projects.h"
 #include "walk_expected_messages.h"
 #include "walk_given_kept.h"
 #include "walk_header_build.h"
+#include "walk_imported.h"
+#include "walk_include_rows.h"
 #include "walk_keys.h"
 #include "walk_left_behind.h"
 #include "walk_menus.h"
 #include "walk_peers.h"
 #include "walk_places.h"
 #include "walk_project_window.h"
+#include "walk_rebuilt.h"
 #include "walk_road_seed.h"
 #include "walk_stop_shown.h"
+#include "walk_trace_outcomes.h"
+#include "walk_translated.h"
+#include "walk_view_kept.h"
+#include "walk_workspace_kept.h"
 #include "walk_workspaces.h"
 
 extern "C" void __sanitizer_set_death_callback(void (*callback)(void)) __attribute__((weak));
@@ -314,6 +325,30 @@ class CommandWalk {
     }
     m_judge.StepTaken(m_frame);
     m_workspaces.StepBegins(name, m_frame, m_answers.NextText());
+    m_workspaceKept.StepBegins(name, mode == Answer::kCancel, mode == Answer::kDefault, m_frame,
+                               m_app->Settings().FilePath(), m_answers.NextText());
+    {
+      std::vector<std::string> rows;
+      WalkJudge::ProjectRows(m_frame, &rows);
+      m_translated.StepBegins(name, m_frame, rows, Bars().RowPath(Bars().Row("file", m_selected)));
+    }
+    m_rebuilt.StepBegins(name, m_frame, m_app->Project());
+    m_imported.StepBegins(name, mode == Answer::kDefault, m_frame->QueryCommand(cmd::kImportOld).enabled,
+                          m_answers.folder());
+    {
+      std::vector<std::string> rows;
+      WalkJudge::ProjectRows(m_frame, &rows);
+      const ProjectRec* open = m_app->Project();
+      m_newProject.StepBegins(name, mode == Answer::kDefault, m_frame->QueryCommand(cmd::kNewProject).enabled,
+                              open ? ProjectSiblingPath(*open, "Pm2") : std::string(), rows);
+      const auto recent = CommandId(std::atoi(name.c_str()));
+      m_recent.StepBegins(name, mode == Answer::kDefault,
+                          recent >= cmd::kRecentFirst && recent <= cmd::kRecentLast && m_frame->QueryCommand(recent).enabled,
+                          OpenProjectStem());
+    }
+    m_viewKept.StepBegins(name, m_frame);
+    m_includeRows.StepBegins(name, m_frame);
+    m_functionEditor.StepBegins(name, mode == Answer::kDefault, m_frame);
     m_followsAtOnce = m_lastAtOnce;
     m_lastAtOnce = atOnce;
     AddFilesBegins(name, mode);
@@ -382,7 +417,9 @@ class CommandWalk {
       m_frame = again->Frame();
       m_app = &again->App();
       ++counts.restarts;
-      if (!StartMatches() || !StartKeepsWhatWasGiven()) return false;
+      if (!StartMatches() || !StartKeepsWhatWasGiven() ||
+          !Holds(m_viewKept.Restarted(m_frame, m_app->Settings().FilePath())))
+        return false;
       if (const auto rows = std::exchange(m_rowsAtClose, std::nullopt)) {
         if (const std::string kept = KeptRows(rows->memory); kept != rows->shown)
           return Fail("the rows the windows showed when a stop closed the program are not those it reopened with: " +
@@ -510,6 +547,25 @@ class CommandWalk {
     } else if (name.rfind("setups:", 0) == 0) {
       if (const std::string why = TypeIntoTheSetups(unsigned(std::stoul(name.substr(7))), step); !why.empty())
         return Fail(why);
+    } else if (name.rfind("device-chosen:", 0) == 0) {
+      if (const std::string why = ChooseADevice(unsigned(std::stoul(name.substr(14))), step); !why.empty())
+        return Fail(why);
+    } else if (name.rfind("option-box:", 0) == 0) {
+      if (const std::string why = TurnAnOptionOver(step); !why.empty()) return Fail(why);
+    } else if (name.rfind("project-file:", 0) == 0) {
+      if (const std::string why = ProjectFileStep(name.substr(13), step); !why.empty()) return Fail(why);
+    } else if (name.rfind("inline-asm:", 0) == 0) {
+      if (!Holds(AssembleAtTheAddressShown(step))) return false;
+    } else if (name.rfind("run-to-cursor:", 0) == 0) {
+      if (!Holds(RunToCursorAndBack(step))) return false;
+    } else if (name.rfind("steps:", 0) == 0) {
+      if (!Holds(StepsJudged(step))) return false;
+    } else if (name.rfind("trace:", 0) == 0) {
+      if (!Holds(TraceRecordedOrNot(step))) return false;
+    } else if (name.rfind("set-pc:", 0) == 0) {
+      if (!Holds(SetTheProgramCounter(step))) return false;
+    } else if (name.rfind("memory-formats:", 0) == 0) {
+      if (!Holds(ShowTheWrittenByte(step))) return false;
     } else if (name.rfind("edits:", 0) == 0) {
       CutUndoAndClearBookmarks(step);
     } else if (name.rfind("compiled:", 0) == 0) {
@@ -585,6 +641,9 @@ class CommandWalk {
       if (!m_answers.chosen) m_judge.BeforeWatchItem(""), m_judge.BeforeRadixItem("", session);
       m_judge.AfterWatchItem(session);
       m_judge.AfterRadixItem(session);
+      if (m_answers.chosen && !m_followsAtOnce &&
+          !Holds(KnownRadixJudged(name.substr(4, colon - 4), m_answers.chosen->text, session)))
+        return false;
       if (m_answers.chosen && m_answers.chosen->text.find("Modify Memory at") != std::string::npos &&
           m_answers.boxes.size() == boxes && !m_followsAtOnce)
         m_judge.MemoryModifiedJudged(m_frame, given);
@@ -653,6 +712,17 @@ class CommandWalk {
     // (Exit's) asks its questions there.
     const std::vector<std::string> carried = m_carriedBoxes, carriedAnswers = std::exchange(m_carriedAnswers, {});
     const bool ok = Check() && Judged(carried, carriedAnswers) && Holds(m_workspaces.StepEnded(name, m_frame)) &&
+                    Holds(m_workspaceKept.StepEnded(name, m_frame, m_app->Settings().FilePath(),
+                                                    m_answers.answeredWith)) &&
+                    Holds(m_translated.StepEnded(name, m_frame)) && Holds(m_rebuilt.StepEnded(name, m_frame)) &&
+                    Holds(m_imported.StepEnded(m_answers.asked, m_answers.savedAs)) &&
+                    Holds(m_newProject.StepEnded(m_answers.asked, m_answers.boxes, m_answers.savedAs,
+                                                 m_answers.deviceGiven, OpenProjectStem())) &&
+                    Holds(m_recent.StepEnded(m_answers.boxes, OpenProjectStem(), m_frame->isVisible())) &&
+                    Holds(m_viewKept.StepEnded(m_frame, m_answers.asked)) &&
+                    Holds(m_includeRows.StepEnded(name, m_frame,
+                                                  m_app->Project() ? m_app->Project()->folder.str() : "")) &&
+                    Holds(m_functionEditor.StepEnded(name, m_answers.asked, m_answers.openedAs)) &&
                     Holds(AddedFilesJudged()) &&
                     BreakpointsAsDefined(step, std::exchange(m_chainDefines, false)) &&
                     GivenKept(m_passes.StepEnded(m_frame->Debugger()->Session()));
@@ -685,7 +755,9 @@ class CommandWalk {
     std::set<std::string> listed;
     // A header changed and saved before a build, before the menus' sheets
     // give the project options its compiler refuses.
-    if (!FollowAMessage() || !HeaderChangedThenBuilt() || !ChooseAnotherTarget() || !SweepMenus(&listed)) return false;
+    if (!FollowAMessage() || !HeaderChangedThenBuilt() || !ChooseAnotherTarget() || !DebugCommandsJudged() ||
+        !TargetCommandsJudged() || !OpenAFunctionFile() || !SweepMenus(&listed))
+      return false;
     // In the state as it was given, before the commands change the
     // project's options (Insert/Remove Breakpoint needs debug information).
     if (!SavedAsThenMarked() || !KillAllAfterABreakpoint()) return false;
@@ -738,8 +810,28 @@ class CommandWalk {
     if (!GivenOnceEnabled()) return false;
     return CloseAChangedText() && RenameTheGroup() && RemoveTheSelected() && CutALineThenUndo() &&
            CutUndoAndClearTheBookmarks() && AddTheUserTool() && ConfigureTheFlashTool() &&
-           TypeIntoTheSetups();
+           TypeIntoTheSetups() && ChooseTheDevice() && TurnTheOptionOver() &&
+           RemoveFromTheProjectFile() && SaveCloseAndOpenAWorkspace();
   }
+  // The debugger's commands judged against what the walk knows of the
+  // target, in the state as it was given (walk_debug_roads.h).
+  bool DebugCommandsJudged();
+  // The Function Editor opened on a file the walk names (walk_function_road.h).
+  bool OpenAFunctionFile();
+  std::string SetTheProgramCounter(const std::string& step);
+  std::string ShowTheWrittenByte(const std::string& step);
+  // The commands that change the target, judged so (walk_target_roads.h).
+  bool TargetCommandsJudged();
+  std::string AssembleAtTheAddressShown(const std::string& step);
+  std::string RunToCursorAndBack(const std::string& step);
+  bool ChooseInEditorMenu(const QPointer<EditorView>& view, const std::string& place, const std::string& item,
+                          const std::string& step);
+  std::string SetTargetBack(const std::vector<uint64_t>& registers, uint32_t where, const std::string& step);
+  TraceShown TraceAsShown(uint32_t from, const std::string& step);
+  std::string TraceRecordedOrNot(const std::string& step);
+  // Go, Step, Step Out, Step Over and Stop Running so (walk_step_roads.h).
+  std::string StepsJudged(const std::string& step);
+  std::string StepsInMain(const std::string& step);
   // The roads the sweep walks for a judged outcome (walk_judged_roads.h):
   // a header changed then built, a group renamed, a message followed.
   bool HeaderChangedThenBuilt();
@@ -754,8 +846,24 @@ class CommandWalk {
   bool ConfigureTheFlashTool();
   std::string TypeIntoTheSetups(unsigned pick, const std::string& step);
   bool TypeIntoTheSetups();
+  // Select Device judged against the row chosen (walk_device_road.h).
+  std::string ChooseADevice(unsigned pick, const std::string& step);
+  // Whether a sheet of the target's may be given at the sweep's end:
+  // outside a debug session, with the project's target row there.
+  bool TargetSheetMayRun();
+  bool ChooseTheDevice();
+  // A check box of the target's options judged (walk_option_box_road.h).
+  std::string TurnAnOptionOver(const std::string& step);
+  bool TurnTheOptionOver();
   bool FollowAMessage();
   std::string FollowMessage(int index);
+  // Remove File and Remove Group judged in the project file, a workspace
+  // saved, closed and opened again (walk_kept_roads.h).
+  bool RemoveFromTheProjectFile();
+  bool SaveCloseAndOpenAWorkspace();
+  std::string ProjectFileStep(const std::string& what, const std::string& step);
+  std::string m_removing;     // the row the next removal takes ("<group>[/<file>]")
+  std::string m_removedFrom;  // the project file's text before it
   // The commands of the sweep it met greyed (a build or a search the
   // commands before started still ran; the selection was gone) and that are
   // enabled now: given once more with Cancel and with their defaults, so
@@ -1061,7 +1169,9 @@ class CommandWalk {
     if (!ChangeTheTextInFront()) return false;
     if (!Run(std::to_string(cmd::kAppExit))) return false;
     closed = !m_frame->isVisible();
-    return true;
+    // What Exit kept of the View menu's choices is read back as the program
+    // starts again (walk_view_kept.h).
+    return !closed || !restart || !m_viewKept.Pending() || Run("restart");
   }
 
   // At the walk's end the peer attached by "attach" is still answered
@@ -1292,6 +1402,7 @@ class CommandWalk {
     m_peers.NoteSession(s.SessionActive());
     std::vector<std::string> left;
     std::set<int> own = m_peers.Own();
+    if (const int readBack = ReadBackProgram::Get().Pid()) own.insert(readBack);
     // The add-in the Tools menu started runs until it is stopped or ends.
     if (AddInCommands* addIn = m_frame->AddIns(); addIn && addIn->Logic().Running())
       own.insert(int(addIn->Logic().Link().processId));
@@ -1425,6 +1536,20 @@ class CommandWalk {
   WalkPeers m_peers;
   std::string m_selected;                // the project window's item "select:" chose
   WalkWorkspaces m_workspaces;  // what each workspace the walk named kept
+  WalkWorkspaceKept m_workspaceKept;  // the workspace commands' outcomes
+  WalkTranslated m_translated;        // Translate's
+  WalkRebuilt m_rebuilt;              // Rebuild all's
+  WalkImported m_imported;            // Import Pelmora1 Project's
+  WalkNewProject m_newProject;        // New Project's
+  WalkRecentProjects m_recent;        // the recent projects'
+  // The project open: its folder and name ("" none).
+  std::string OpenProjectStem() const {
+    const ProjectRec* p = m_app->Project();
+    return p ? p->folder.str() + p->name.str() : std::string();
+  }
+  WalkViewKept m_viewKept;            // the View menu's bars and look, and what Exit keeps of them
+  WalkIncludeRows m_includeRows;      // Include Dependencies'
+  WalkFunctionEditor m_functionEditor;  // the Function Editor's Open Ini File
   WalkAddedFiles m_added;       // the file the walk added to a group, until the project file holds it
   bool m_lastAtOnce = false;
   bool m_followsAtOnce = false;  // the step follows one given at once
@@ -1447,5 +1572,13 @@ class CommandWalk {
 
 // The walk's members that make a concept of their own, defined beside it.
 #include "walk_judged_roads.h"
+#include "walk_kept_roads.h"
+#include "walk_device_road.h"
+#include "walk_option_box_road.h"
+#include "walk_debug_roads.h"
+#include "walk_target_roads.h"
+#include "walk_function_road.h"
+#include "walk_trace_roads.h"
+#include "walk_step_roads.h"
 #include "walk_project_matches.h"
 #include "walk_sessions_again.h"

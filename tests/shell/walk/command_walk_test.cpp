@@ -486,7 +486,8 @@ class WalkSession {
         if (!sheet) return;
         const std::string device = a->nextDevice.empty() ? own : std::exchange(a->nextDevice, std::string());
         const size_t slash = device.find('/');
-        if (slash != std::string::npos) sheet->Selector()->SelectDevice(device.substr(0, slash), device.substr(slash + 1));
+        if (slash != std::string::npos && sheet->Selector()->SelectDevice(device.substr(0, slash), device.substr(slash + 1)))
+          a->deviceGiven = device;
       };
     }
     return *answers;
@@ -795,6 +796,9 @@ std::vector<KnownRoad> KnownRoads() {
       // theirs): it waited, blind to the user, for the run's end.
       {"StopBuildWhileAUserToolRuns", "tool", "open:Blinky.c;menu:Tools:Walk Tool;await-held;32721"},
       {"StopBuildWhileALintRunRuns", "lint", "open:Blinky.c;35105;await-held;32721"},
+      // Lint of the file in front (the sweep meets it enabled only where a
+      // source is in front and no run holds the tools), stopped as above.
+      {"LintTheFileInFrontThenStopIt", "lint", "open:Blinky.c;35094;await-held;32721"},
       // Exit, and the editor's context menu before the close is taken up:
       // the close freed the menu with the editor window, and its handler's
       // frame freed it again.
@@ -823,6 +827,9 @@ std::vector<KnownRoad> KnownRoads() {
       // posts, after the step): each Yes writes the editor's text.
       {"CloseAndExitWithAChangedText", "example",
        "open:LED.c;keys:Ctrl+End,Return;57602;open:LED.c;keys:Ctrl+End,Return;57665"},
+      // A recent project's row below the first, after New Project put the
+      // new one first: it opens the example again (walk_recent_projects.h).
+      {"ARecentProjectAfterANewOne", "example", "name:walk9.pm2;32702;32805"},
       {"ConditionalBreakpointsKeptOverSessions", "looping",
        "32720;32802;await-stop;open:Blinky.c;type:BS counter > 5, 2;type:break LED_On if num > 1;32791;32797;"
        "bp-session;bp-session"},

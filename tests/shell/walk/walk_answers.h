@@ -148,6 +148,9 @@ class WalkAnswers {
   // "none": none chosen, as a user who gives OK at once), else the
   // state's own.
   std::string nextDevice;
+  // The device the step's last device sheet was given before its OK
+  // ("<vendor>/<device>"; "" none chosen).
+  std::string deviceGiven;
   // The text the next window's first field gets before its default answer
   // (the value a user types into the entry a menu item asks for).
   void GiveNext(std::string text) { m_giveNext = std::move(text); }
@@ -156,6 +159,9 @@ class WalkAnswers {
 
   // The mode of the next answers, and the count of answers given in it.
   void Start(Answer mode, int text = 0) {
+    savedAs.clear();
+    openedAs.clear();
+    deviceGiven.clear();
     m_mode = mode;
     m_text = text;
     m_given = 0;
@@ -165,6 +171,10 @@ class WalkAnswers {
     answeredWith.clear();
   }
   int Given() const { return m_given; }
+  // The windows opened next are new ones, wherever they are made: a road
+  // that opens a window again in the same step (its object at the same
+  // place) has it answered afresh, not as one that came back.
+  void NextWindowsAreNew() { m_tries.clear(); }
   // A command that keeps asking after this many answers is a fault.
   static constexpr int kMostAnswers = 200;
   bool TooMany() const { return m_given > kMostAnswers; }
@@ -200,6 +210,9 @@ class WalkAnswers {
   std::vector<std::string> boxes;
   // The button each of them was answered with ("" none: closed).
   std::vector<std::string> answeredWith;
+  // The path the step's last save dialog was given ("" none), and its last
+  // open dialog.
+  std::string savedAs, openedAs;
   // The pages visited and fields changed so far (for the walk's counts).
   int pagesVisited = 0, fieldsChanged = 0, buttonsPressed = 0;
   std::vector<MenuItem> menuItems;
@@ -338,6 +351,8 @@ class WalkAnswers {
       QCoreApplication::sendPostedEvents();
       if (!d->isVisible()) return;
       if (beforeAccept) beforeAccept(*d);
+      // (A choice made, then the window's Cancel clicked, as a user does.)
+      if (!d->isVisible()) return;
       if (atOk) atOk(*d);
       // Its default button pressed, as Enter presses it (the button's own
       // checks run: a list's Save takes the row chosen); accepted where it
@@ -474,10 +489,12 @@ class WalkAnswers {
       if (!m_nextSave.empty()) {
         const QString name = QString::fromStdString(m_nextSave);
         m_nextSave.clear();
+        savedAs = folder.filePath(name).toStdString();
         return folder.filePath(name);
       }
       const QString suffix = d.defaultSuffix().isEmpty() ? QString("txt") : d.defaultSuffix();
-      return folder.filePath(QString("walk%1.%2").arg(++m_saved).arg(suffix));
+      savedAs = folder.filePath(QString("walk%1.%2").arg(++m_saved).arg(suffix)).toStdString();
+      return QString::fromStdString(savedAs);
     }
     if (qobject_cast<AddFilesDialog*>(&d) && !addFile.empty() && folder.exists(QString::fromStdString(addFile))) {
       ++addFileGiven;
@@ -485,7 +502,8 @@ class WalkAnswers {
     }
     const QStringList filters = Patterns(d.selectedNameFilter());
     const QStringList names = folder.entryList(filters, QDir::Files, QDir::Name);
-    return names.isEmpty() ? folder.filePath("none") : folder.filePath(names.front());
+    openedAs = (names.isEmpty() ? folder.filePath("none") : folder.filePath(names.front())).toStdString();
+    return QString::fromStdString(openedAs);
   }
   static QStringList Patterns(const QString& filter) {
     const int open = filter.indexOf('('), close = filter.lastIndexOf(')');

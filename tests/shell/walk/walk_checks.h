@@ -51,46 +51,81 @@ struct ProcessRow {
   char state = 0;
   std::string name;
 };
+inline bool ReadProcessRow(int pid, ProcessRow* row) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const std::size_t open = line.find('('), close = line.rfind(')');
+  if (open == std::string::npos || close == std::string::npos || close + 2 >= line.size()) return false;
+  row->pid = pid;
+  if (std::sscanf(line.c_str() + close + 2, "%c %d", &row->state, &row->ppid) != 2) return false;
+  row->name = line.substr(open + 1, close - open - 1);
+  return true;
+}
 inline std::vector<ProcessRow> Processes() {
   std::vector<ProcessRow> out;
   DIR* d = opendir("/proc");
   while (dirent* e = d ? readdir(d) : nullptr) {
-    const int pid = std::atoi(e->d_name);
-    if (pid <= 0) continue;
-    std::ifstream stat("/proc/" + std::string(e->d_name) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    const std::size_t open = line.find('('), close = line.rfind(')');
-    if (open == std::string::npos || close == std::string::npos || close + 2 >= line.size()) continue;
     ProcessRow row;
-    row.pid = pid;
-    if (std::sscanf(line.c_str() + close + 2, "%c %d", &row.state, &row.ppid) != 2) continue;
-    row.name = line.substr(open + 1, close - open - 1);
-    out.push_back(row);
+    if (const int pid = std::atoi(e->d_name); pid > 0 && ReadProcessRow(pid, &row)) out.push_back(row);
   }
   if (d) closedir(d);
   return out;
+}
+
+// The children of `pid` as its threads list them; false where the kernel
+// keeps no such lists. The walk asks after every step: reading the few
+// processes below it costs nothing beside reading every process of the
+// machine (hundreds on a busy one).
+inline bool ChildrenOf(int pid, std::vector<int>* out) {
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task/";
+  DIR* d = opendir(tasks.c_str());
+  if (!d) return false;
+  bool listed = false;
+  while (dirent* e = readdir(d)) {
+    if (e->d_name[0] == '.') continue;
+    std::ifstream children(tasks + e->d_name + "/children");
+    listed = listed || children.is_open();
+    for (int child = 0; children >> child;) out->push_back(child);
+  }
+  closedir(d);
+  return listed;
 }
 
 // Every living process below this one (children, their children, and the
 // orphans it adopted), except those below `spared` (the walk's own helpers
 // and what a state explains): "name (pid)" each.
 inline std::vector<std::string> LivingDescendants(const std::function<bool(const ProcessRow&)>& spared) {
-  const std::vector<ProcessRow> all = Processes();
-  std::set<int> below = {int(::getpid())};
-  // Parents come before their children only by chance: grow until stable.
-  for (bool grew = true; grew;) {
-    grew = false;
-    for (const ProcessRow& p : all)
-      if (!below.count(p.pid) && below.count(p.ppid) && !spared(p)) {
-        below.insert(p.pid);
-        grew = true;
-      }
+  const int self = int(::getpid());
+  std::vector<ProcessRow> below;
+  std::vector<int> next;
+  if (ChildrenOf(self, &next)) {
+    for (std::set<int> seen; !next.empty();) {
+      const int pid = next.back();
+      next.pop_back();
+      ProcessRow row;
+      if (!seen.insert(pid).second || !ReadProcessRow(pid, &row) || spared(row)) continue;
+      below.push_back(row);
+      ChildrenOf(pid, &next);
+    }
+  } else {
+    const std::vector<ProcessRow> all = Processes();
+    std::set<int> found = {self};
+    // Parents come before their children only by chance: grow until stable.
+    for (bool grew = true; grew;) {
+      grew = false;
+      for (const ProcessRow& p : all)
+        if (!found.count(p.pid) && found.count(p.ppid) && !spared(p)) {
+          found.insert(p.pid);
+          below.push_back(p);
+          grew = true;
+        }
+    }
   }
+  std::sort(below.begin(), below.end(), [](const ProcessRow& a, const ProcessRow& b) { return a.pid < b.pid; });
   std::vector<std::string> out;
-  for (const ProcessRow& p : all)
-    if (p.pid != int(::getpid()) && below.count(p.pid) && p.state != 'Z')
-      out.push_back(p.name + " (" + std::to_string(p.pid) + ")");
+  for (const ProcessRow& p : below)
+    if (p.state != 'Z') out.push_back(p.name + " (" + std::to_string(p.pid) + ")");
   return out;
 }
 
@@ -147,32 +182,74 @@ bool EventLoopTurns(WaitFn wait) {
   return wait([&ran] { return ran; });
 }
 
+// The read-back program (walk_read_back.cpp): started once, on the first
+// read-back, it runs beside the walk until the walk ends and reads each
+// project sent to it. A process of its own, started afresh (not a copy of
+// this one: a fork made while another thread held a lock of the allocator
+// would wait for it for ever). One process for each read-back cost a fifth
+// of a state's walk under the sanitizers, nearly all of it their start.
+class ReadBackProgram {
+ public:
+  static ReadBackProgram& Get() {
+    // Never destroyed: it ends with the walk (the program's own death
+    // signal), and a destructor run after the application's end would
+    // stop a process Qt no longer watches.
+    static ReadBackProgram* program = new ReadBackProgram;
+    return *program;
+  }
+  // Its process id while it runs, else 0: the walk's own helper, not a
+  // process a command left behind.
+  int Pid() const { return m_process.state() == QProcess::Running ? int(m_process.processId()) : 0; }
+
+  // Why the texts written to the two files do not read back as `path`,
+  // or an empty text.
+  std::string Read(const std::string& path, const std::string& textFile, const std::string& optionsFile) {
+    if (m_process.state() != QProcess::Running) {
+      m_process.setProcessChannelMode(QProcess::SeparateChannels);
+      m_process.start(QString(PM2_WALK_READ_BACK), {QString::number(QCoreApplication::applicationPid())});
+      if (!m_process.waitForStarted(-1))
+        return "the read-back program did not run: " + m_process.errorString().toStdString();
+      m_answer.clear();
+    }
+    const std::string request = path + '\t' + textFile + '\t' + optionsFile + '\n';
+    m_process.write(request.data(), qint64(request.size()));
+    m_process.waitForBytesWritten(-1);
+    for (;;) {
+      const size_t eol = m_answer.find('\n');
+      int status = 0;
+      size_t length = 0;
+      if (eol != std::string::npos && std::sscanf(m_answer.c_str(), "%d %zu", &status, &length) == 2 &&
+          m_answer.size() >= eol + 1 + length) {
+        std::string text = m_answer.substr(eol + 1, length);
+        m_answer.erase(0, eol + 1 + length);
+        return status == 0 ? text : "the read-back could not read the project: " + text;
+      }
+      if (!m_process.waitForReadyRead(-1) && m_process.state() != QProcess::Running) {
+        const std::string errors = m_process.readAllStandardError().toStdString();
+        m_answer.clear();
+        return "the read-back of the project ended abnormally (exit " + std::to_string(m_process.exitCode()) +
+               "): " + errors;
+      }
+      m_answer += m_process.readAllStandardOutput().toStdString();
+    }
+  }
+
+ private:
+  QProcess m_process;
+  std::string m_answer;
+};
+
 // A project's two texts (as a save writes them, or as they are on disk),
-// read back and written again by
-// the read-back program (walk_read_back.cpp), a process started afresh: a
-// copy of this one (fork) made while another thread held a lock of the
-// allocator would wait for it for ever, and, outliving the walk, keep the
-// test runner's output open.
+// read back and written again by the read-back program.
 inline std::string ReadBackAfresh(const std::string& path, const std::string& text, const std::string& options) {
   std::string folder = (std::filesystem::temp_directory_path() / "pm2readback_XXXXXX").string();
   if (!::mkdtemp(folder.data())) return "no folder for the read-back";
   const std::string textFile = folder + "/project", optionsFile = folder + "/options";
   std::ofstream(textFile, std::ios::binary) << text;
   std::ofstream(optionsFile, std::ios::binary) << options;
-  QProcess reader;
-  reader.setProcessChannelMode(QProcess::SeparateChannels);
-  reader.setStandardInputFile(QProcess::nullDevice());
-  reader.start(QString(PM2_WALK_READ_BACK), {QString::fromStdString(path), QString::fromStdString(textFile),
-                                             QString::fromStdString(optionsFile),
-                                             QString::number(QCoreApplication::applicationPid())});
-  const bool ended = reader.waitForStarted(-1) && reader.waitForFinished(-1);
-  const std::string fault = reader.readAllStandardOutput().toStdString();
-  const std::string errors = reader.readAllStandardError().toStdString();
+  std::string fault = ReadBackProgram::Get().Read(path, textFile, optionsFile);
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);
-  if (!ended) return "the read-back program did not run: " + reader.errorString().toStdString();
-  if (reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0)
-    return "the read-back of the project ended abnormally (exit " + std::to_string(reader.exitCode()) + "): " + errors;
   return fault;
 }
 // The reading is a function of the path and the two texts alone: texts

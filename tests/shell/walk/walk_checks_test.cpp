@@ -132,22 +132,38 @@ bool Ended(pid_t pid) {
   return close == std::string::npos || close + 2 >= line.size() || line[close + 2] == 'Z';
 }
 
-// A walk that ends (killed, or ending itself at a hang) while its read-back
-// still runs takes the read-back with it: nothing of the test is left to
-// hold the runner's output. The read-back here waits for a project text
-// that never comes (a named pipe nobody writes).
+// The read-back runs beside the walk and answers one project after another,
+// each read from nothing: a text it cannot read, then the example again.
+TEST(WalkChecks, TheReadBackAnswersEachProjectOnItsOwn) {
+  const std::string folder = std::string(std::getenv("PM2_TEST_SRC")) + "/examples/blinky/";
+  const auto read = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string text = read(folder + "Blinky.pm2"), options = read(folder + "Blinky.Opt");
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(test::ReadBackAfresh(folder + "Blinky.pm2", text, options), "");
+  const std::string garbled = test::ReadBackAfresh(folder + "Blinky.pm2", "### no project\n", options);
+  EXPECT_NE(garbled.find("does not read back"), std::string::npos) << garbled;
+  EXPECT_EQ(test::ReadBackAfresh(folder + "Blinky.pm2", text, options), "");
+  EXPECT_GT(test::ReadBackProgram::Get().Pid(), 0);
+}
+
+// A walk that ends (killed, or ending itself at a hang) takes its read-back
+// with it: nothing of the test is left to hold the runner's output. The
+// read-back here waits for a request that never comes (its input a pipe
+// nobody writes).
 TEST(WalkChecks, TheProjectReadBackEndsWithTheWalkThatStartedIt) {
-  Folder f;
-  ASSERT_FALSE(f.path.empty());
-  std::string fifo = f.path + "project", options = f.path + "options", path = f.path + "p.pm2";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  std::ofstream(options) << "";
-  int fds[2];
+  int fds[2], input[2];
   ASSERT_EQ(::pipe(fds), 0);
+  ASSERT_EQ(::pipe(input), 0);
   // What the walk's stand-in needs is made before the fork: a copy of a
   // process with threads may only make system calls.
   std::string program = PM2_WALK_READ_BACK, parent(24, '\0');
-  char* argv[] = {program.data(), path.data(), fifo.data(), options.data(), parent.data(), nullptr};
+  char* argv[] = {program.data(), parent.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  ::posix_spawn_file_actions_adddup2(&actions, input[0], 0);
   const pid_t walk = ::fork();
   ASSERT_GE(walk, 0);
   if (walk == 0) {
@@ -157,11 +173,13 @@ TEST(WalkChecks, TheProjectReadBackEndsWithTheWalkThatStartedIt) {
     for (pid_t self = ::getpid(); self > 0; self /= 10) digits[n++] = char('0' + self % 10);
     for (int i = 0; i < n; ++i) parent[size_t(i)] = digits[n - 1 - i];
     pid_t readBack = -1;
-    if (::posix_spawn(&readBack, argv[0], nullptr, nullptr, argv, environ) != 0) readBack = -1;
+    if (::posix_spawn(&readBack, argv[0], &actions, nullptr, argv, environ) != 0) readBack = -1;
     (void)!::write(fds[1], &readBack, sizeof readBack);
     ::_exit(0);
   }
+  ::posix_spawn_file_actions_destroy(&actions);
   ::close(fds[1]);
+  ::close(input[0]);
   pid_t readBack = -1;
   ASSERT_EQ(::read(fds[0], &readBack, sizeof readBack), ssize_t(sizeof readBack));
   ::close(fds[0]);
@@ -170,6 +188,7 @@ TEST(WalkChecks, TheProjectReadBackEndsWithTheWalkThatStartedIt) {
   ASSERT_EQ(::waitpid(walk, &status, 0), walk);
   const bool ended = test::WaitFor([&] { return Ended(readBack); });
   if (!ended) ::kill(readBack, SIGKILL);
+  ::close(input[1]);
   EXPECT_TRUE(ended) << "the read-back outlived the walk";
 }
 

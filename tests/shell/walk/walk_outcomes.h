@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -31,6 +32,10 @@ struct CommandOutcome {
   CommandId id;
   const char* expected;  // as a user expects it
 };
+// Each row of the Project menu's recent projects (walk_recent_projects.h).
+inline constexpr const char* kRecentOutcome =
+    "answered with its defaults: the project open after is the one the row names, as the walk's own list of the "
+    "projects it saw open has them, the last first";
 inline const std::vector<CommandOutcome>& CommandOutcomes() {
   static const std::vector<CommandOutcome> rows = {
       {cmd::kFileSave, "the file holds the editor's text byte for byte"},
@@ -97,6 +102,88 @@ inline const std::vector<CommandOutcome>& CommandOutcomes() {
       {cmd::kAddFiles, "a file the project lacks, added to the group selected: the project window shows it under "
                        "that group once and every other row as it was; one the project has is not added again; the "
                        "project file written next holds it in that group once"},
+      // The workspaces', the project's and its files' (walk_workspace_kept.h).
+      {43009, "the workspace open saved again: the settings file read back keeps, under its name, the file of each "
+              "editor the user saw, once, and the one in front (Save Workspace As too, under the name given)"},
+      {43012, "every editor closed (a question answered Cancel keeps them all), and the workspace kept in the "
+              "settings file as it was"},
+      {43008, "answered with its defaults: the workspace open comes back as it was saved, the files of its editors "
+              "open and no other, the same one in front; answered Cancel, the editors stay as they were"},
+      {cmd::kTranslate, "with a source of the project in front: that file is compiled (or assembled), once, and no "
+                        "other file"},
+      {35403, "with a source's row highlighted in the project window: that file is compiled (or assembled), once, "
+              "and no other file"},
+      {35092, "with a source's row highlighted in the project window: that file is compiled (or assembled), once, "
+              "and no other file"},
+      // The project's that change what is kept (walk_rebuilt.h, walk_imported.h).
+      {cmd::kRebuildAll, "every C and assembler file of the current target that its options leave in the build "
+                         "is compiled (or assembled) once, no other file is, and without an error the program is "
+                         "linked once, after them"},
+      {cmd::kImportOld, "the walk's old project given, answered with the defaults: the new project is written under "
+                        "the name given, its first group holding the files the old project lists, each once, under "
+                        "their names and in their order, and no other group holding one (walk_imported.h)"},
+      {35409, "turned off, no source's row lists a header; turned on, and after a build with it on, each source's "
+              "rows list the headers its text includes, and those they include in turn (walk_include_rows.h)"},
+      // The project's commands that change its target's device (walk_device_road.h).
+      {cmd::kSelectDevice, "another device's row of the family the sheet shows chosen, then Cancel: the project "
+                           "file read back after Save All keeps the device it held; chosen, then OK: it holds that "
+                           "row's device and vendor for the target, and the sheet opened again shows the row "
+                           "selected"},
+      {cmd::kOptionsForItem, "with the target's row selected, the Output page's Create HEX File turned over, then "
+                             "Cancel: the project file read back after Save All keeps the bit it held; turned over, "
+                             "then OK: it holds the bit the box was turned to, and the sheet opened again shows the "
+                             "box so (walk_option_box_road.h)"},
+      {cmd::kNewProject, "answered with its defaults: the project is written under the name given to its save "
+                         "dialog, with one target whose device is the one chosen in the device sheet, and is the "
+                         "project open; the project open before keeps its file, holding the groups and files its "
+                         "window showed (walk_new_project.h)"},
+      {32804, kRecentOutcome}, {32805, kRecentOutcome}, {32806, kRecentOutcome}, {32807, kRecentOutcome},
+      {32808, kRecentOutcome}, {32809, kRecentOutcome}, {32810, kRecentOutcome}, {32811, kRecentOutcome},
+      {32812, kRecentOutcome}, {32813, kRecentOutcome},
+      // The View menu's bars and look (walk_view_kept.h).
+      {35037, "the project window is hidden where it was shown, shown where hidden; Exit outside a session keeps "
+              "it so in the settings file read back at the next start"},
+      {35033, "the output window is hidden where it was shown, shown where hidden; Exit outside a session keeps it "
+              "so in the settings file read back at the next start"},
+      {35038, "the File toolbar is hidden where it was shown, shown where hidden; Exit outside a session keeps it "
+              "so in the settings file read back at the next start"},
+      {35039, "the Build toolbar is hidden where it was shown, shown where hidden; Exit outside a session keeps it "
+              "so in the settings file read back at the next start"},
+      {35040, "the Debug toolbar is hidden where it was shown, shown where hidden; Exit outside a session keeps it "
+              "so in the settings file read back at the next start"},
+      {35417, "the look not checked before is drawn; Exit outside a session keeps it in the settings file read back "
+              "at the next start"},
+      {35083, "where it asks for the file (the target names none): the file the walk names is shown, its text as on "
+              "disk, byte for byte (walk_function_editor.h)"},
+      // The debugger's, against what the walk knows of the target (walk_debug_roads.h).
+      {35414, "Set Program Counter from the editor's menu on a line with code: the program counter is an address "
+              "the program file's line table gives that line, the status bar names it, the arrow stands there"},
+      {35413, "Set Program Counter from the disassembly window's menu on a row: the program counter is that row's "
+              "address, the status bar names it, the arrow stands on its line"},
+      // The debugger's that change the target, against the walk's own account (walk_target_roads.h).
+      {35082, "an instruction typed into the Inline Assembler is in the target's memory, as the toolchain encodes "
+              "it, at the Address the dialog showed, and no byte beside it changes; the Address then shows the "
+              "next instruction's"},
+      {32796, "Run to Cursor line from the editor's menu on a line with code, or the disassembly window's on a row, "
+              "where the target reaches it: the target stops at an address the program file's line table gives "
+              "that line (the row's own address), the status bar names it, the arrow stands on the line"},
+      {35020, "the target stands at its reset address: the status bar names it, the disassembly window shows its "
+              "row there"},
+      // The run control, against the walk's reading of the example's sources (walk_step_roads.h).
+      {32791, "Go with a breakpoint set on a line with code the target reaches: it stops at an address the program "
+              "file's line table gives that line, the status bar names it, the arrow stands on the line"},
+      {32794, "Step at a call: the target stops on the called function's first line with code, at an address the "
+              "line table gives it, the status bar naming it, the arrow there"},
+      {32741, "Step Out of a function: the target stops in the caller at the address right after the call's line "
+              "(where the call returns), the status bar naming it, the arrow on that address's line"},
+      {32795, "Step Over on a line that returns: the target stops on the next line with code of the function, at "
+              "an address the line table gives it, the status bar naming it, the arrow there"},
+      {32797, "the running target stands still, in the code its running loop runs (its lines, or those of a "
+              "function it calls, and theirs in turn), the status bar naming where"},
+      // Trace recording, against the runs the walk gives (walk_trace_roads.h).
+      {35019, "switched on, a run from where the target stood to a line leaves a history the Trace Records window "
+              "shows, ending at the line's address with the start above it; switched off, a run leaves the "
+              "history no longer than it was"},
   };
   return rows;
 }
@@ -114,9 +201,20 @@ inline const std::vector<ItemOutcome>& ItemOutcomes() {
       {"Hexadecimal Display", 35124,
        "a watch row's number read again is the number it showed, written in hexadecimal"},
       {"Decimal Display", 35125, "a watch row's number read again is the number it showed, written in decimal"},
+      {"Remove File '", 35085,
+       "answered OK, the project file written next holds every group and file it held but that file; answered "
+       "Cancel, all of them"},
+      {"Remove Group '", 35085,
+       "answered OK, the project file written next holds every group and file it held but that group and its "
+       "files; answered Cancel, all of them"},
       {"Modify Memory at", 35090,
        "in a session standing still, the bytes typed read back from the target at the address typed into the "
        "memory page"},
+      // The memory window's formats of one byte (walk_debug_roads.h).
+      {"Unsigned>Char", 0, "the byte the walk wrote at the page's first value shown there in hexadecimal"},
+      {"Signed>Char", 0, "the byte the walk wrote shown as a signed number, its sign before its magnitude"},
+      {"Decimal", 0, "the byte the walk wrote shown in three decimal digits (and back in hexadecimal)"},
+      {"Ascii", 0, "the byte the walk wrote shown as its letter, a dot where it has no printable one"},
   };
   return rows;
 }
@@ -625,6 +723,17 @@ struct WindowsSeen {
   std::vector<std::string> files;
   std::string front;
 };
+// What a workspace saved with `saved` can bring back: its files still on
+// disk (a file gone since cannot come back), and the one in front when it is
+// one of them (else none: nothing to judge).
+inline WindowsSeen StillOnDisk(const WindowsSeen& saved) {
+  WindowsSeen out;
+  std::error_code ec;
+  for (const std::string& f : saved.files)
+    if (std::filesystem::exists(f, ec)) out.files.push_back(f);
+  out.front = std::filesystem::exists(saved.front, ec) ? saved.front : std::string();
+  return out;
+}
 // A workspace opened again: its editors are those it was saved with (`saved`, as the walk saw them when it gave the name; files gone
 // since left out by the caller), the same file in front.
 inline std::string JudgeWorkspaceOpened(const std::string& name, const WindowsSeen& saved, const WindowsSeen& now) {

@@ -11,9 +11,21 @@
 #include <vector>
 
 #include "walk_crash_road.h"
+#include "walk_device_kept.h"
 #include "walk_edit_history.h"
 #include "walk_found_in_files.h"
+#include "walk_function_editor.h"
+#include "walk_imported.h"
+#include "walk_include_rows.h"
+#include "walk_new_project.h"
+#include "walk_option_box_kept.h"
+#include "walk_recent_projects.h"
 #include "walk_outcomes.h"
+#include "walk_rebuilt.h"
+#include "walk_removed_rows.h"
+#include "walk_translated.h"
+#include "walk_view_kept.h"
+#include "walk_workspace_kept.h"
 
 namespace pm2::test {
 namespace {
@@ -1006,6 +1018,240 @@ const WorkspaceRow kWorkspaceRows[] = {
 INSTANTIATE_TEST_SUITE_P(Window, WalkWorkspaceOpenedTest, ::testing::ValuesIn(kWorkspaceRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Save Workspace judged against the editors the walk saw, not against
+// what the program says it saved; Close Workspace against the editors left
+// and the workspace on disk.
+struct WorkspaceStoredRow {
+  const char* name;
+  StoredWorkspace stored;
+  bool fault;
+};
+class WalkWorkspaceStoredTest : public ::testing::TestWithParam<WorkspaceStoredRow> {};
+TEST_P(WalkWorkspaceStoredTest, TheEditorsTheUserSaw) {
+  const WindowsSeen seen{{"/w/Blinky.c", "/w/LED.c"}, "/w/LED.c"};
+  const std::string why = JudgeWorkspaceStored("Save Workspace", "WalkSpace", seen, GetParam().stored);
+  EXPECT_EQ(!why.empty(), GetParam().fault) << why;
+}
+const WorkspaceStoredRow kWorkspaceWorkspaceStoredRows[] = {
+    {"AsSeen", {true, {{"/w/Blinky.c", "/w/LED.c"}, "/w/LED.c"}}, false},
+    {"TheLastLeftOut", {true, {{"/w/Blinky.c"}, "/w/Blinky.c"}}, true},
+    {"AnotherMarkedActive", {true, {{"/w/Blinky.c", "/w/LED.c"}, "/w/Blinky.c"}}, true},
+    {"NoneMarkedActive", {true, {{"/w/Blinky.c", "/w/LED.c"}, ""}}, true},
+    {"NotStored", {false, {}}, true},
+};
+INSTANTIATE_TEST_SUITE_P(Window, WalkWorkspaceStoredTest, ::testing::ValuesIn(kWorkspaceWorkspaceStoredRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct ClosedRow {
+  const char* name;
+  std::vector<std::string> left;
+  bool cancelled, storedChanged, fault;
+};
+class WalkWorkspaceClosedTest : public ::testing::TestWithParam<ClosedRow> {};
+TEST_P(WalkWorkspaceClosedTest, NoEditorLeftNothingWritten) {
+  const WindowsSeen before{{"/w/Blinky.c", "/w/LED.c"}, "/w/LED.c"};
+  const StoredWorkspace kept{true, before};
+  StoredWorkspace after = kept;
+  if (GetParam().storedChanged) after.windows.files.pop_back();
+  const std::string why = JudgeWorkspaceClosed(before, {GetParam().left, ""}, GetParam().cancelled, "WalkSpace",
+                                               kept, after);
+  EXPECT_EQ(!why.empty(), GetParam().fault) << why;
+}
+const ClosedRow kClosedRows[] = {
+    {"AllClosed", {}, false, false, false},
+    {"TheLastLeftOpen", {"/w/LED.c"}, false, false, true},
+    {"CancelKeepsThem", {"/w/Blinky.c", "/w/LED.c"}, true, false, false},
+    {"CancelClosedOne", {"/w/Blinky.c"}, true, false, true},
+    {"TheWorkspaceWritten", {}, false, true, true},
+};
+INSTANTIATE_TEST_SUITE_P(Window, WalkWorkspaceClosedTest, ::testing::ValuesIn(kClosedRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Remove File and Remove Group judged against the project file before,
+// as the walk read it, not against the rows the window still shows.
+struct RemovedRow {
+  const char* name;
+  std::string gone;
+  bool confirmed;
+  ProjectFileRows after;
+  bool fault;
+};
+class WalkRemovedFromFileTest : public ::testing::TestWithParam<RemovedRow> {};
+TEST_P(WalkRemovedFromFileTest, ExactlyThatRowGone) {
+  const ProjectFileRows before = ReadProjectRows(
+      "Group (Startup)\r\nGroup (Source)\r\n\r\nFile 1,2,<./Startup.s><Startup.s> 0x0 \r\n"
+      "File 2,1,<./Blinky.c><Blinky.c> 0x0 \r\nFile 2,1,<./LED.c><LED.c> 0x0 \r\n");
+  ASSERT_EQ(before.files, (std::vector<std::string>{"Startup/Startup.s", "Source/Blinky.c", "Source/LED.c"}));
+  const RemovedRow& r = GetParam();
+  const std::string why = JudgeRemovedFromFile(before, r.gone, r.confirmed, r.after);
+  EXPECT_EQ(!why.empty(), r.fault) << why;
+}
+const RemovedRow kRemovedRows[] = {
+    {"FileGone", "Source/LED.c", true, {{"Startup", "Source"}, {"Startup/Startup.s", "Source/Blinky.c"}}, false},
+    {"AnotherFileGone", "Source/LED.c", true, {{"Startup", "Source"}, {"Startup/Startup.s", "Source/LED.c"}}, true},
+    {"FileKept", "Source/LED.c", true, {{"Startup", "Source"}, {"Startup/Startup.s", "Source/Blinky.c", "Source/LED.c"}}, true},
+    {"CancelKeepsAll", "Source/LED.c", false, {{"Startup", "Source"}, {"Startup/Startup.s", "Source/Blinky.c", "Source/LED.c"}}, false},
+    {"CancelLosesIt", "Source/LED.c", false, {{"Startup", "Source"}, {"Startup/Startup.s", "Source/Blinky.c"}}, true},
+    {"GroupGone", "Source", true, {{"Startup"}, {"Startup/Startup.s"}}, false},
+    {"GroupsFilesKept", "Source", true, {{"Startup"}, {"Startup/Startup.s", "Startup/Blinky.c", "Startup/LED.c"}}, true},
+    {"OnlyItsFirstFileGone", "Source", true, {{"Startup", "Source"}, {"Startup/Startup.s", "Source/LED.c"}}, true},
+};
+INSTANTIATE_TEST_SUITE_P(Project, WalkRemovedFromFileTest, ::testing::ValuesIn(kRemovedRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Translate judged against the file asked for, not the file the program
+// chose: that one compiled once, no other.
+struct TranslatedRow {
+  const char* name;
+  std::vector<std::string> page;
+  bool fault;
+};
+class WalkTranslatedTest : public ::testing::TestWithParam<TranslatedRow> {};
+TEST_P(WalkTranslatedTest, ThatFileAlone) {
+  const std::string why = JudgeTranslated("Translate", "LED.c", GetParam().page);
+  EXPECT_EQ(!why.empty(), GetParam().fault) << why;
+}
+const TranslatedRow kTranslatedRows[] = {
+    {"ThatFile", {"compiling LED.c...", "LED.c - 0 Error(s), 0 Warning(s)."}, false},
+    {"ItsNameInAnotherCase", {"compiling led.C..."}, false},
+    {"AnotherFile", {"compiling Timer.c..."}, true},
+    {"AnotherBesideIt", {"compiling LED.c...", "compiling Timer.c..."}, true},
+    {"Nothing", {"LED.c - 0 Error(s), 0 Warning(s)."}, true},
+};
+INSTANTIATE_TEST_SUITE_P(Project, WalkTranslatedTest, ::testing::ValuesIn(kTranslatedRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Rebuild all judged against the files the walk expects, not those the
+// build page names: each once, no other, linked after them.
+struct RebuiltRow {
+  const char* name;
+  std::vector<std::string> page;
+  bool fault;
+};
+class WalkRebuiltTest : public ::testing::TestWithParam<RebuiltRow> {};
+TEST_P(WalkRebuiltTest, EveryFileOnceThenLinked) {
+  const std::string why = JudgeRebuilt({"Startup.s", "Blinky.c", "LED.c"}, GetParam().page);
+  EXPECT_EQ(!why.empty(), GetParam().fault) << why;
+}
+const RebuiltRow kRebuiltRows[] = {
+    {"EveryFile", {"Build target 'T'", "assembling Startup.s...", "compiling LED.c...", "compiling Blinky.c...",
+                   "linking...", "Obj/B.elf - 0 Error(s), 0 Warning(s)."}, false},
+    {"AnErrorAndNoLink", {"assembling Startup.s...", "compiling Blinky.c...", "compiling LED.c...",
+                          "LED.c(3): error: no", "Target not created"}, false},
+    {"OneLeftOut", {"assembling Startup.s...", "compiling Blinky.c...", "linking..."}, true},
+    {"OneTwice", {"assembling Startup.s...", "compiling Blinky.c...", "compiling LED.c...", "compiling LED.c...",
+                  "linking..."}, true},
+    {"AnotherBeside", {"assembling Startup.s...", "compiling Blinky.c...", "compiling LED.c...",
+                       "compiling Timer.c...", "linking..."}, true},
+    {"NotLinked", {"assembling Startup.s...", "compiling Blinky.c...", "compiling LED.c...",
+                   "Obj/B.elf - 0 Error(s), 0 Warning(s)."}, true},
+    {"LinkedBeforeTheLast", {"assembling Startup.s...", "compiling Blinky.c...", "linking...", "compiling LED.c..."},
+     true},
+};
+INSTANTIATE_TEST_SUITE_P(Project, WalkRebuiltTest, ::testing::ValuesIn(kRebuiltRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Import judged against the files the walk's old project lists, read
+// from that project's own text, not from what the import made of it.
+struct ImportedRow {
+  const char* name;
+  std::string projectFile;
+  bool fault;
+};
+class WalkImportedTest : public ::testing::TestWithParam<ImportedRow> {};
+TEST_P(WalkImportedTest, TheOldProjectsFilesInTheFirstGroup) {
+  const std::vector<std::string> listed =
+      OldProjectFiles("[SESSION]\r\nF=x.c\r\n[PROJ]\r\nF=Blinky.c\xFF" "3 0 1\r\nF=C:\\old\\LED.c  \xFF" "3 0 1\r\n");
+  ASSERT_EQ(listed, (std::vector<std::string>{"Blinky.c", "LED.c"}));
+  const std::string why = JudgeImported(listed, ReadProjectRows(GetParam().projectFile));
+  EXPECT_EQ(!why.empty(), GetParam().fault) << why;
+}
+const ImportedRow kImportedRows[] = {
+    {"Both", "Group (S)\r\nFile 1,2,<./Startup.s><Startup.s>\r\nFile 1,1,<./Blinky.c><Blinky.c>\r\n"
+             "File 1,1,<./LED.c><LED.c>\r\n", false},
+    {"OneLost", "Group (S)\r\nFile 1,1,<./Blinky.c><Blinky.c>\r\n", true},
+    {"OneTwice", "Group (S)\r\nFile 1,1,<./Blinky.c><Blinky.c>\r\nFile 1,1,<./LED.c><LED.c>\r\n"
+                 "File 1,1,<./LED.c><LED.c>\r\n", true},
+    {"OtherOrder", "Group (S)\r\nFile 1,1,<./LED.c><LED.c>\r\nFile 1,1,<./Blinky.c><Blinky.c>\r\n", true},
+    {"ANameShortOfAByte", "Group (S)\r\nFile 1,1,<./Blinky.><Blinky.>\r\nFile 1,1,<./LED.><LED.>\r\n", true},
+    {"InTheSecondGroup", "Group (S)\r\nGroup (T)\r\nFile 1,1,<./Blinky.c><Blinky.c>\r\n"
+                         "File 2,1,<./LED.c><LED.c>\r\n", true},
+};
+INSTANTIATE_TEST_SUITE_P(Project, WalkImportedTest, ::testing::ValuesIn(kImportedRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A bar's command and Visual Style judged against what the user saw before
+// them, what Exit keeps against what the user saw at Exit: never against
+// the program's own account of its bars (its menu's checks after the step).
+TEST(WalkViewKept, ABarAndTheLookTurnOver) {
+  EXPECT_EQ(JudgeBarToggled(35037, true, false), "");
+  EXPECT_EQ(JudgeBarToggled(35040, false, true), "");
+  EXPECT_NE(JudgeBarToggled(35033, true, true), "");
+  EXPECT_NE(JudgeBarToggled(35038, false, false), "");
+  EXPECT_EQ(JudgeStyleChosen(false, true), "");
+  EXPECT_NE(JudgeStyleChosen(true, true), "");
+}
+struct ViewKeptRow {
+  const char* name;
+  std::optional<ViewSeen> kept;
+  bool fault;
+};
+class WalkViewKeptTest : public ::testing::TestWithParam<ViewKeptRow> {};
+TEST_P(WalkViewKeptTest, AsTheUserLastSawIt) {
+  const ViewSeen atExit{{{35037, false}, {35033, true}, {35039, false}}, true, false};
+  const std::string why = JudgeViewKept(atExit, GetParam().kept);
+  EXPECT_EQ(!why.empty(), GetParam().fault) << why;
+}
+const ViewKeptRow kViewKeptRows[] = {
+    {"AsSeen", ViewSeen{{{35037, false}, {35033, true}, {35039, false}}, true, false}, false},
+    {"AHiddenBarKeptShown", ViewSeen{{{35037, true}, {35033, true}, {35039, false}}, true, false}, true},
+    {"AShownBarKeptHidden", ViewSeen{{{35037, false}, {35033, false}, {35039, false}}, true, false}, true},
+    {"TheOtherLookKept", ViewSeen{{{35037, false}, {35033, true}, {35039, false}}, false, false}, true},
+    {"IncludesKeptOn", ViewSeen{{{35037, false}, {35033, true}, {35039, false}}, true, true}, true},
+    {"NoFileRead", std::nullopt, true},
+};
+INSTANTIATE_TEST_SUITE_P(View, WalkViewKeptTest, ::testing::ValuesIn(kViewKeptRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Include Dependencies judged against the headers the walk reads a source
+// to include, not against the rows the program lists.
+struct IncludeRowsRow {
+  const char* name;
+  bool on;
+  std::vector<std::string> rows;
+  bool fault;
+};
+class WalkIncludeRowsTest : public ::testing::TestWithParam<IncludeRowsRow> {};
+TEST_P(WalkIncludeRowsTest, TheHeadersTheSourceIncludes) {
+  const auto reached = [](const std::string& file) {
+    return file == "Blinky.c" ? std::set<std::string>{"led.h", "timer.h"} : std::set<std::string>{};
+  };
+  const std::string why = JudgeIncludeRows(GetParam().on, GetParam().rows, reached);
+  EXPECT_EQ(!why.empty(), GetParam().fault) << why;
+}
+const IncludeRowsRow kIncludeRowsRows[] = {
+    {"OnAsIncluded", true, {"T", "T/S", "T/S/Blinky.c", "T/S/Blinky.c/LED.h", "T/S/Blinky.c/Timer.h", "T/S/LED.c"},
+     false},
+    {"OnNotReadYet", true, {"T", "T/S", "T/S/Blinky.c", "T/S/LED.c"}, false},
+    {"OnOneMissing", true, {"T", "T/S", "T/S/Blinky.c", "T/S/Blinky.c/LED.h", "T/S/LED.c"}, true},
+    {"OnOneMore", true, {"T/S/Blinky.c/LED.h", "T/S/Blinky.c/Timer.h", "T/S/Blinky.c/Other.h"}, true},
+    {"OnUnderAnother", true, {"T/S/LED.c/LED.h"}, true},
+    {"OffNone", false, {"T", "T/S", "T/S/Blinky.c", "T/S/LED.c"}, false},
+    {"OffStillListed", false, {"T", "T/S", "T/S/Blinky.c", "T/S/Blinky.c/LED.h"}, true},
+};
+INSTANTIATE_TEST_SUITE_P(Project, WalkIncludeRowsTest, ::testing::ValuesIn(kIncludeRowsRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The Function Editor's file judged against the file on disk, never
+// against what the editor says it opened.
+TEST(WalkFunctionEditor, TheFileNamedAsOnDisk) {
+  const std::string disk = "FUNC void F (void) {\r\n}\r\n";
+  EXPECT_EQ(JudgeFunctionFileOpened("f.ini", disk, disk), "");
+  EXPECT_NE(JudgeFunctionFileOpened("f.ini", disk, ""), "");
+  EXPECT_NE(JudgeFunctionFileOpened("f.ini", disk, "FUNC void F (void) {\n}\n"), "");
+  EXPECT_NE(JudgeFunctionFileOpened("f.ini", disk, disk.substr(1)), "");
+}
+
 TEST(WalkOutcomeTable, NamesEachCommandOnce) {
   for (size_t i = 0; i < CommandOutcomes().size(); ++i) {
     EXPECT_NE(std::string(CommandOutcomes()[i].expected), "");
@@ -1018,6 +1264,132 @@ TEST(WalkOutcomeTable, NamesEachCommandOnce) {
 }
 
 // A crash writes the road it ended on from the fatal signal's handler,
+// Select Device: the project file read back against the rows the walk
+// chose; the file's lines are the current target's, not another's.
+struct DeviceKeptRow {
+  const char* name;
+  const char *afterCancel, *afterOk;  // the project file's text after each
+  DeviceRow reopened;
+  bool fault;
+};
+class WalkDeviceKeptTest : public ::testing::TestWithParam<DeviceKeptRow> {};
+TEST_P(WalkDeviceKeptTest, TheRowChosenIsTheTargetsDevice) {
+  const DeviceKeptRow& r = GetParam();
+  DeviceChoices c;
+  c.kept = {"V", "D1"};
+  c.cancelled = {"V", "D2"};
+  c.chosen = {"V", "D3"};
+  c.afterCancel = DeviceInFile(r.afterCancel, "Board");
+  c.afterOk = DeviceInFile(r.afterOk, "Board");
+  c.reopened = r.reopened;
+  const std::string why = JudgeDeviceChosen(c);
+  EXPECT_EQ(!why.empty(), r.fault) << why;
+}
+#define PM2_TARGETS(first, second)                                                                          \
+  "Target (Sim), 0x0003\r\nTarget (Board), 0x0003\r\n\r\nOptions 1,0,0  // Target 'Sim'\r\n Device (" first \
+  ")\r\n Vendor (V)\r\nEndOpt\r\nOptions 2,0,0  // Target 'Board'\r\n Device (" second ")\r\n Vendor (V)\r\nEndOpt\r\n"
+const DeviceKeptRow kDeviceKeptRows[] = {
+    {"Kept", PM2_TARGETS("D9", "D1"), PM2_TARGETS("D9", "D3"), {"V", "D3"}, false},
+    {"TheCancelledRowStored", PM2_TARGETS("D9", "D2"), PM2_TARGETS("D9", "D3"), {"V", "D3"}, true},
+    {"TheOldDeviceKeptAfterOk", PM2_TARGETS("D9", "D1"), PM2_TARGETS("D9", "D1"), {"V", "D1"}, true},
+    {"AnotherTargetTakesIt", PM2_TARGETS("D9", "D1"), PM2_TARGETS("D3", "D1"), {"V", "D3"}, true},
+    {"TheNeighboursRowStored", PM2_TARGETS("D9", "D1"), PM2_TARGETS("D9", "D4"), {"V", "D4"}, true},
+    {"ShownAsItWas", PM2_TARGETS("D9", "D1"), PM2_TARGETS("D9", "D3"), {"V", "D1"}, true},
+};
+#undef PM2_TARGETS
+INSTANTIATE_TEST_SUITE_P(SelectDevice, WalkDeviceKeptTest, ::testing::ValuesIn(kDeviceKeptRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A box of the target's options turned over: the file's line of the
+// current target, against the bit the walk turned the box to.
+struct BoxKeptRow {
+  const char* name;
+  const char *afterCancel, *afterOk;  // the " GenHex=" of target 'Board' after each
+  bool reopened;
+  bool fault;
+};
+class WalkBoxKeptTest : public ::testing::TestWithParam<BoxKeptRow> {};
+TEST_P(WalkBoxKeptTest, TheBitTheBoxWasTurnedTo) {
+  const BoxKeptRow& r = GetParam();
+  const auto file = [](const char* board) {
+    return std::string("Target (Sim), 0x0003\r\nTarget (Board), 0x0003\r\nOptions 1,0,0  // Target 'Sim'\r\n "
+                       "GenHex=0\r\nEndOpt\r\nOptions 2,0,0  // Target 'Board'\r\n GenHex=") +
+           board + "\r\n Debug=1\r\nEndOpt\r\n";
+  };
+  BoxChoices c;
+  c.kept = 1;
+  c.afterCancel = TargetFlagLine(file(r.afterCancel), "Board", "GenHex");
+  c.afterOk = TargetFlagLine(file(r.afterOk), "Board", "GenHex");
+  c.turnedTo = false;
+  c.reopened = r.reopened;
+  const std::string why = JudgeBoxKept("Create HEX File", c);
+  EXPECT_EQ(!why.empty(), r.fault) << why;
+}
+const BoxKeptRow kBoxKeptRows[] = {
+    {"Kept", "1", "0", false, false},
+    {"CancelTakesIt", "0", "0", false, true},
+    {"TheOldBitKeptAfterOk", "1", "1", false, true},
+    {"ShownAsItWas", "1", "0", true, true},
+};
+INSTANTIATE_TEST_SUITE_P(OptionBox, WalkBoxKeptTest, ::testing::ValuesIn(kBoxKeptRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// New Project: the file named, one target with the device chosen, open;
+// the old project's file keeps what its window showed.
+struct NewProjectRow {
+  const char* name;
+  bool written;
+  const char *text, *openFile, *oldText;
+  bool fault;
+  bool deviceAsked = true;
+};
+class WalkNewProjectTest : public ::testing::TestWithParam<NewProjectRow> {};
+TEST_P(WalkNewProjectTest, TheFileNamedWithTheDeviceChosen) {
+  const NewProjectRow& r = GetParam();
+  NewProjectSeen s;
+  s.named = "/w/walk1.pm2";
+  s.device = "V/D3";
+  s.written = r.written;
+  s.deviceAsked = r.deviceAsked;
+  s.text = r.text;
+  s.openFile = r.openFile;
+  s.oldFile = "/w/Blinky.pm2";
+  s.oldRows = RowsAsInTheFile({"Board", "Board/G", "Board/G/a.c", "Board/G/a.c/a.h", "Board/H"});
+  s.oldWritten = true;
+  s.oldText = r.oldText;
+  const std::string why = JudgeNewProject(s);
+  EXPECT_EQ(!why.empty(), r.fault) << why;
+}
+#define PM2_ONE(device) "Target (walk1), 0x0003\r\nOptions 1,0,0  // Target 'walk1'\r\n Device (" device ")\r\n Vendor (V)\r\nEndOpt\r\n"
+#define PM2_OLD(files) "Target (Board), 0x0003\r\nGroup (G)\r\nGroup (H)\r\n" files
+const NewProjectRow kNewProjectRows[] = {
+    {"Made", true, PM2_ONE("D3"), "/w/walk1", PM2_OLD("File 1,1,<./a.c><a.c> 0x0\r\n"), false},
+    {"NoDeviceAsked", true, PM2_ONE(""), "/w/walk1", PM2_OLD("File 1,1,<./a.c><a.c> 0x0\r\n"), true, false},
+    {"NotWritten", false, "", "/w/walk1", PM2_OLD("File 1,1,<./a.c><a.c> 0x0\r\n"), true},
+    {"TwoTargets", true, "Target (walk1), 0x0003\r\n" PM2_ONE("D3"), "/w/walk1",
+     PM2_OLD("File 1,1,<./a.c><a.c> 0x0\r\n"), true},
+    {"TheStatesOwnDevice", true, PM2_ONE("D1"), "/w/walk1", PM2_OLD("File 1,1,<./a.c><a.c> 0x0\r\n"), true},
+    {"TheOldProjectStaysOpen", true, PM2_ONE("D3"), "/w/Blinky", PM2_OLD("File 1,1,<./a.c><a.c> 0x0\r\n"), true},
+    {"TheOldProjectLostAFile", true, PM2_ONE("D3"), "/w/walk1", PM2_OLD(""), true},
+    {"TheOldFileInAnotherGroup", true, PM2_ONE("D3"), "/w/walk1", PM2_OLD("File 2,1,<./a.c><a.c> 0x0\r\n"), true},
+};
+#undef PM2_ONE
+#undef PM2_OLD
+INSTANTIATE_TEST_SUITE_P(NewProject, WalkNewProjectTest, ::testing::ValuesIn(kNewProjectRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The recent projects: the walk's list, the last seen first, names the
+// project each row opens.
+TEST(WalkRecentProjects, EachRowOpensTheProjectTheWalkSawInItsPlace) {
+  std::vector<std::string> list;
+  for (const char* open : {"/w/a", "/w/b", "/w/a", "/w/c"}) SeenOpen(list, open);
+  ASSERT_EQ(list, (std::vector<std::string>{"/w/c", "/w/a", "/w/b"}));
+  EXPECT_EQ(JudgeRecentOpened(list, 1, "/w/a"), "");
+  EXPECT_NE(JudgeRecentOpened(list, 1, "/w/b"), "");  // the row below's
+  EXPECT_NE(JudgeRecentOpened(list, 2, "/w/c"), "");  // the project open kept
+  EXPECT_EQ(JudgeRecentOpened(list, 3, "/w/c"), "");  // a row the walk never saw
+}
+
 // whatever the tree (no sanitizer's callback needed), a quote escaped as
 // the shell's replay line takes it.
 TEST(WalkCrashRoadDeathTest, ACrashWritesItsRoad) {

@@ -8,9 +8,13 @@
 //   code            the active editor, in a session, on the first word of
 //                   the first line with code
 //   code@counter    on the first line with code that holds "counter"
+//   code@#5         the active editor's line 5, at its first word
+//   margin@#5       the margin beside it, the caret on it
 //   locals, watch1, watch2, call-stack
 //                   the debug bar's page, its first row (a watch page's
 //                   first expression)
+//   watch1@sample.name[1]
+//                   the watch page's row of that expression
 //   symbols, coverage, toolbox
 //                   the dialog's list (its first row), the tool box's
 //                   first button
@@ -29,7 +33,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <set>
@@ -152,8 +158,10 @@ class WalkPlaces {
                                                  "symbols", "coverage",    "toolbox",    "memory-value",
                                                  "build-page", "find-page", "command-lines", "command-input",
                                                  "doc-tabs"};
-    return kNames.count(name.substr(0, name.find('@'))) != 0;
+    return kNames.count(name.substr(0, name.find('@'))) != 0 || name.rfind("margin@#", 0) == 0;
   }
+  // Whether the place is there now.
+  bool There(const std::string& name) { return Ready(name, false); }
   // Made ready, then right-clicked; false when the place is not there.
   bool Open(const std::string& name) {
     if (!Ready(name, true)) return false;
@@ -171,11 +179,13 @@ class WalkPlaces {
     const size_t atSign = name.find('@');
     const std::string kind = name.substr(0, atSign);
     if (kind == "code") return Code(atSign == std::string::npos ? "" : name.substr(atSign + 1), make);
+    if (kind == "margin" && atSign != std::string::npos) return Code(name.substr(atSign + 1), make, true);
     static const std::map<std::string, int> kBarPages = {{"locals", DebugBarWindow::kLocals},
                                                          {"watch1", DebugBarWindow::kWatch1},
                                                          {"watch2", DebugBarWindow::kWatch2},
                                                          {"call-stack", DebugBarWindow::kCallStack}};
-    if (const auto page = kBarPages.find(kind); page != kBarPages.end()) return BarPage(page->second, make);
+    if (const auto page = kBarPages.find(kind); page != kBarPages.end())
+      return BarPage(page->second, make, atSign == std::string::npos ? std::string() : name.substr(atSign + 1));
     if (kind == "symbols") {
       auto* d = FirstShown<SymbolsDialog>();
       return d && List(d->List(), 0, make);
@@ -206,8 +216,8 @@ class WalkPlaces {
 
   // The editor (the active one, else the first with the word), brought
   // to the front as a click on it does; the caret on the word (inside it),
-  // the line in sight.
-  bool Code(const std::string& wanted, bool make) {
+  // the line in sight; with `margin`, the point at the margin beside it.
+  bool Code(const std::string& wanted, bool make, bool margin = false) {
     if (!InSession()) return false;
     std::vector<EditorView*> views = {m_frame->Editors().Active()};
     for (EditorDocument* doc : m_frame->Editors().Documents().Documents())
@@ -216,11 +226,18 @@ class WalkPlaces {
     int line = 0;
     size_t at = 0;
     std::string word;
+    if (wanted.rfind('#', 0) == 0) {
+      // A line of the active editor, whatever the program knows of it.
+      view = views.front();
+      line = std::atoi(wanted.c_str() + 1);
+      if (!view || line < 1 || line > view->Text().GetLineCount()) return false;
+      const CEditLine* l = view->Text().GetLine(line);
+      const std::string s = l->m_text.substr(0, size_t(view->Text().ContentLength(l)));
+      at = std::min(s.size(), s.find_first_not_of(" \t"));
+      word = WordAt(s, at);
+    }
     for (EditorView* v : views)
-      if (v && CodeWord(*v, wanted, &line, &at, &word)) {
-        view = v;
-        break;
-      }
+      if (!view && v && CodeWord(*v, wanted, &line, &at, &word)) view = v;
     if (!view) return false;
     if (!make) return true;
     if (view != m_frame->Editors().Active())
@@ -232,25 +249,41 @@ class WalkPlaces {
     view->setFocus();
     view->GotoLineCentered(line, view->Text().IndexToColumn(l, int(at + word.size() / 2)));
     const EditEngine::ClientPoint p = view->Engine().CaretClientPoint();
-    const QPoint inView = view->viewport()->mapTo(view, QPoint(p.x + 1, p.y + view->Engine().State().nLineHeight / 2));
+    const QPoint inView =
+        view->viewport()->mapTo(view, QPoint(margin ? 2 : p.x + 1, p.y + view->Engine().State().nLineHeight / 2));
     return Place(view, inView, true);
   }
 
   // The page's tab clicked, its first row (a watch page's first
-  // expression, not the row that waits for one) right-clicked.
-  bool BarPage(int page, bool make) {
+  // expression, not the row that waits for one; or its top row of the
+  // expression `wanted`, where one is named) right-clicked.
+  bool BarPage(int page, bool make, const std::string& wanted = {}) {
     auto* bar = FirstShown<DebugBarWindow>();
     if (!bar || !InSession()) return false;
+    const auto rowOf = [&](SECTreeCtrl* tree, int r) { return bar->Watch(page)->RowOf(tree->GetItemAtRow(r)); };
+    const auto named = [&](SECTreeCtrl* tree) {
+      for (int r = 0; r < tree->GetItemCount(); ++r)
+        if (const WatchItem* w = rowOf(tree, r); w && !w->parent && !w->placeholder && w->expression == wanted) return r;
+      return -1;
+    };
+    if (!wanted.empty() && (page == DebugBarWindow::kCallStack || named(bar->Watch(page)) < 0)) return false;
     if (!make) return true;
     bar->ActivatePage(page);
     QApplication::processEvents();
     SECTreeCtrl* tree = page == DebugBarWindow::kCallStack ? static_cast<SECTreeCtrl*>(bar->CallStack())
                                                             : static_cast<SECTreeCtrl*>(bar->Watch(page));
+    if (!wanted.empty()) {
+      // Scrolled into sight first, as a user scrolls to the row.
+      const int row = named(tree);
+      if (row < 0) return false;
+      tree->EnsureVisible(tree->GetItemAtRow(row));
+      QApplication::processEvents();
+      return Place(tree, RowPoint(tree, *tree, row), true);
+    }
     int row = 0;
     if (page != DebugBarWindow::kCallStack)
       for (int r = 0; r < tree->GetItemCount(); ++r)
-        if (!bar->Watch(page)->RowOf(tree->GetItemAtRow(r)) ||
-            !bar->Watch(page)->RowOf(tree->GetItemAtRow(r))->placeholder) {
+        if (!rowOf(tree, r) || !rowOf(tree, r)->placeholder) {
           row = r;
           break;
         }

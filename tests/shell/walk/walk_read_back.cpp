@@ -1,10 +1,13 @@
 // The walk's read-back of a project: the texts a save wrote (in two files),
 // read with the project reader as the program reads a project with none
-// open, and written again. Prints why they differ, or nothing; exits 0
-// when it could tell. Started afresh for each check, so it shares no lock
-// and no record with the walk; it ends with the walk that started it.
+// open, and written again. It runs beside the walk for the walk's whole
+// length, in a process of its own, so it shares no lock and no record with
+// the walk, and ends with the walk that started it. Each line on its input
+// names a project and its two text files, tab-separated; each answer is
+// "<status> <length>\n" and that many bytes: why the texts differ, or
+// nothing (status 0), or why they could not be read (status 2).
 //
-//   shell_walk_read_back <project path> <project text file> <options text file> <walk's pid>
+//   shell_walk_read_back <walk's pid>   (then: <project path>\t<project text file>\t<options text file>\n ...)
 #include <signal.h>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -12,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -51,24 +55,40 @@ std::string ReadBackFault(const std::string& path, const std::string& text, cons
   return {};
 }
 
+void Answer(int status, const std::string& text) {
+  std::printf("%d %zu\n", status, text.size());
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: %s <project path> <project text file> <options text file> <walk's pid>\n", argv[0]);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <walk's pid>\n", argv[0]);
     return 2;
   }
   // Ends with the walk, even when the walk is killed or ends itself at a
   // hang: nothing of the test may hold the runner's output after it.
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (::getppid() != std::atoi(argv[4])) return 3;
-  bool textOk = false, optionsOk = false;
-  const std::string text = ReadAll(argv[2], &textOk), options = ReadAll(argv[3], &optionsOk);
-  if (!textOk || !optionsOk) {
-    std::fprintf(stderr, "cannot read '%s' or '%s'\n", argv[2], argv[3]);
-    return 2;
+  if (::getppid() != std::atoi(argv[1])) return 3;
+  std::string request;
+  while (std::getline(std::cin, request)) {
+    const size_t first = request.find('\t'), second = request.find('\t', first + 1);
+    if (first == std::string::npos || second == std::string::npos) {
+      Answer(2, "a request without its three names: " + request);
+      continue;
+    }
+    const std::string textFile = request.substr(first + 1, second - first - 1), optionsFile = request.substr(second + 1);
+    bool textOk = false, optionsOk = false;
+    const std::string text = ReadAll(textFile.c_str(), &textOk), options = ReadAll(optionsFile.c_str(), &optionsOk);
+    if (!textOk || !optionsOk) {
+      Answer(2, "cannot read '" + textFile + "' or '" + optionsFile + "'");
+      continue;
+    }
+    Answer(0, ReadBackFault(request.substr(0, first), text, options));
+    // Each read starts from an empty pool, as a process started afresh.
+    pm2::PoolFree(kReadBackPool);
   }
-  const std::string fault = ReadBackFault(argv[1], text, options);
-  std::fwrite(fault.data(), 1, fault.size(), stdout);
-  return std::fflush(stdout) == 0 ? 0 : 2;
+  return 0;
 }

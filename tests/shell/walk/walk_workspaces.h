@@ -50,12 +50,7 @@ class WalkWorkspaces {
     if (step.rfind(menu, 0) != 0 || blank == std::string::npos) return {};
     const auto kept = m_kept.find(step.substr(blank + 1));
     if (kept == m_kept.end()) return {};
-    // A file gone since cannot come back.
-    WindowsSeen expected;
-    std::error_code ec;
-    for (const std::string& f : kept->second.files)
-      if (std::filesystem::exists(f, ec)) expected.files.push_back(f);
-    expected.front = std::filesystem::exists(kept->second.front, ec) ? kept->second.front : std::string();
+    const WindowsSeen expected = StillOnDisk(kept->second);
     if (expected.front.empty()) return {};
     return JudgeWorkspaceOpened(kept->first, expected, Seen(frame));
   }

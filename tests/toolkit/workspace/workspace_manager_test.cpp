@@ -433,6 +433,8 @@ TEST_F(WorkspaceManager, CancelOnAModifiedDocumentKeepsEverything) {
     } else {
       EXPECT_TRUE(mgr.CloseWorkspace());
       EXPECT_FALSE(mgr.IsOpen());
+      // Every window of the workspace closed, the last one too.
+      for (const auto& frame : host.frames) EXPECT_TRUE(frame->closed);
     }
     EXPECT_TRUE(host.frames.front()->closed);
   }

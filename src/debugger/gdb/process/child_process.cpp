@@ -104,8 +104,14 @@ bool ChildProcess::Start(const std::vector<std::string>& argv, bool pipes, std::
     _exit(127);
   }
   setpgid(pid, pid);
-  m_pid = pid;
-  m_reaped = false;
+  {
+    // The file of a child before this one tells nothing of this one.
+    std::lock_guard<std::mutex> lock(m_reapMutex);
+    if (m_statFd >= 0) close(m_statFd);
+    m_statFd = -1;
+    m_pid = pid;
+    m_reaped = false;
+  }
   if (pipes) {
     close(in[0]);
     close(out[1]);
@@ -115,13 +121,19 @@ bool ChildProcess::Start(const std::vector<std::string>& argv, bool pipes, std::
   return true;
 }
 
+void ChildProcess::MarkReaped() {
+  m_reaped = true;
+  if (m_statFd >= 0) close(m_statFd);
+  m_statFd = -1;
+}
+
 bool ChildProcess::Running() {
   std::lock_guard<std::mutex> lock(m_reapMutex);
   if (m_pid <= 0 || m_reaped) return false;
   int status = 0;
   pid_t r = waitpid(m_pid, &status, WNOHANG);
   if (r == m_pid || (r < 0 && errno == ECHILD)) {
-    m_reaped = true;
+    MarkReaped();
     return false;
   }
   return true;
@@ -137,7 +149,7 @@ int ChildProcess::Wait(int boundMs, bool* late) {
       std::lock_guard<std::mutex> lock(m_reapMutex);
       const pid_t r = waitpid(m_pid, &status, WNOHANG);
       if (r == m_pid || (r < 0 && errno != EINTR)) {
-        m_reaped = true;
+        MarkReaped();
         break;
       }
     }
@@ -167,10 +179,13 @@ bool ChildProcess::Held() const {
   if (m_pid <= 0 || m_reaped) return false;
   // The state letter follows the command's name, which ends at the last ')'.
   char text[512] = {};
-  const int fd = ::open(("/proc/" + std::to_string(m_pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const ssize_t n = ::read(fd, text, sizeof text - 1);
-  ::close(fd);
+  if (m_statFd < 0) m_statFd = ::open(("/proc/" + std::to_string(m_pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+  if (m_statFd < 0) return false;
+  const ssize_t n = ::pread(m_statFd, text, sizeof text - 1, 0);
+  if (n <= 0) {
+    ::close(m_statFd);
+    m_statFd = -1;
+  }
   const char* close = n > 0 ? std::strrchr(text, ')') : nullptr;
   return close && close + 2 < text + n && (close[2] == 'T' || close[2] == 't');
 }
@@ -182,7 +197,7 @@ void ChildProcess::Kill() {
     kill(-m_pid, SIGKILL);
     kill(m_pid, SIGKILL);
     waitpid(m_pid, nullptr, 0);
-    m_reaped = true;
+    MarkReaped();
   }
 }
 

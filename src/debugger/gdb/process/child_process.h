@@ -46,6 +46,9 @@ class ChildProcess {
   void Signal(int signal);
   // True while the child is stopped by a signal (SIGSTOP, SIGTSTP, a
   // debugger of its own): it reads and answers nothing until it goes on.
+  // Asked before every step and run (of the emulator) and every 50 ms:
+  // the child's stat file stays open while it is not reaped (its number
+  // is no other process's until then), read again from its start.
   bool Held() const;
   // Closes the pipe to the child's stdin.
   void CloseInput();
@@ -60,6 +63,9 @@ class ChildProcess {
   int m_out = -1;
   int m_said = -1;  // without pipes: what the child writes
   bool m_reaped = false;
+  mutable int m_statFd = -1;  // the child's /proc stat file (under m_reapMutex)
+  // The child is reaped: its number may be another's now (under m_reapMutex).
+  void MarkReaped();
   // Signal and the reaps (Kill, Wait, Running) take turns: another thread
   // may signal the child while the owner ends it.
   mutable std::mutex m_reapMutex;

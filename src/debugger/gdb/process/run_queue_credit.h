@@ -42,11 +42,14 @@ class RunQueueCredit {
   void Forget(pid_t pid);
 
   // What each thread waited so far. A snapshot taken within the last
-  // kSnapshotReuseMs serves again: the several bounds one request starts
-  // read /proc once, and such a bound lasts at most what its threads
-  // waited in those milliseconds longer, never less.
+  // kSnapshotReuseMs serves again: the several bounds one request starts,
+  // and the requests a client asks back to back (a step, a read, each a
+  // few milliseconds), read /proc once in that time, where each read of
+  // it is a call into the kernel per thread of gdb and the emulator on
+  // the way to gdb. Such a bound lasts at most those milliseconds longer,
+  // never less: a tenth of a second on bounds of seconds.
   Snapshot Take() const;
-  static constexpr int kSnapshotReuseMs = 20;
+  static constexpr int kSnapshotReuseMs = 100;
   // The most any watched thread waited for a processor since `then`, in
   // milliseconds (a thread that began since counts from its start).
   int64_t WaitedSinceMs(const Snapshot& then) const;

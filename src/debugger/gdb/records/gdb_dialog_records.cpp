@@ -130,6 +130,13 @@ DbgBreakpointRecord* GdbDialogRecords::BreakpointHead() {
 void GdbDialogRecords::KillBreakpoint(DbgBreakpointRecord* r) {
   if (!r) return;
   const int number = int(r->word04);
+  // A breakpoint still to be set (listed while the window's changes are
+  // under way): taken off its address again, behind its setting.
+  if (number < 1) {
+    m_target.AskBreakpoint(r->address, 0);
+    m_breakpoints.Unlink(r);
+    return;
+  }
   if (m_target.PostsWindowChange()) {
     // gdb is asked on the request thread; the dialog shows the list as
     // asked, and the margins read the breakpoints again once gdb answered
@@ -192,6 +199,28 @@ void GdbDialogRecords::Define(DbgBreakpointRequest* q) {
   BreakpointHead();
   q->result = m_breakpoints.RecordOf(number);
   q->outcome = 0;
+}
+
+void GdbDialogRecords::PostDefine(DbgBreakpointRequest* q) {
+  const std::string expression = q->expression ? std::string(q->expression).substr(0, 298) : "";
+  std::vector<std::string> commands =
+      q->command ? DialogCommands(std::string(q->command).substr(0, 1023)) : std::vector<std::string>{};
+  if (expression.empty()) {
+    q->error = 1;
+    return;
+  }
+  GdbTarget* target = &m_target;
+  const uint32_t passCount = q->passCount;
+  const int access = q->access & 3;
+  const bool posted = target->PostWindowChange(
+      GdbTarget::WindowChange::Define, [target, expression, passCount, access, commands = std::move(commands)] {
+        int number = 0;
+        std::string err;
+        return target->DefineBreakpoint(expression, passCount, access, commands, &number, &err);
+      });
+  q->error = posted ? 0 : 1;
+  q->result = nullptr;
+  q->outcome = 2;
 }
 
 void GdbDialogRecords::ReadSymbols() {

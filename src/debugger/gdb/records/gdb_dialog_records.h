@@ -53,6 +53,14 @@ class GdbDialogRecords {
   // op 7: the enabled bits the dialog changed go to gdb.
   void ApplyEnables();
   void Define(DbgBreakpointRequest* q);
+  // The list while the window's changes are under way: the one the driver
+  // kept, with what they ask shown as asked (no gdb asked).
+  DbgBreakpointRecord* BreakpointHeadAsAsked() { return m_breakpoints.Build(m_target.BreakpointsAsAsked()); }
+  // The definition made on the request thread behind the window's changes:
+  // the request is answered at once with nothing to add, the dialog's row
+  // comes with its list read again once gdb has defined it (a refusal said
+  // on the command page, with a beep).
+  void PostDefine(DbgBreakpointRequest* q);
 
   DbgSymbolRecord* Publics();
   DbgScopeRecord* Scopes();

@@ -229,6 +229,13 @@ void GdbListing::Refresh(DisasmLine* line, uint32_t pc, bool breakpoint) {
 }
 
 const std::string& GdbListing::Text(const DisasmLine& line) {
+  // A line among those held is read from them, also from a chunk gdb
+  // answered only in part: loading that chunk again for a text could drop
+  // the very line (gdb answering even less now) and show it blank.
+  if (line.own28 == m_generation && line.own12 >= 1 && line.own12 <= m_lines.size())
+    return m_lines[line.own12 - 1].text;
+  for (const ListingLine& held : m_lines)
+    if (held.address == line.address && held.kind == line.kind) return held.text;
   const int at = Locate(line);
   return at < 0 ? m_empty : m_lines[size_t(at)].text;
 }

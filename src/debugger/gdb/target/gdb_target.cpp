@@ -221,7 +221,7 @@ bool GdbTarget::Start(const TargetParams& params, const std::string& program, st
   h.notice = [this](const MiRecord& r) { OnBreakpointNotice(r); };
   // The answers the windows stopped waiting for are in: they read again.
   h.readAgain = [this] {
-    if (m_events.readAgain) m_events.readAgain();
+    if (m_events.readAgain) m_events.readAgain(false);
   };
   h.relinked = [this](const std::string& said) {
     if (m_events.print) m_events.print("GDB driver: " + said + "\n");
@@ -415,7 +415,7 @@ void GdbTarget::AnsweredAgain() {
   if (m_events.print) m_events.print("GDB driver: gdb answers again: the target takes commands again\n");
   if (m_events.status) m_events.status("gdb answers");
   // What the windows could not read meanwhile is read now.
-  if (m_events.readAgain) m_events.readAgain();
+  if (m_events.readAgain) m_events.readAgain(false);
 }
 
 bool GdbTarget::SayUnanswered() {
@@ -481,7 +481,7 @@ void GdbTarget::Monitor() {
     // be read when it goes on.
     if (m_gdb && m_gdb->ServerWentOnAfterARefusal()) {
       if (m_events.status) m_events.status(ServerStatusWord(m_gdb->ServerNamed()) + ": goes on");
-      if (m_events.readAgain) m_events.readAgain();
+      if (m_events.readAgain) m_events.readAgain(false);
       m_saidGoesOn = true;
     } else if (m_saidGoesOn && EmulatorHeld()) {
       // Held again: the status line says so (and the next going on too).
@@ -1667,7 +1667,7 @@ void GdbTarget::PrefetchRegisters() {
       m_regCv.notify_all();
     }
     // The page stopped waiting for them: it reads them now.
-    if (owed && m_events.readAgain) m_events.readAgain();
+    if (owed && m_events.readAgain) m_events.readAgain(false);
   });
 }
 

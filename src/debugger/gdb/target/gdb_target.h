@@ -71,8 +71,10 @@ struct TargetEvents {
   // their own (called on the thread of the command).
   std::function<void()> written;
   // What a window asked could not be read (the emulator held, gdb silent)
-  // and can be now: the windows read the target again (posted).
-  std::function<void()> readAgain;
+  // and can be now, or a change the window asked is done: the windows read
+  // the target again (posted). `refusedWrite`: the change was a write gdb
+  // refused (the window beeps, as for a refusal known at once).
+  std::function<void(bool refusedWrite)> readAgain;
   std::function<void(const std::string&)> ended;  // the session must end (posted)
   std::function<void(bool)> executing;            // the executing bit
   std::function<void(uint8_t)> serial;            // a character the program sent to its UART
@@ -86,15 +88,24 @@ struct TargetEvents {
   // itself, not those of files it includes in turn.
   std::function<void(int line, const std::string& text)> includeError;
   // The driver's own commands (the tool box's DEFINE BUTTON and KILL
-  // BUTTON, the inline assembler) met in an included file: true when the
-  // line was one, *result 0 when it was done.
-  std::function<bool(const std::string& line, int* result)> ownCommand;
+  // BUTTON, the inline assembler) met in an included file (`number` its
+  // line in `file`): true when the line was one, *result 0 when it was
+  // done, or handed to the window's thread to be done there in its turn.
+  std::function<bool(const std::string& line, const std::string& file, int number, int* result)> ownCommand;
+  // Whether a line is one of them that runs its whole file on the
+  // window's thread (the inline assembler's, which asks gdb in its turn
+  // among the file's lines), without doing it.
+  std::function<bool(const std::string& line)> keepsFileOnWindow;
   // Serves the thread that ends the session (the window's queue) while it
   // waits for the driver's threads, which may wait for it.
   std::function<void()> pump;
   // The code address a command named ("U main"): the disassembly window
   // shows it.
   std::function<void(uint32_t)> shown;
+  // A "U address" typed on the command page and made on the request
+  // thread: the disassembly window goes to the address `shown` gave with
+  // the windows' read again at the line's end (called there).
+  std::function<void()> shownLater;
   // A typed command is about to run the target (G, G,address, or a line of
   // gdb's own that may): the driver does what its own run does first
   // (trace and coverage recording follow the record, the run is counted).
@@ -227,7 +238,23 @@ class GdbTarget {
   // A line of the IDE's command language (command_language.h): 0 when it
   // was done, else 1 with the reason on the command page. A typed line that
   // is not of the language goes to gdb's own command interpreter.
-  int Execute(const std::string& line, CommandOrigin origin);
+  // `later` (the caller takes the line's outcome by its events: the
+  // command page, a peer program): a line that asks gdb at a stop goes to
+  // the request thread behind what was asked before it, as the window's
+  // changes do, and the call returns kLineAnsweredLater at once; the
+  // line's words reach the command page, the status line says "Command:
+  // waits for gdb" and how it ended, and `answered` (if any) gets its
+  // result and the words of its refusal on the request thread. What gdb
+  // or its server would not answer (held, silent) is refused at once.
+  // An Include goes there whole, its lines run one after another in
+  // their order, and `fileLineRefused` (if any) gets each refused line of
+  // the named file (its number and the words the command page shows) on
+  // the request thread before `answered`; a "U address" is evaluated there.
+  static constexpr int kLineAnsweredLater = 2;
+  using LineAnswered = std::function<void(int result, const std::string& refusal)>;
+  using FileLineRefused = std::function<void(int line, const std::string& text)>;
+  int Execute(const std::string& line, CommandOrigin origin, bool later = false, LineAnswered answered = nullptr,
+              FileLineRefused fileLineRefused = nullptr);
   // A command of gdb's own interpreter that the driver itself makes;
   // `answered` sees gdb's answer first, on the reader thread.
   bool Console(const std::string& command, std::string* err = nullptr,
@@ -268,7 +295,7 @@ class GdbTarget {
   // on the command page, and the windows are told to read again once it is
   // done (a read the window asks meanwhile is answered "not yet": it would
   // wait for the change on the request thread).
-  enum class WindowChange { Breakpoint, Write, Reset };
+  enum class WindowChange { Breakpoint, Write, Reset, Command, Define };
   // Whether a change asked on this thread goes to the request thread now:
   // the window's thread, the target standing, gdb and its server
   // answering. Otherwise it is made on the caller's thread, where its own
@@ -288,6 +315,11 @@ class GdbTarget {
                             std::map<uint64_t, int> also = {});
   // The window's changes posted and not yet done.
   int WindowChangesInFlight() const { return m_windowChanges; }
+  // On the request thread, while it makes one of them: what the change
+  // tells the window is posted, never waited for (the window may be
+  // waiting for the change itself, AwaitWindowChanges), and the windows'
+  // read again at its end carries it.
+  bool MakingWindowChange() const { return m_makingWindowChange && m_requests.OnThisThread(); }
   // Returns once the window's changes asked so far are done: what is still
   // asked of gdb on the caller's thread (the breakpoints listed, defined, a
   // line of the command language) comes after them, as asked. (On the
@@ -342,6 +374,9 @@ class GdbTarget {
   bool ListBreakpoints(std::vector<GdbBreakpointInfo>* out);
   // The list as gdb gave it at the last change of the breakpoints.
   std::vector<GdbBreakpointInfo> KeptBreakpoints() const;
+  // The same with what the window's changes under way ask (a breakpoint
+  // to go, to be enabled or disabled) shown as asked: asks no gdb.
+  std::vector<GdbBreakpointInfo> BreakpointsAsAsked() const;
   bool DeleteBreakpoint(int number);
   bool EnableBreakpoint(int number, bool on);
   // A breakpoint at an expression, or a watchpoint with access (1 read,
@@ -634,11 +669,22 @@ class GdbTarget {
   // The same with what the driver does before a line that may run the
   // target (its own breakpoints kept, the run counted).
   int TypedLine(const std::string& typed);
-  // A line typed on the command page (gdb_target_requests.cpp): made on
-  // the request thread while the window is served (m_events.pump), the
-  // status line saying that it waits for gdb; its result when it is done.
-  // Refused at once when gdb or its server is held or silent.
-  int AskTyped(const std::string& typed);
+  // The line, translated, on the caller's thread.
+  int ExecuteTranslated(const CommandTranslation& t, CommandOrigin origin);
+  // Whether a translated line asks gdb, and so may go to the request thread.
+  static bool LineAsksGdb(const CommandTranslation& t);
+  // A line that asks gdb, asked on the window's thread by a caller that
+  // takes its outcome by events (gdb_target_lines.cpp): queued behind the
+  // window's changes (Execute's `later`).
+  int PostLine(const CommandTranslation& t, CommandOrigin origin, LineAnswered answered,
+               FileLineRefused fileLineRefused);
+  // Whether an Include may go to the request thread: no line of the file,
+  // nor of those it includes, is one of the driver's own commands, which
+  // are the window's (its tool box, its inline assembler).
+  bool IncludePostable(const std::string& file, int depth = 0) const;
+  // The file an Include names, read whole (the project's Windows form of
+  // its path taken too); false with *why saying what stands in the way.
+  static bool ReadIncluded(const std::string& file, std::string* content, std::string* why);
   // The end of a typed command's answer: its unfinished line ended and its
   // messages (but the one its refusal says) to the page, in gdb's order.
   void EndTypedAnswer(const MiRecord* answer);
@@ -721,6 +767,7 @@ class GdbTarget {
   std::atomic<int> m_windowChanges{0};
   std::atomic<uint64_t> m_windowChangesGivenUp{0};
   std::atomic<uint64_t> m_readsPutOff{0};
+  std::atomic<bool> m_makingWindowChange{false};
   std::mutex m_windowChangesMutex;
   std::condition_variable m_windowChangesCv;
   // A read a window's refresh asks while a change of the window's is still
@@ -845,10 +892,23 @@ class GdbTarget {
   // The entry of a one-line function set from its line -> the line's
   // breakpoint after the entry code (gdb places it in every copy).
   std::map<uint64_t, uint64_t> m_lineEntry;
-  int m_includeDepth = 0;
-  // While a line of an included file runs: its refusal goes here, not to
-  // the command page (the line's number goes with it there).
-  std::string* m_refusal = nullptr;
+  // An Include under way on a thread: how deep, and while a line of the
+  // file runs, where its refusal goes, not to the command page (the line's
+  // number goes with it there); the named file's refused lines go to
+  // `lineRefused` when set (a posted Include's caller), else to the
+  // includeError event. One for the request thread (a posted Include) and
+  // one for the caller's: a line posted meanwhile is no line of the file.
+  struct IncludeRun {
+    int depth = 0;
+    std::string* refusal = nullptr;
+    FileLineRefused lineRefused;
+  };
+  IncludeRun m_callerInclude;
+  IncludeRun m_postedInclude;
+  IncludeRun& IncludeHere() { return m_requests.OnThisThread() ? m_postedInclude : m_callerInclude; }
+  // The words of the last refusal of a line made on the request thread
+  // (only touched there): its caller gets them with its outcome.
+  std::string m_lineRefusal;
 
   // The register page: one group of the core registers.
   std::vector<RegisterGroup> m_groups;

@@ -57,10 +57,15 @@ std::string GdbTarget::Hex8(uint64_t v) {
 }
 
 int GdbTarget::Refuse(const std::string& why) {
-  if (m_refusal)
-    *m_refusal = why;
-  else if (m_events.print)
-    m_events.print("*** error: " + why + "\n");
+  // A line of an included file gives its refusal to the file's run on its
+  // own thread; a line the window posted meanwhile on the request thread,
+  // or a file's run there beside one on the window's, says its own.
+  if (IncludeRun& include = IncludeHere(); include.refusal) {
+    *include.refusal = why;
+    return 1;
+  }
+  if (m_requests.OnThisThread()) m_lineRefusal = why;
+  if (m_events.print) m_events.print("*** error: " + why + "\n");
   return 1;
 }
 
@@ -246,20 +251,37 @@ int GdbTarget::GdbNumber(int userNumber) const {
   return number;
 }
 
-int GdbTarget::Execute(const std::string& input, CommandOrigin origin) {
+int GdbTarget::Execute(const std::string& input, CommandOrigin origin, bool later, LineAnswered answered,
+                       FileLineRefused fileLineRefused) {
   if (input.find_first_not_of(" \t\r\n") == std::string::npos) return 0;
   if (!m_gdb || State() == SessionState::Dead) return 1;
-  // A line asked after a change of the window's finds it made.
-  AwaitWindowChanges();
   const CommandTranslation t = TranslateCommand(input, origin);
+  // A line that asks gdb goes behind the window's changes asked before it,
+  // and so finds them made; the window does not wait for it. (A line of an
+  // included file runs in its turn among the file's, on its thread.)
+  const bool outermost = IncludeHere().depth == 0;
+  if (later && outermost && m_gdb->OnWindowThread() && LineAsksGdb(t) &&
+      (t.action != CommandAction::Include || IncludePostable(t.file)))
+    return PostLine(t, origin, std::move(answered), std::move(fileLineRefused));
+  // Asked of gdb here, a line comes after the window's changes; a run is
+  // queued behind them on the request thread and waits for nothing here.
+  if (outermost && t.action != CommandAction::Go && t.action != CommandAction::RunUntil &&
+      t.action != CommandAction::Refuse)
+    AwaitWindowChanges();
+  return ExecuteTranslated(t, origin);
+}
+
+int GdbTarget::ExecuteTranslated(const CommandTranslation& t, CommandOrigin origin) {
   switch (t.action) {
     case CommandAction::Refuse:
       return Refuse(t.error);
     case CommandAction::Typed:
       if (const std::string why = NestedInputRefusal(GdbSpelling(t.expression)); !why.empty()) return Refuse(why);
       if (m_unanswered) return SayUnanswered() ? 0 : 1;
-      // Typed on the command page: gdb is waited for on the request thread.
-      if (origin == CommandOrigin::Typed && m_gdb->OnWindowThread()) return AskTyped(t.expression);
+      // Typed on the command page: what would reach no gdb is refused at
+      // once, as the line posted to the request thread is.
+      if (origin == CommandOrigin::Typed && m_gdb->OnWindowThread() && (EmulatorHeld() || m_gdb->Silent()))
+        return Refuse(NotAskedText("the command"));
       return TypedLine(t.expression);
     case CommandAction::Go:
     case CommandAction::RunUntil:
@@ -334,8 +356,9 @@ int GdbTarget::TypedRun(const CommandTranslation& t) {
   // A line of an included file runs before the next one: the file's runs
   // go in turn, and a refusal goes to its line. It runs on the window's
   // thread, which does not wait for a held server to go on.
-  if (m_includeDepth > 0 && EmulatorHeld()) return Refuse("G: " + m_gdb->ServerHeldText());
-  if (m_includeDepth > 0) {
+  const bool inFile = IncludeHere().depth > 0;
+  if (inFile && EmulatorHeld()) return Refuse("G: " + m_gdb->ServerHeldText());
+  if (inFile) {
     if (until) return RunUntil(t.location);
     // A run the target did not answer has said so already.
     return Go(0xFFFFFFFFu) ? 0 : m_unanswered ? 1 : Refuse("G: the target runs already");
@@ -393,6 +416,41 @@ int GdbTarget::ShowCode(const std::string& address) {
   if (at > 0xFFFFFFFFu) return Refuse("U: the value " + text + " does not fit in 32 bits");
   if (m_events.shown) m_events.shown(uint32_t(at));
   return 0;
+}
+
+bool GdbTarget::ReadIncluded(const std::string& file, std::string* content, std::string* why) {
+  // Read whole before a line runs: a named pipe or a device named here is
+  // refused with what it is, never waited on or read without end.
+  std::string unread;
+  if (ReadCommandFile(file, content, &unread)) return true;
+  // A path written in the project's Windows form.
+  std::string slashed = file;
+  for (char& c : slashed)
+    if (c == '\\') c = '/';
+  std::string slashedWhy;
+  if (slashed == file) {
+    *why = unread;
+    return false;
+  }
+  if (ReadCommandFile(slashed, content, &slashedWhy)) return true;
+  // What stands at the name as the file system reads it is what is said.
+  *why = ::access(file.c_str(), F_OK) == 0 ? unread : slashedWhy;
+  return false;
+}
+
+bool GdbTarget::IncludePostable(const std::string& file, int depth) const {
+  std::string content, why;
+  // A file that cannot be read, or too deep, is refused by the run itself.
+  if (depth >= kMaxIncludeDepth || !ReadIncluded(file, &content, &why)) return true;
+  std::istringstream in(content);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (m_events.keepsFileOnWindow && m_events.keepsFileOnWindow(line)) return false;
+    const CommandTranslation t = TranslateCommand(line, CommandOrigin::File);
+    if (t.action == CommandAction::Include && !IncludePostable(t.file, depth + 1)) return false;
+  }
+  return true;
 }
 
 void GdbTarget::Reposition() {
@@ -551,27 +609,29 @@ int GdbTarget::ListForCommandPage() {
 }
 
 int GdbTarget::IncludeFile(const std::string& file) {
-  if (m_includeDepth >= kMaxIncludeDepth)
+  IncludeRun& include = IncludeHere();
+  if (include.depth >= kMaxIncludeDepth)
     return Refuse("Include: '" + file + "' includes files more than " + std::to_string(kMaxIncludeDepth) + " deep");
-  // Read whole before a line runs: a named pipe or a device named here is
-  // refused with what it is, never waited on or read without end.
   std::string content, unread;
-  if (!ReadCommandFile(file, &content, &unread)) {
-    // A path written in the project's Windows form.
-    std::string slashed = file;
-    for (char& c : slashed)
-      if (c == '\\') c = '/';
-    std::string slashedWhy;
-    if (slashed == file) return Refuse("Include: " + unread);
-    // What stands at the name as the file system reads it is what is said.
-    if (!ReadCommandFile(slashed, &content, &slashedWhy))
-      return Refuse("Include: " + (::access(file.c_str(), F_OK) == 0 ? unread : slashedWhy));
-  }
-  ++m_includeDepth;
+  if (!ReadIncluded(file, &content, &unread)) return Refuse("Include: " + unread);
+  ++include.depth;
   int failed = 0, number = 0;
   std::istringstream in(content);
   std::string line;
+  // Run on the request thread for the window, Esc gives up the lines that
+  // have not reached gdb yet, and the session's end the rest.
+  const bool posted = m_requests.OnThisThread();
+  const uint64_t givenUp = m_windowChangesGivenUp;
   while (std::getline(in, line)) {
+    // The session's end asked meanwhile: the rest of the file goes with it.
+    if (posted && m_closing) break;
+    if (posted && m_windowChangesGivenUp != givenUp) {
+      if (include.depth == 1 && m_events.print)
+        m_events.print("GDB driver: the lines of '" + FileNameOf(file) + "' from line " + std::to_string(number + 1) +
+                       " on were given up (Esc) before they reached gdb\n");
+      ++failed;
+      break;
+    }
     ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const std::size_t first = line.find_first_not_of(" \t");
@@ -582,18 +642,22 @@ int GdbTarget::IncludeFile(const std::string& file) {
     // 'x.ini', line 2: ..."), which a double click on the command page
     // takes to the function editor's line; the lines after it still run.
     std::string why;
-    std::string* outer = std::exchange(m_refusal, &why);
+    std::string* outer = std::exchange(include.refusal, &why);
     int result = 0;
-    if (!m_events.ownCommand || !m_events.ownCommand(line, &result)) result = Execute(line, CommandOrigin::File);
-    m_refusal = outer;
+    if (!m_events.ownCommand || !m_events.ownCommand(line, FileNameOf(file), number, &result))
+      result = Execute(line, CommandOrigin::File);
+    include.refusal = outer;
     if (result == 0) continue;
     ++failed;
     const std::string text = "*** error in '" + FileNameOf(file) + "', line " + std::to_string(number) + ": " +
                              (why.empty() ? "the line failed" : why);
     if (m_events.print) m_events.print(text + "\n");
-    if (m_includeDepth == 1 && m_events.includeError) m_events.includeError(number, text);
+    if (include.depth == 1 && include.lineRefused)
+      include.lineRefused(number, text);
+    else if (include.depth == 1 && m_events.includeError)
+      m_events.includeError(number, text);
   }
-  --m_includeDepth;
+  --include.depth;
   if (!failed) return 0;
   return Refuse("Include: " + std::to_string(failed) + (failed == 1 ? " line" : " lines") + " of '" + file +
                 "' failed");

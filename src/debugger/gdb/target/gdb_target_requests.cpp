@@ -8,11 +8,8 @@
 // stop where the target stands, with its reason on the command page; so is
 // a stop request that got no answer. A breakpoint change of the margins
 // made while the program runs waits there too, for the driver's own stop.
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <exception>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -20,11 +17,6 @@
 #include "debugger/gdb/target/gdb_target.h"
 
 namespace pm2::gdb {
-
-namespace {
-// How often a wait for a typed line serves the window.
-constexpr int kServeEveryMs = 10;
-}  // namespace
 
 bool GdbTarget::AskRun(uint32_t stopAddress, std::function<void()> first) {
   return AskWhileHalted([this, stopAddress, first = std::move(first)] {
@@ -173,41 +165,6 @@ bool GdbTarget::AskBreakpoint(uint64_t address, int state) {
   });
   if (!posted) settle();
   return posted;
-}
-
-int GdbTarget::AskTyped(const std::string& typed) {
-  // What would reach no gdb is refused at once, in the words the line's
-  // own refusal has (the request thread would wait for a held server).
-  if (EmulatorHeld() || m_gdb->Silent()) return Refuse(NotAskedText("the command"));
-  struct Outcome {
-    std::mutex mutex;
-    std::condition_variable cv;
-    bool done = false;
-    int result = 1;
-  };
-  const auto outcome = std::make_shared<Outcome>();
-  if (m_events.status) m_events.status("Command: waits for gdb");
-  const bool posted = m_requests.Post([this, typed, outcome] {
-    int result = 1;
-    if (!m_closing) RunGuarded([&] { result = TypedLine(typed); });
-    {
-      std::lock_guard<std::mutex> lock(outcome->mutex);
-      outcome->result = result;
-      outcome->done = true;
-    }
-    outcome->cv.notify_all();
-  });
-  if (!posted) return 1;
-  // The window is served meanwhile (it draws, takes keys, and what it asks
-  // of gdb goes after the line): the line's answer is its caller's.
-  std::unique_lock<std::mutex> lock(outcome->mutex);
-  while (!outcome->cv.wait_for(lock, std::chrono::milliseconds(kServeEveryMs), [&] { return outcome->done; })) {
-    lock.unlock();
-    if (m_events.pump) m_events.pump();
-    lock.lock();
-  }
-  if (m_events.status) m_events.status(outcome->result == 0 ? "Command: done" : "Command: not done");
-  return outcome->result;
 }
 
 bool GdbTarget::ChangeBreakpointTo(uint64_t address, int state) {

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +32,8 @@ constexpr ChangeWords kChangeWords[] = {
     {"the breakpoint change", "Breakpoint", "changed", "not changed"},
     {"the write", "Write", "done", "not done"},
     {"the reset", "Reset", "done", "not done"},
+    {"the command", "Command", "done", "not done"},
+    {"the breakpoint's definition", "Breakpoint", "defined", "not defined"},
 };
 
 const ChangeWords& WordsOf(GdbTarget::WindowChange kind) { return kChangeWords[static_cast<int>(kind)]; }
@@ -55,7 +58,11 @@ bool GdbTarget::PostWindowChange(WindowChange kind, std::function<bool()> change
   const bool posted = m_requests.Post([this, kind, change = std::move(change), after = std::move(after), givenUp] {
     const bool gaveUp = m_windowChangesGivenUp != givenUp;
     bool made = false;
-    if (!gaveUp && !m_closing) RunGuarded([&] { made = change(); });
+    if (!gaveUp && !m_closing) {
+      m_makingWindowChange = true;
+      RunGuarded([&] { made = change(); });
+      m_makingWindowChange = false;
+    }
     if (after) after(made);
     WindowChangeDone(kind, made, gaveUp);
   });
@@ -84,7 +91,9 @@ void GdbTarget::WindowChangeDone(WindowChange kind, bool made, bool givenUp) {
   // they read again now, and find it made (the margins and the disassembly
   // window their breakpoints too). Posted: the request thread never waits
   // for the window, which may wait for it (AwaitWindowChanges).
-  if (m_events.readAgain) m_events.readAgain();
+  // A write or a definition gdb refused beeps, as one refused at once.
+  const bool beeps = kind == WindowChange::Write || kind == WindowChange::Define;
+  if (m_events.readAgain) m_events.readAgain(beeps && !made && !givenUp);
 }
 
 bool GdbTarget::PostBreakpointChange(const std::function<int(int number, int now)>& asked,
@@ -118,6 +127,35 @@ bool GdbTarget::PostBreakpointChange(const std::function<int(int number, int now
   const bool posted = PostWindowChange(WindowChange::Breakpoint, std::move(change), [settle](bool) { settle(); });
   if (!posted) settle();
   return posted;
+}
+
+std::vector<GdbBreakpointInfo> GdbTarget::BreakpointsAsAsked() const {
+  std::vector<GdbBreakpointInfo> list;
+  std::lock_guard<std::mutex> lock(m_bpMutex);
+  std::set<uint64_t> listed;
+  for (GdbBreakpointInfo b : m_keptBreakpoints) {
+    listed.insert(b.address);
+    const auto asked = m_askedBreakpoints.find(b.address);
+    if (asked != m_askedBreakpoints.end() && asked->second.state == 0) continue;
+    if (asked != m_askedBreakpoints.end()) b.enabled = asked->second.state == 1;
+    list.push_back(std::move(b));
+  }
+  // A breakpoint asked for and not set yet is listed at its address with
+  // a number gdb never gives (below 1), until the list is read again. An
+  // address of a breakpoint gdb has (another of its places) or an entry
+  // that shows its line's breakpoint is no breakpoint of its own.
+  int pending = 0;
+  for (const auto& [address, asked] : m_askedBreakpoints) {
+    if (asked.state == 0 || listed.count(address) || m_breakpoints.count(address) || m_lineEntry.count(address) ||
+        m_entryBreak.count(address))
+      continue;
+    GdbBreakpointInfo b;
+    b.number = --pending;
+    b.address = address;
+    b.enabled = asked.state == 1;
+    list.push_back(std::move(b));
+  }
+  return list;
 }
 
 void GdbTarget::AwaitWindowChanges() {

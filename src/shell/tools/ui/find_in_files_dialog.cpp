@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "platform/settings_store.h"
+#include "toolkit/controls/file_dialogs.h"
 
 namespace pm2 {
 namespace {
@@ -105,7 +106,7 @@ void FindInFilesDialog::UpdateState() {
 }
 
 void FindInFilesDialog::Browse() {
-  QString dir = QFileDialog::getExistingDirectory(this, "Select Folder", m_folder->currentText());
+  QString dir = AskFolder(this, "Select Folder", m_folder->currentText());
   if (dir.isEmpty()) return;
   m_folder->setEditText(dir);
   MoveToTop(m_folder);
