@@ -51,7 +51,7 @@ h=$(( mid - mid0 ))
 echo "arrow $ax0 $ay0 $ax1 $ay1 mid $mid height $h window $wx $wy"
 # View > Watch & Call Stack Window: the debug bar opens or closes.
 watch_bar() {
-  dbg_open_menu "the View menu" mousemove "$((wx + 80))" "$((wy + 10))" click 1
+  dbg_click_menu "the View menu" "$((wx + 80))" "$((wy + 10))"
   dbg_close_menu "the View menu" key w
   dbg_settle
 }

@@ -81,7 +81,7 @@ dbg_end_session
 
 # 6: Flash > Download into qemu: no message.
 flash_download() {
-  dbg_open_menu "the Flash menu" mousemove "$((wx + 215))" "$((wy + 10))" click 1
+  dbg_click_menu "the Flash menu" "$((wx + 215))" "$((wy + 10))"
   dbg_shot "$1"
   xdotool key Down Return
 }

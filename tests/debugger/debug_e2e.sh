@@ -66,13 +66,37 @@ dbg_keys_then() {
   xdotool "$@"
   e2e_wait "$what" "$e2e_wait_bound" "$change" "$before"
 }
+# A click on a menu bar's item that must open its menu: what, x, y. A click the
+# program took without a menu opening (its GUI thread went round its loop
+# twice after it: one dropped in the moment a menu closed by Escape hands
+# the menu bar the keyboard) is given again, twice at most; then the wait
+# is the usual one, which fails with what was awaited.
+dbg_click_menu() {
+  local what=$1 x=$2 y=$3 before
+  before=$(dbg_windows)
+  for _ in 1 2 3; do
+    xdotool mousemove "$x" "$y" click 1
+    dbg_menu_settled=0 dbg_menu_dump=$(dbg_dump_id)
+    e2e_wait "$what to open or the program's GUI thread to go round its loop" "$e2e_wait_bound" \
+      dbg_menu_opened_or_settled "$before"
+    dbg_more_windows "$before" && return 0
+    echo "a click on $what opened nothing (the program took it): clicked again" >&2
+  done
+  e2e_wait "$what to open" "$e2e_wait_bound" dbg_more_windows "$before"
+}
+dbg_menu_opened_or_settled() {  # windows before the click
+  dbg_more_windows "$1" && return 0
+  [ "$(dbg_dump_id)" = "$dbg_menu_dump" ] && return 1
+  dbg_menu_dump=$(dbg_dump_id) dbg_menu_settled=$((dbg_menu_settled + 1))
+  [ "$dbg_menu_settled" -ge 2 ]
+}
 # A click on the View menu, and the Escape that closes it: how long it took
 # to open, in ms, is left in $view_menu_ms. what it opens during.
 dbg_time_view_menu() {
   local began
   eval "$(xdotool getwindowgeometry --shell "$main")"
   began=$(date +%s%N)
-  dbg_open_menu "the View menu $1" mousemove "$((X + 80))" "$((Y + 10))" click 1
+  dbg_click_menu "the View menu $1" "$((X + 80))" "$((Y + 10))"
   view_menu_ms=$(( ($(date +%s%N) - began) / 1000000 ))
   dbg_close_menu "the View menu" key Escape
 }

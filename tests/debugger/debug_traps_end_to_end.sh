@@ -26,7 +26,7 @@ answer_while_standing() {  # key, what stands
   eval "$(xdotool getwindowgeometry --shell "$main")"
   xdotool key "$key"
   began=$(date +%s%N)
-  dbg_open_menu "the View menu while the $what stands (qemu stopped)" mousemove "$((X + 80))" "$((Y + 10))" click 1
+  dbg_click_menu "the View menu while the $what stands (qemu stopped)" "$((X + 80))" "$((Y + 10))"
   answered=$(( ($(date +%s%N) - began) / 1000000 ))
   if [ "$(dbg_command_lines)" = "$lines" ]; then when="before"; else when="after"; fi
   echo "the window answered $key on a stopped qemu: the View menu opened in $answered ms, $when the $what's message (load $(cut -d' ' -f1 /proc/loadavg))"
