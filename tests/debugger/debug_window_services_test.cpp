@@ -472,6 +472,26 @@ TEST_F(DebugWindowServicesTest, AWrittenPcMovesTheArrows) {
   ExpectEveryPcAt1024(v, e);
 }
 
+// A line that moved the program counter, made on the driver's thread: the
+// window refreshed meanwhile and showed the new counter, then the line's
+// word came ("Command: done") and then its read again. The status line
+// ends on the counter, not on the word.
+TEST_F(DebugWindowServicesTest, ThePcShownAgainAfterTheWordOfALineThatMovedIt) {
+  Start();
+  if (HasFatalFailure()) return;
+  f->Debugger()->TargetStopped();
+  f->Debugger()->Session().Record()->pc = 0x1024;  // as the driver's thread records it
+  Service(22, 0);                                   // a refresh of the window's own meanwhile
+  const char* word = "Command: done";
+  session->App().Hub().Post(kNotifyStatusText, reinterpret_cast<intptr_t>(word));
+  f->Debugger()->PostReadAgain(kDbgReadAgainPosition);
+  QApplication::processEvents();
+  QApplication::processEvents();
+  SECStatusBar* bar = f->findChild<SECStatusBar*>("StatusBar");
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->GetPaneText(bar->CommandToIndex(123)), "PC: 0x00001024");
+}
+
 // The program counter assigned on the command page (`$pc = ...` or
 // `PC = ...`, 0x1010 to 0x1024): the disassembly window's arrow, the
 // editor's and the status line's PC follow it as after a write on the

@@ -729,6 +729,11 @@ void DebugCommands::PostReadAgain(intptr_t flags) {
         m_app.IdeServiceCall(14, 0);
         // A line that moved the program counter brings it into view.
         m_app.IdeServiceCall(22, (flags & kDbgReadAgainPosition) ? 0 : kRefreshAfterWrite);
+        // And the status line shows it after the line's own word ("Command:
+        // done", told just before): a refresh the window made while the
+        // line was under way may have shown the new counter already, and
+        // the service then finds it unmoved.
+        if (flags & kDbgReadAgainPosition) ShowPcStatus();
         // A typed "U address": the disassembly window opens when needed and
         // goes there, as after its own Show Code at Address.
         if (flags & kDbgReadAgainShowCode) {
