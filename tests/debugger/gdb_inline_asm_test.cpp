@@ -128,12 +128,13 @@ TEST(InlineAsmCommand, AnAddressIsSetAndEachInstructionMovesPastItsBytes) {
   // A refused line writes nothing, keeps the address and says the
   // assembler's own words.
   f.refusal = "Error: bad instruction `foo r0'";
-  EXPECT_EQ(a.Run("foo r0", 0x220), 1);
-  EXPECT_EQ(a.Error(), "asm: Error: bad instruction `foo r0'");
+  std::string why;
+  EXPECT_EQ(a.Run("foo r0", 0x220, &why), 1);
+  EXPECT_EQ(why, "asm: Error: bad instruction `foo r0'");
   EXPECT_EQ(a.Address(0x220), 0x368u);
   EXPECT_EQ(f.written.size(), 1u);
-  EXPECT_EQ(a.Run("", 0x220), 1);
-  EXPECT_EQ(a.Error(), "asm: an address or an instruction is needed");
+  EXPECT_EQ(a.Run("", 0x220, &why), 1);
+  EXPECT_EQ(why, "asm: an address or an instruction is needed");
 }
 
 // While the program runs the target evaluates nothing: the dialog's own
@@ -210,8 +211,9 @@ TEST(InlineAsmCommand, AnInstructionIsWrittenOnlyWhereAllItsBytesMayTakeIt) {
     f.bytes = r.bytes;
     InlineAsm a = f.Make();
     ASSERT_EQ(a.Run(std::to_string(r.at), 0), 0) << r.name;
-    EXPECT_EQ(a.Run("some instruction", 0), *r.error ? 1 : 0) << r.name;
-    EXPECT_EQ(a.Error(), r.error) << r.name;
+    std::string why;
+    EXPECT_EQ(a.Run("some instruction", 0, &why), *r.error ? 1 : 0) << r.name;
+    EXPECT_EQ(why, r.error) << r.name;
     EXPECT_EQ(f.written.size(), *r.error ? 0u : 1u) << r.name;
     EXPECT_EQ(a.Address(0), *r.error ? r.at : r.at + uint32_t(r.bytes.size())) << r.name;
   }

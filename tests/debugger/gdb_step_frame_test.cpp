@@ -889,6 +889,18 @@ const HeldChangeRow kHeldChangeRows[] = {
        return std::any_of(buttons.begin(), buttons.end(), [](const ToolButton& b) { return b.label == "Held"; }) &&
               seen.commands.find("Breakpoint 1 at 0x") != std::string::npos && s.App().m_szDriverStatus == "Command: done";
      }},
+    // A file with lines of the inline assembler: they are made where gdb
+    // is asked, in their turn, and the address moves past what they wrote.
+    {"TypedIncludeWithAsmLines", "-data-write-memory-bytes",
+     [](CMainFrame* f, EditorView*) {
+       const std::string file = CommandFile("pm2-held-asm", "asm LED_Count\nasm mov r0, #1\n");
+       return Typed(f, ("Include \"" + file + "\"").c_str());
+     },
+     [](DebugSession& s, const HeldChangeSeen&) {
+       const uint64_t at = ValueOf(s, "&LED_Count");
+       return s.App().m_szDriverStatus == "Command: done" && ValueOf(s, "*(unsigned int*)&LED_Count") == 0xE3A00001u &&
+              uint64_t(s.Control(kDbgCtlAssemblyAddress, 0, 0)) == at + 4;
+     }},
     // The disassembly window goes to the address once gdb has given it.
     {"TypedShowCode", "-data-evaluate-expression", [](CMainFrame* f, EditorView*) { return Typed(f, "U LED_Off"); },
      [](DebugSession& s, const HeldChangeSeen& seen) {

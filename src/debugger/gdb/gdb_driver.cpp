@@ -304,14 +304,19 @@ pm2::gdb::TargetEvents Events() {
   // and the inline assembler are the driver's there too.
   // Met on the request thread (a posted Include), a tool-box line goes to
   // the window's thread, which alone touches the tool box, behind those
-  // handed over before it; the file's next lines do not wait for it. A file
-  // with an assembler line runs on the window's thread: such a line met on
-  // another (the file changed meanwhile) fails there.
+  // handed over before it; the file's next lines do not wait for it. An
+  // assembler line is made there, as the file's other lines are: its write
+  // is one of the file's, and the windows read again at the file's end.
   e.ownCommand = [](const std::string& line, const std::string& file, int number, int* result) {
     if (std::this_thread::get_id() != g_windowThread) {
       *result = 1;
       if (!IsOwnCommand(line)) return false;
-      if (!pm2::gdb::IsToolBoxLine(line)) return true;
+      std::string argument, why;
+      if (pm2::gdb::InlineAsm::IsCommand(line, &argument)) {
+        *result = g_asm && g_target ? g_asm->Run(argument, g_target->Pc(), &why) : 1;
+        if (*result != 0) Print("*** error: " + (why.empty() ? std::string("asm: no debug session") : why) + "\n");
+        return true;
+      }
       *result = 0;
       HandToWindow(WindowLine{line, file, number});
       return true;
@@ -330,7 +335,6 @@ pm2::gdb::TargetEvents Events() {
   // window walks its listing to the address reported here.
   e.shown = [](uint32_t address) { g_record.shownAddress = address; };
   e.shownLater = [] { g_showCode = true; };
-  e.keepsFileOnWindow = [](const std::string& line) { return IsOwnCommand(line) && !pm2::gdb::IsToolBoxLine(line); };
   e.runStarting = [] { BeforeRun(); };
   e.ended = [](const std::string& reason) {
     Print("*** Error: " + reason + ": the debug session ends\n");
@@ -1026,8 +1030,7 @@ bool AsmCommand(const std::string& line, int32_t* result) {
     g_refusal = "asm: no debug session";
     *result = 1;
   } else {
-    *result = g_asm->Run(argument, g_target->Pc());
-    if (*result != 0) g_refusal = g_asm->Error();
+    *result = g_asm->Run(argument, g_target->Pc(), &g_refusal);
   }
   if (*result != 0) Print("*** error: " + g_refusal + "\n");
   return true;
@@ -1293,7 +1296,15 @@ void StartInlineAsm(const std::string& program) {
       return false;
     }
     if (!g_target->Write(address, uint32_t(bytes.size()), bytes.data())) return false;
-    // The listing shows the new code, the memory window the new bytes.
+    // The listing shows the new code, the memory window the new bytes:
+    // now, or, for a line of a file the request thread runs, once the
+    // windows read again at the file's end (the request thread never
+    // waits for the window's).
+    if (g_target->MakingWindowChange()) {
+      g_listingStale = true;
+      g_record.pc = g_target->Pc();
+      return true;
+    }
     AfterWrite();
     return true;
   };

@@ -53,15 +53,28 @@ bool InlineAsm::IsCommand(const std::string& line, std::string* argument) {
   return true;
 }
 
-int InlineAsm::Refuse(const std::string& why) {
-  m_error = "asm: " + why;
+int InlineAsm::Refuse(const std::string& why, std::string* out) const {
+  if (out) *out = "asm: " + why;
   return 1;
 }
 
 void InlineAsm::Set(uint32_t address) {
+  const uint64_t stops = m_target.stops ? m_target.stops() : 0;
+  std::lock_guard<std::mutex> lock(m_mutex);
   m_address = address;
   m_known = true;
-  m_stopsAt = m_target.stops ? m_target.stops() : 0;
+  m_stopsAt = stops;
+}
+
+uint32_t InlineAsm::Address(uint32_t pc) const {
+  const uint64_t stops = m_target.stops ? m_target.stops() : 0;
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_known && (!m_target.stops || stops == m_stopsAt) ? m_address : pc;
+}
+
+void InlineAsm::Forget() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_known = false;
 }
 
 std::string InlineAsm::PlaceFault(uint32_t address, uint32_t size, bool thumb) const {
@@ -85,12 +98,12 @@ std::string InlineAsm::PlaceFault(uint32_t address, uint32_t size, bool thumb) c
   return {};
 }
 
-int InlineAsm::Run(const std::string& argument, uint32_t pc) {
-  m_error.clear();
-  if (argument.empty()) return Refuse("an address or an instruction is needed");
+int InlineAsm::Run(const std::string& argument, uint32_t pc, std::string* why) {
+  if (why) why->clear();
+  if (argument.empty()) return Refuse("an address or an instruction is needed", why);
   uint64_t value = 0;
   if (PlainNumber(argument, &value) || (m_target.address && m_target.address(argument, &value))) {
-    if (value > 0xFFFFFFFFu) return Refuse("'" + argument + "' is no address of the target");
+    if (value > 0xFFFFFFFFu) return Refuse("'" + argument + "' is no address of the target", why);
     Set(uint32_t(value));
     return 0;
   }
@@ -101,17 +114,17 @@ int InlineAsm::Run(const std::string& argument, uint32_t pc) {
   // Thumb code is halfway into an instruction, and refused.
   line.thumb = m_target.thumbAt && m_target.thumbAt(line.address);
   // Nothing goes to the assembler where no instruction may stand.
-  if (std::string fault = PlaceFault(line.address, 1, line.thumb); !fault.empty()) return Refuse(fault);
+  if (std::string fault = PlaceFault(line.address, 1, line.thumb); !fault.empty()) return Refuse(fault, why);
   line.arch = m_target.arch;
   line.symbols = m_target.symbols;
   std::vector<uint8_t> bytes;
   std::string err;
-  if (!m_target.assemble || !m_target.assemble(line, &bytes, &err)) return Refuse(err);
+  if (!m_target.assemble || !m_target.assemble(line, &bytes, &err)) return Refuse(err, why);
   if (std::string fault = PlaceFault(line.address, uint32_t(bytes.size()), line.thumb); !fault.empty())
-    return Refuse(fault);
+    return Refuse(fault, why);
   if (!m_target.write || !m_target.write(line.address, bytes, &err))
     return Refuse("cannot write " + std::to_string(bytes.size()) + " bytes at " + Hex8(line.address) +
-                  (err.empty() ? "" : ": " + err));
+                  (err.empty() ? "" : ": " + err), why);
   Set(line.address + uint32_t(bytes.size()));
   return 0;
 }

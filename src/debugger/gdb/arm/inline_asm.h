@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -45,28 +46,29 @@ class InlineAsm {
   // blank or the end); *argument is the rest without its blanks and line end.
   static bool IsCommand(const std::string& line, std::string* argument);
 
-  // The command's argument: 0 when done, else 1 with Error() saying why.
-  int Run(const std::string& argument, uint32_t pc);
+  // The command's argument: 0 when done, else 1 with *why (when given)
+  // saying why. A line of a file the driver's request thread runs and the
+  // window's own may come at once: the address is kept under a lock, and
+  // each run is told its own refusal.
+  int Run(const std::string& argument, uint32_t pc, std::string* why = nullptr);
   // The assembly address: the one set since the target last ran, else the
   // program counter.
-  uint32_t Address(uint32_t pc) const { return Known() ? m_address : pc; }
-  const std::string& Error() const { return m_error; }
+  uint32_t Address(uint32_t pc) const;
   // A new session: no address set.
-  void Forget() { m_known = false; }
+  void Forget();
 
  private:
-  int Refuse(const std::string& why);
-  bool Known() const { return m_known && (!m_target.stops || m_target.stops() == m_stopsAt); }
+  int Refuse(const std::string& why, std::string* out) const;
   void Set(uint32_t address);
   // Why the `size` bytes of an instruction at `address` (its state
   // `thumb`) must not be written there; "" when they may.
   std::string PlaceFault(uint32_t address, uint32_t size, bool thumb) const;
 
   Target m_target;
+  mutable std::mutex m_mutex;  // the address and what it was set at
   uint32_t m_address = 0;
   bool m_known = false;
   uint64_t m_stopsAt = 0;  // the target's stops when the address was set
-  std::string m_error;
 };
 
 }  // namespace pm2::gdb

@@ -92,10 +92,6 @@ struct TargetEvents {
   // line in `file`): true when the line was one, *result 0 when it was
   // done, or handed to the window's thread to be done there in its turn.
   std::function<bool(const std::string& line, const std::string& file, int number, int* result)> ownCommand;
-  // Whether a line is one of them that runs its whole file on the
-  // window's thread (the inline assembler's, which asks gdb in its turn
-  // among the file's lines), without doing it.
-  std::function<bool(const std::string& line)> keepsFileOnWindow;
   // Serves the thread that ends the session (the window's queue) while it
   // waits for the driver's threads, which may wait for it.
   std::function<void()> pump;
@@ -678,10 +674,6 @@ class GdbTarget {
   // window's changes (Execute's `later`).
   int PostLine(const CommandTranslation& t, CommandOrigin origin, LineAnswered answered,
                FileLineRefused fileLineRefused);
-  // Whether an Include may go to the request thread: no line of the file,
-  // nor of those it includes, is one of the driver's own commands, which
-  // are the window's (its tool box, its inline assembler).
-  bool IncludePostable(const std::string& file, int depth = 0) const;
   // The file an Include names, read whole (the project's Windows form of
   // its path taken too); false with *why saying what stands in the way.
   static bool ReadIncluded(const std::string& file, std::string* content, std::string* why);

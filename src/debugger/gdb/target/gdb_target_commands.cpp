@@ -260,8 +260,7 @@ int GdbTarget::Execute(const std::string& input, CommandOrigin origin, bool late
   // and so finds them made; the window does not wait for it. (A line of an
   // included file runs in its turn among the file's, on its thread.)
   const bool outermost = IncludeHere().depth == 0;
-  if (later && outermost && m_gdb->OnWindowThread() && LineAsksGdb(t) &&
-      (t.action != CommandAction::Include || IncludePostable(t.file)))
+  if (later && outermost && m_gdb->OnWindowThread() && LineAsksGdb(t))
     return PostLine(t, origin, std::move(answered), std::move(fileLineRefused));
   // Asked of gdb here, a line comes after the window's changes; a run is
   // queued behind them on the request thread and waits for nothing here.
@@ -436,21 +435,6 @@ bool GdbTarget::ReadIncluded(const std::string& file, std::string* content, std:
   // What stands at the name as the file system reads it is what is said.
   *why = ::access(file.c_str(), F_OK) == 0 ? unread : slashedWhy;
   return false;
-}
-
-bool GdbTarget::IncludePostable(const std::string& file, int depth) const {
-  std::string content, why;
-  // A file that cannot be read, or too deep, is refused by the run itself.
-  if (depth >= kMaxIncludeDepth || !ReadIncluded(file, &content, &why)) return true;
-  std::istringstream in(content);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (m_events.keepsFileOnWindow && m_events.keepsFileOnWindow(line)) return false;
-    const CommandTranslation t = TranslateCommand(line, CommandOrigin::File);
-    if (t.action == CommandAction::Include && !IncludePostable(t.file, depth + 1)) return false;
-  }
-  return true;
 }
 
 void GdbTarget::Reposition() {
