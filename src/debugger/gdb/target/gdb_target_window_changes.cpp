@@ -9,6 +9,7 @@
 // words of a refusal, the windows' read again (and the stop of a reset).
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -97,7 +98,8 @@ void GdbTarget::WindowChangeDone(WindowChange kind, bool made, bool givenUp) {
 }
 
 bool GdbTarget::PostBreakpointChange(const std::function<int(int number, int now)>& asked,
-                                     std::function<bool()> change, std::map<uint64_t, int> also) {
+                                     std::function<bool()> change, std::map<uint64_t, int> also,
+                                     std::function<void(bool made)> answered) {
   // The margins show the state asked for at each address the change
   // concerns until it is made, refused or given up.
   std::vector<std::pair<uint64_t, uint64_t>> shown;  // address, serial
@@ -124,9 +126,27 @@ bool GdbTarget::PostBreakpointChange(const std::function<int(int number, int now
         m_askedBreakpoints.erase(it);
   };
   // The margins read the breakpoints again with the windows' read again.
-  const bool posted = PostWindowChange(WindowChange::Breakpoint, std::move(change), [settle](bool) { settle(); });
+  const bool posted =
+      PostWindowChange(WindowChange::Breakpoint, std::move(change), [settle, answered = std::move(answered)](bool made) {
+        settle();
+        if (answered) answered(made);
+      });
   if (!posted) settle();
   return posted;
+}
+
+bool GdbTarget::PostPeerWrite(uint64_t address, std::vector<uint8_t> bytes, std::function<void()> afterWrite,
+                              std::function<void(bool made, uint32_t written)> answered) {
+  if (!PostsWindowChange()) return false;
+  const auto written = std::make_shared<uint32_t>(0);
+  return PostWindowChange(
+      WindowChange::Write,
+      [this, address, bytes = std::move(bytes), afterWrite = std::move(afterWrite), written] {
+        const bool made = Write(address, uint32_t(bytes.size()), bytes.data(), written.get());
+        if (afterWrite) afterWrite();
+        return made;
+      },
+      [written, answered = std::move(answered)](bool made) { answered(made, *written); });
 }
 
 std::vector<GdbBreakpointInfo> GdbTarget::BreakpointsAsAsked() const {
