@@ -862,6 +862,19 @@ const HeldChangeRow kHeldChangeRows[] = {
        std::snprintf(heard, sizeof heard, "poked 0x%X 4", g_poked);
        return PeerHeard(heard) && s.App().m_szDriverStatus == "Write: done" && ValueOf(s, "pattern_step") == 0x5A5A1234u;
      }},
+    // One refused in its turn (past the 4 GB space, gdb not asked): the
+    // peer hears that no byte was written.
+    {"PeersWriteMemoryRefused", "-data-write-memory-bytes",
+     [](CMainFrame* f, EditorView*) {
+       if (!StartPeer("poke:0x100000000")) return 1;
+       // Queued, and perhaps refused already.
+       return test::WaitFor([&] { return f->Debugger()->Session().App().m_szDriverStatus.rfind("Write: ", 0) == 0; })
+                  ? 0
+                  : 1;
+     },
+     [](DebugSession& s, const HeldChangeSeen&) {
+       return PeerHeard("poked 0x100000000 0") && s.App().m_szDriverStatus == "Write: not done";
+     }},
     // A peer's run to a function: the run goes, its stop comes there once
     // gdb has set the run's breakpoint.
     {"PeersExecuteUntil", "-break-insert",

@@ -301,7 +301,8 @@ class GdbTarget {
   // on the command page, and the windows are told to read again once it is
   // done (a read the window asks meanwhile is answered "not yet": it would
   // wait for the change on the request thread).
-  enum class WindowChange { Breakpoint, Write, Reset, Command, Define };
+  // (PeerWrite: a peer program's memory write, which the peer hears of.)
+  enum class WindowChange { Breakpoint, Write, Reset, Command, Define, PeerWrite };
   // Whether a change asked on this thread goes to the request thread now:
   // the window's thread, the target standing, gdb and its server
   // answering. Otherwise it is made on the caller's thread, where its own

@@ -28,13 +28,16 @@ struct ChangeWords {
   const char* word;     // as the status line does: "Write"
   const char* made;     // the status line's word once it is made
   const char* notMade;  // and once it is not
+  bool beeps;           // refused once gdb answered, the window beeps as
+                        // for one refused at once (the user asked for it)
 };
 constexpr ChangeWords kChangeWords[] = {
-    {"the breakpoint change", "Breakpoint", "changed", "not changed"},
-    {"the write", "Write", "done", "not done"},
-    {"the reset", "Reset", "done", "not done"},
-    {"the command", "Command", "done", "not done"},
-    {"the breakpoint's definition", "Breakpoint", "defined", "not defined"},
+    {"the breakpoint change", "Breakpoint", "changed", "not changed", false},
+    {"the write", "Write", "done", "not done", true},
+    {"the reset", "Reset", "done", "not done", false},
+    {"the command", "Command", "done", "not done", false},
+    {"the breakpoint's definition", "Breakpoint", "defined", "not defined", true},
+    {"the peer's write", "Write", "done", "not done", false},
 };
 
 const ChangeWords& WordsOf(GdbTarget::WindowChange kind) { return kChangeWords[static_cast<int>(kind)]; }
@@ -92,9 +95,7 @@ void GdbTarget::WindowChangeDone(WindowChange kind, bool made, bool givenUp) {
   // they read again now, and find it made (the margins and the disassembly
   // window their breakpoints too). Posted: the request thread never waits
   // for the window, which may wait for it (AwaitWindowChanges).
-  // A write or a definition gdb refused beeps, as one refused at once.
-  const bool beeps = kind == WindowChange::Write || kind == WindowChange::Define;
-  if (m_events.readAgain) m_events.readAgain(beeps && !made && !givenUp);
+  if (m_events.readAgain) m_events.readAgain(words.beeps && !made && !givenUp);
 }
 
 bool GdbTarget::PostBreakpointChange(const std::function<int(int number, int now)>& asked,
@@ -140,7 +141,7 @@ bool GdbTarget::PostPeerWrite(uint64_t address, std::vector<uint8_t> bytes, std:
   if (!PostsWindowChange()) return false;
   const auto written = std::make_shared<uint32_t>(0);
   return PostWindowChange(
-      WindowChange::Write,
+      WindowChange::PeerWrite,
       [this, address, bytes = std::move(bytes), afterWrite = std::move(afterWrite), written] {
         const bool made = Write(address, uint32_t(bytes.size()), bytes.data(), written.get());
         if (afterWrite) afterWrite();
