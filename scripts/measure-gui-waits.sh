@@ -7,7 +7,8 @@
 # back, at a stop a command and an assignment typed, a margin toggle, an
 # Include of a file of commands (a line of the tool box's among them), the
 # Breakpoints dialog opened right after a margin toggle, a Watch edit, a
-# peer program's register write over the event interface and (in the last
+# peer program's register write, breakpoint set and clear and memory
+# write over the event interface and (in the last
 # round) Reset CPU, and the session's end;
 # `rounds` sessions (default 3).
 # Prints, per moment, the longest such sleep and each one past 0.2 s
@@ -148,6 +149,21 @@ for round in $(seq "$rounds"); do
   say "peer's register write at a stop"
   "$dbg_client" "$PM2_IPC_SUFFIX" "$XDG_RUNTIME_DIR" write:R1 > "$work/peer.txt" 2>&1 ||
     fail "the peer's register write was not answered: $(cat "$work/peer.txt")"
+  dbg_settle
+  # The peer sets a breakpoint and clears it again, and writes memory.
+  say "peer's breakpoint set at a stop"
+  "$dbg_client" "$PM2_IPC_SUFFIX" "$XDG_RUNTIME_DIR" breakpoints:LED_Off > "$work/peer.txt" 2>&1 ||
+    fail "the peer's breakpoint was not answered: $(cat "$work/peer.txt")"
+  dbg_settle
+  say "peer's breakpoint clear at a stop"
+  "$dbg_client" "$PM2_IPC_SUFFIX" "$XDG_RUNTIME_DIR" clear:LED_Off > "$work/peer.txt" 2>&1 ||
+    fail "the peer's breakpoint clear was not answered: $(cat "$work/peer.txt")"
+  grep -q "^cleared LED_Off 1" "$work/peer.txt" || fail "the peer's breakpoint was not cleared: $(cat "$work/peer.txt")"
+  dbg_settle
+  say "peer's memory write at a stop"
+  "$dbg_client" "$PM2_IPC_SUFFIX" "$XDG_RUNTIME_DIR" poke:pattern_step > "$work/peer.txt" 2>&1 ||
+    fail "the peer's memory write was not answered: $(cat "$work/peer.txt")"
+  grep -q "^poked 0x[0-9A-F]* 4" "$work/peer.txt" || fail "the peer's memory write was cut: $(cat "$work/peer.txt")"
   dbg_settle
   # Peripherals > Reset CPU (two menus right of Debug), in the last round:
   # the target at the reset address has no source line, and the next

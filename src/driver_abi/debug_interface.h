@@ -189,8 +189,10 @@ enum {
    * called once, on the driver's thread, with its result and the words of
    * its refusal. kDbgCtlIpcEvaluate of an assignment (a peer's register
    * write) takes the same second argument and is queued alike (answered
-   * non-zero when it was not made). A driver that does
-   * not know the code does every line at once, as before. */
+   * non-zero when it was not made), as do kDbgCtlIpcClearBreak (a peer's
+   * breakpoint clear) and kDbgCtlIpcMemory of kind 2 (a peer's write,
+   * whose `failed` and `stoppedAt` are final before the answer). A driver
+   * that does not know the code does every line at once, as before. */
   kDbgCtlLinesByEvents = 0x1031,
   /* (0, 0) on the GUI thread, after kDbgNotifyWindowLines: see there. */
   kDbgCtlWindowLines = 0x1032

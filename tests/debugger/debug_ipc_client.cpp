@@ -21,7 +21,12 @@
 // "write:<register>" it writes 0x5A5A1234 to the register and prints what
 // it hears until the answer (0) or a status text (18). With
 // "breakpoints:<text>|<text>..." it sets each breakpoint in turn and prints
-// what it hears until each answer.
+// what it hears until each answer. With "clear:<text>" it clears the
+// breakpoint, with "poke:<address>" it writes the bytes 34 12 5A 5A there
+// (an address given by name is asked for first),
+// with "rununtil:<text>" it runs the target to the text; each prints what
+// it hears until the answer (the stop for a run), 0, or a status text, 18.
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -189,6 +194,9 @@ int main(int argc, char** argv) {
   On<dtc_Debug::ClearBreakpointReply> cleared(c, [](auto& e) {
     return "cleared " + e.m_strAddress + " " + std::to_string(int(e.m_bSuccess));
   });
+  On<dtc_Debug::WriteMemoryReply> poked(c, [](auto& e) {
+    return "poked " + Hex(e.m_nAddress) + " " + std::to_string(e.m_Data.bytes.size());
+  });
   if (!c.Activate()) return 3;
   std::string s = c.Identify(100);
   c.Say(s);
@@ -206,6 +214,36 @@ int main(int argc, char** argv) {
       if (s == "timeout" || s.rfind("status ", 0) == 0) return 18;
       if (s.rfind("wrote ", 0) == 0) return 0;
     }
+  }
+  // One request; what comes until its answer.
+  const std::string what = argv[3];
+  const auto answeredBy = [&](const char* answer) {
+    for (;;) {
+      s = c.Next(pm2::test::kHangWaitMs);
+      c.Say(s);
+      if (s == "timeout" || s.rfind("status ", 0) == 0) return 18;
+      if (s.rfind(answer, 0) == 0) return 0;
+    }
+  };
+  if (what.rfind("clear:", 0) == 0) {
+    c.Send(dtc_Debug::ClearBreakpoint(what.substr(6)));
+    return answeredBy("cleared ");
+  }
+  if (what.rfind("poke:", 0) == 0) {
+    // A name is asked for its address first ("address <name> 0x... 1").
+    std::string at = what.substr(5);
+    if (!at.empty() && !std::isdigit(static_cast<unsigned char>(at[0]))) {
+      c.Send(dtc_Debug::GetMemoryAddress(at));
+      if (answeredBy("address ") != 0) return 18;
+      at = s.substr(s.rfind(' ', s.size() - 3) + 1);
+    }
+    const uint8_t bytes[] = {0x34, 0x12, 0x5A, 0x5A};
+    c.Send(dtc_Debug::WriteMemory(std::strtoull(at.c_str(), nullptr, 0), DataBlock(bytes, sizeof bytes)));
+    return answeredBy("poked ");
+  }
+  if (what.rfind("rununtil:", 0) == 0) {
+    c.Send(dtc_Debug::ExecuteUntil(what.substr(9)));
+    return answeredBy("execution stopped ");
   }
   if (std::string(argv[3]).rfind("start:", 0) == 0) {
     c.Send(dtc_Debug::StartDebugging());

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -793,6 +794,21 @@ bool PeerHeard(const char* answer) {
   return g_peer->exitCode() == 0 && heard.contains(answer);
 }
 
+// The address a peer's memory write was asked for.
+uint32_t g_poked = 0;
+
+// The breakpoints the driver lists.
+int Listed(DebugSession& s) {
+  DebugInterface* r = s.Record();
+  r->DbgBreakpointList(kDbgBpListOpen, 0, 0, nullptr);
+  int count = 0;
+  for (auto* b = reinterpret_cast<const DbgBreakpointRecord*>(r->DbgBreakpointList(kDbgBpListHead, 0, 0, nullptr));
+       b && count < 100; b = b->next)
+    ++count;
+  r->DbgBreakpointList(kDbgBpListClose, 0, 0, nullptr);
+  return count;
+}
+
 const HeldChangeRow kHeldChangeRows[] = {
     // A peer's register write: the window posts it and goes on; the peer
     // hears its answer once gdb has made it.
@@ -806,6 +822,70 @@ const HeldChangeRow kHeldChangeRows[] = {
      [](DebugSession& s, const HeldChangeSeen&) {
        return PeerHeard("wrote R1 0x5A5A1234") && s.App().m_szDriverStatus == "Command: done" &&
               ValueOf(s, "R1") == 0x5A5A1234u;
+     }},
+    // A peer's breakpoint, set by its command line: the peer hears it set
+    // once gdb has answered.
+    {"PeersSetBreakpoint", "-break-insert",
+     [](CMainFrame* f, EditorView*) {
+       if (!StartPeer("breakpoints:LED_On")) return 1;
+       return test::WaitFor([&] { return f->Debugger()->Session().App().m_szDriverStatus == "Command: waits for gdb"; })
+                  ? 0
+                  : 1;
+     },
+     [](DebugSession& s, const HeldChangeSeen&) {
+       return PeerHeard("set LED_On 1") && s.App().m_szDriverStatus == "Command: done" && Listed(s) == 1;
+     }},
+    // A peer's clear of a breakpoint typed just before (its setting not
+    // held): made behind it, the peer hears it cleared once gdb has.
+    {"PeersClearBreakpoint", "-break-delete",
+     [](CMainFrame* f, EditorView*) {
+       if (Typed(f, "BS LED_On") != 0 || !StartPeer("clear:LED_On")) return 1;
+       return test::WaitFor([&] { return f->Debugger()->Session().App().m_szDriverStatus == "Breakpoint: waits for gdb"; })
+                  ? 0
+                  : 1;
+     },
+     [](DebugSession& s, const HeldChangeSeen&) {
+       return PeerHeard("cleared LED_On 1") && s.App().m_szDriverStatus == "Breakpoint: changed" && Listed(s) == 0;
+     }},
+    // A peer's memory write: every byte written, the peer told so once gdb
+    // has written them.
+    {"PeersWriteMemory", "-data-write-memory-bytes",
+     [](CMainFrame* f, EditorView*) {
+       g_poked = uint32_t(ValueOf(f->Debugger()->Session(), "&pattern_step"));
+       if (!StartPeer(("poke:" + std::to_string(g_poked)).c_str())) return 1;
+       return test::WaitFor([&] { return f->Debugger()->Session().App().m_szDriverStatus == "Write: waits for gdb"; })
+                  ? 0
+                  : 1;
+     },
+     [](DebugSession& s, const HeldChangeSeen&) {
+       char heard[48];
+       std::snprintf(heard, sizeof heard, "poked 0x%X 4", g_poked);
+       return PeerHeard(heard) && s.App().m_szDriverStatus == "Write: done" && ValueOf(s, "pattern_step") == 0x5A5A1234u;
+     }},
+    // One refused in its turn (past the 4 GB space, gdb not asked): the
+    // peer hears that no byte was written.
+    {"PeersWriteMemoryRefused", "-data-write-memory-bytes",
+     [](CMainFrame* f, EditorView*) {
+       if (!StartPeer("poke:0x100000000")) return 1;
+       // Queued, and perhaps refused already.
+       return test::WaitFor([&] { return f->Debugger()->Session().App().m_szDriverStatus.rfind("Write: ", 0) == 0; })
+                  ? 0
+                  : 1;
+     },
+     [](DebugSession& s, const HeldChangeSeen&) {
+       return PeerHeard("poked 0x100000000 0") && s.App().m_szDriverStatus == "Write: not done";
+     }},
+    // A peer's run to a function: the run goes, its stop comes there once
+    // gdb has set the run's breakpoint.
+    {"PeersExecuteUntil", "-break-insert",
+     [](CMainFrame* f, EditorView*) {
+       if (!StartPeer("rununtil:LED_Off")) return 1;
+       return test::WaitFor([&] { return f->Debugger()->Session().TargetExecuting(); }) ? 0 : 1;
+     },
+     [](DebugSession& s, const HeldChangeSeen& seen) {
+       const uint64_t entry = ValueOf(s, "&LED_Off");
+       return PeerHeard("execution stopped ") && s.Stops() > seen.stopsBefore && !s.TargetExecuting() &&
+              s.Record()->pc > entry && s.Record()->pc < entry + 32;  // past its entry code
      }},
     {"MarginToggle", "-break-insert",
      [](CMainFrame* f, EditorView* v) {

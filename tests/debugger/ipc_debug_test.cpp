@@ -325,9 +325,9 @@ TEST_F(IpcDebugTest, EachDriverJudgesTheExpressionsOfItsOwnLanguage) {
   EXPECT_EQ(DriverLog().find("exec BS R1"), std::string::npos) << DriverLog();
 }
 
-// The reads that write nothing (ReadRegister, GetMemoryAddress, ReadMemory)
-// are offered to be answered without the GUI thread; a write and a
-// breakpoint's address never are.
+// The reads that write nothing (ReadRegister, GetMemoryAddress, ReadMemory,
+// the address a ClearBreakpoint names) are offered to be answered without
+// the GUI thread; a write never is.
 TEST_F(IpcDebugTest, OnlyReadsMayBeAnsweredWithoutTheGuiThread) {
   Script("eval main 200\neval R0 2a\nmem 100 0102\n");
   Start();
@@ -338,9 +338,10 @@ TEST_F(IpcDebugTest, OnlyReadsMayBeAnsweredWithoutTheGuiThread) {
   EXPECT_EQ(shell.readServices, (std::vector<int>{2048, 2048, 2052}));
   shell.readServices.clear();
   From(3, dtc_Debug::WriteRegister("R1", 5));
-  From(3, dtc_Debug::ClearBreakpoint("main"));
   From(3, dtc_Debug::WriteMemory(0x100, DataBlock(reinterpret_cast<const uint8_t*>("\x07"), 1)));
   EXPECT_TRUE(shell.readServices.empty());
+  From(3, dtc_Debug::ClearBreakpoint("main"));
+  EXPECT_EQ(shell.readServices, (std::vector<int>{2048}));
   EXPECT_EQ(sent[0], "reg R0=42 @3");
   EXPECT_EQ(sent[1], "addr 512 1 @3");
   EXPECT_EQ(sent[2], "read 256 [1,2,] @3");

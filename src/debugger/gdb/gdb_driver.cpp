@@ -179,6 +179,7 @@ void Print(const std::string& text) {
 
 bool ToolBoxCommand(const std::string& line, pm2::gdb::CommandOrigin origin, int32_t* result);
 void BeforeRun();
+void AfterPostedWrite(GdbTarget* target);
 bool AsmCommand(const std::string& line, int32_t* result);
 bool IsOwnCommand(const std::string& line);
 void RunWindowLines();
@@ -657,7 +658,18 @@ intptr_t Control(int32_t code, intptr_t a, intptr_t b) {
     }
     case kDbgCtlIpcClearBreak: {
       const auto* pair = reinterpret_cast<const uint32_t*>(a);
-      return g_target && g_target->Breakpoint(uint64_t(pair[0]) | (uint64_t(pair[1]) << 32), false) ? 0 : 1;
+      const uint64_t address = uint64_t(pair[0]) | (uint64_t(pair[1]) << 32);
+      if (!g_target) return 1;
+      // A peer's (taken by events) goes behind the window's changes on the
+      // request thread, and the peer hears of it once gdb has answered.
+      if (const GdbTarget::LineAnswered answered = g_linesByEvents ? AnsweredBy(reinterpret_cast<const DbgLineAnswered*>(b))
+                                                                   : GdbTarget::LineAnswered()) {
+        bool queued = false;
+        const bool made = g_target->AskBreakpoint(
+            address, 0, [answered](bool cleared) { answered(cleared ? 0 : 1, std::string()); }, &queued);
+        return queued ? kDbgEvalNotAnsweredYet : made ? 0 : 1;
+      }
+      return g_target->Breakpoint(address, false) ? 0 : 1;
     }
     case kDbgCtlIpcMemory: {
       auto* r = reinterpret_cast<DriverMemoryRequest*>(a);
@@ -665,6 +677,23 @@ intptr_t Control(int32_t code, intptr_t a, intptr_t b) {
       if (!g_target) {
         r->failed = 1;
         return 0;
+      }
+      // A peer's write (taken by events) goes as the window's writes do;
+      // the record is final before the peer is answered.
+      if (const GdbTarget::LineAnswered answered = g_linesByEvents ? AnsweredBy(reinterpret_cast<const DbgLineAnswered*>(b))
+                                                                   : GdbTarget::LineAnswered();
+          answered && r->kind == 2 && (r->buffer || !r->count)) {
+        const auto* from = static_cast<const uint8_t*>(r->buffer);
+        GdbTarget* target = g_target.get();
+        if (target->PostPeerWrite(address, std::vector<uint8_t>(from, from + r->count), [target] { AfterPostedWrite(target); },
+                                  [r, address, answered](bool made, uint32_t written) {
+                                    if (!made) {
+                                      r->failed = 1;
+                                      r->stoppedAt = uint32_t(address + written);
+                                    }
+                                    answered(made ? 0 : 1, std::string());
+                                  }))
+          return kDbgEvalNotAnsweredYet;
       }
       if (r->kind == 1) {
         uint32_t upTo = 0;

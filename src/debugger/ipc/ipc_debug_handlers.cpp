@@ -214,11 +214,14 @@ void IpcDebugHandlers::OnClearBreakpoint(dtc_Debug::ClearBreakpoint& e) {
     dtc_Debug::ClearBreakpointReply refused(e.m_strAddress, 0);
     return Reply(refused, e.m_nSender);
   }
+  // Checked to write nothing above: read as a ReadRegister's name is.
   uint64_t address = 0;
-  if (!Evaluate(e.m_strAddress, &address)) {
+  if (!Evaluate(e.m_strAddress, &address, true)) {
     SendDebugStatusText(kIpcInvalidAddress);
     return;
   }
+  // The clear is made where the program makes it without its window
+  // waiting for the driver's debugger: this thread waits for its outcome.
   uint32_t pair[2] = {uint32_t(address), uint32_t(address >> 32)};
   const bool ok = m_shell.Service(2049, reinterpret_cast<intptr_t>(pair)) == 0;
   dtc_Debug::ClearBreakpointReply reply(e.m_strAddress, ok ? 1 : 0);

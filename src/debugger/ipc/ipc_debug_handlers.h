@@ -44,7 +44,10 @@ class IpcDebugShell {
   virtual void StopRunning() = 0;
   virtual void StopSession() = 0;   // notification code 5, sent
   virtual void RunCommand(int id) = 0;  // a frame command, sent and waited for
-  virtual intptr_t Service(int code, intptr_t arg) = 0;  // IdeServiceCallNoLock
+  // IdeServiceCallNoLock. A change a peer asks (an evaluation that
+  // assigns, a breakpoint's clear, a memory write) is waited for on this
+  // thread where the program can, while its window goes on.
+  virtual intptr_t Service(int code, intptr_t arg) = 0;
   // A service that runs the target (a step), made only while the target is
   // halted: false, and nothing made, while it runs. The program asks both
   // in one trip to its GUI thread.

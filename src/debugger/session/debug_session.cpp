@@ -1017,6 +1017,24 @@ void DebugSession::EvaluateForPeer(intptr_t record, LineAnswered answered) {
                 });
 }
 
+void DebugSession::ChangeForPeer(int code, intptr_t record, LineAnswered answered) {
+  m_commandRefusal.clear();
+  // A request that came as the session ended changed nothing: a write
+  // says it wrote no byte.
+  if (!SessionActive()) {
+    if (auto* r = reinterpret_cast<DriverMemoryRequest*>(record); code == 2052 && r) {
+      r->failed = 1;
+      r->stoppedAt = r->addressLow;
+    }
+    return answered(1, std::string());
+  }
+  AskWithAnswer(
+      [&](DbgLineAnswered* later) {
+        return Control(kDbgCtlIpcEvaluate + (code - 2048), record, reinterpret_cast<intptr_t>(later));
+      },
+      std::move(answered));
+}
+
 void DebugSession::Printed(const char* text) {
   // Only the command's own thread: the reader thread's texts are not its answer.
   if (!m_capturing || !text || std::this_thread::get_id() != m_capturingThread) return;

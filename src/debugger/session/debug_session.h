@@ -205,6 +205,12 @@ class DebugSession : public DebugPort {
   // thread of its own is answered there once it is done (the record's
   // error set before), anything else before this returns.
   void EvaluateForPeer(intptr_t record, LineAnswered answered);
+  // A peer program's breakpoint clear (service 2049's address pair) or
+  // memory write (service 2052's record of kind 2), as the service makes
+  // it, on the GUI thread: one the driver makes on a thread of its own is
+  // answered there once gdb has answered (the write's record final
+  // before), anything else before this returns.
+  void ChangeForPeer(int code, intptr_t record, LineAnswered answered);
   // The driver's print callback: kept while a command of service 34 runs.
   void Printed(const char* text);
   // Runs a call of the driver on this thread (a dialog's definition) and

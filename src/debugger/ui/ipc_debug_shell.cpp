@@ -54,9 +54,9 @@ void IpcDebugShellImpl::RunCommand(int id) {
 }
 
 intptr_t IpcDebugShellImpl::Service(int code, intptr_t arg) {
-  // An evaluation that writes (a peer's register write) is made where the
-  // driver makes it without the window waiting for its debugger; its
-  // outcome is waited for here.
+  // An evaluation that writes (a peer's register write), a breakpoint's
+  // clear and a memory write are made where the driver makes them without
+  // the window waiting for its debugger; their outcome is waited for here.
   if (code == 2048 && arg && !m_app.IsGuiThread()) {
     const intptr_t result = AwaitOutcome([arg](DebugSession& session, const DebugSession::LineAnswered& answered) {
       session.EvaluateForPeer(arg, answered);
@@ -64,6 +64,15 @@ intptr_t IpcDebugShellImpl::Service(int code, intptr_t arg) {
     // As service 2048 answers: the record says how it ended.
     if (result != 0) reinterpret_cast<DriverExpressionRecord*>(arg)->error = 1;
     return 0;
+  }
+  // A breakpoint's clear and a memory write alike: the write's record
+  // says how it ended, as service 2052 answers.
+  const bool write = code == 2052 && arg && reinterpret_cast<const DriverMemoryRequest*>(arg)->kind == 2;
+  if ((code == 2049 || write) && arg && !m_app.IsGuiThread()) {
+    const intptr_t result = AwaitOutcome([code, arg](DebugSession& session, const DebugSession::LineAnswered& answered) {
+      session.ChangeForPeer(code, arg, answered);
+    }, nullptr);
+    return write ? 0 : result;
   }
   return m_app.IdeServiceCallNoLock(code, arg);
 }

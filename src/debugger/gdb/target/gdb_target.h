@@ -280,7 +280,13 @@ class GdbTarget {
   // asked for; once the change is made or refused they read the
   // breakpoints again (breakpointsChanged), a refusal said on the command
   // page. False when it was refused at once.
-  bool AskBreakpoint(uint64_t address, int state);
+  // `answered` (a peer program's change, which takes its outcome by its
+  // events): when the change was queued (*queued set), it gets on the
+  // request thread whether the change was made, and the refusal is the
+  // peer's to hear, not said on the command page; a change made or refused
+  // at once is the call's result.
+  using ChangeAnswered = std::function<void(bool made)>;
+  bool AskBreakpoint(uint64_t address, int state, ChangeAnswered answered = nullptr, bool* queued = nullptr);
   // The window's changes at a stop (gdb_target_window_changes.cpp): a
   // breakpoint toggled or changed in the Breakpoints dialog, a value,
   // register or memory write, a reset. gdb may be slow to answer, and the
@@ -291,7 +297,8 @@ class GdbTarget {
   // on the command page, and the windows are told to read again once it is
   // done (a read the window asks meanwhile is answered "not yet": it would
   // wait for the change on the request thread).
-  enum class WindowChange { Breakpoint, Write, Reset, Command, Define };
+  // (PeerWrite: a peer program's memory write, which the peer hears of.)
+  enum class WindowChange { Breakpoint, Write, Reset, Command, Define, PeerWrite };
   // Whether a change asked on this thread goes to the request thread now:
   // the window's thread, the target standing, gdb and its server
   // answering. Otherwise it is made on the caller's thread, where its own
@@ -306,9 +313,17 @@ class GdbTarget {
   // gdb's breakpoints the margins show (its number and its state now), the
   // state the margins show until the change is done (-1: as it is), and
   // `also` more addresses' (a breakpoint still to be set); they read the
-  // breakpoints again then.
+  // breakpoints again then. `answered` (if any) gets whether it was made,
+  // on the request thread, before the windows are told.
   bool PostBreakpointChange(const std::function<int(int number, int now)>& asked, std::function<bool()> change,
-                            std::map<uint64_t, int> also = {});
+                            std::map<uint64_t, int> also = {}, std::function<void(bool made)> answered = nullptr);
+  // A peer program's memory write at a stop, queued as the window's
+  // writes are (when PostsWindowChange): `afterWrite` runs on the request
+  // thread once gdb was asked, and `answered` there gets whether every
+  // byte was written and how many were (none when given up or refused
+  // before gdb was asked). False, nothing queued, where it is not.
+  bool PostPeerWrite(uint64_t address, std::vector<uint8_t> bytes, std::function<void()> afterWrite,
+                     std::function<void(bool made, uint32_t written)> answered);
   // The window's changes posted and not yet done.
   int WindowChangesInFlight() const { return m_windowChanges; }
   // On the request thread, while it makes one of them: what the change

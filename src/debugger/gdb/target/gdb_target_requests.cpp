@@ -100,7 +100,8 @@ void GdbTarget::RequestEnded(uint64_t reportedBefore) {
   if (m_events.stopped) m_events.stopped();
 }
 
-bool GdbTarget::AskBreakpoint(uint64_t address, int state) {
+bool GdbTarget::AskBreakpoint(uint64_t address, int state, ChangeAnswered answered, bool* queuedOut) {
+  if (queuedOut) *queuedOut = false;
   bool queued = false;
   {
     std::lock_guard<std::mutex> lock(m_bpMutex);
@@ -117,8 +118,10 @@ bool GdbTarget::AskBreakpoint(uint64_t address, int state) {
   const bool waits = !stands && (queued || (!Still() && running && m_gdb && !m_unanswered &&
                                             State() != SessionState::Dead && !m_gdb->ServerHeld() && !m_gdb->Silent()));
   if (!waits && !stands) return ChangeBreakpointTo(address, state);
-  const auto refused = [this, address] {
-    if (!m_events.print) return;
+  // A peer hears its refusal in its answer.
+  const bool peers = answered != nullptr;
+  const auto refused = [this, address, peers] {
+    if (!m_events.print || peers) return;
     char text[96];
     std::snprintf(text, sizeof text, "*** error: the breakpoint change at 0x%08llX was not made\n",
                   static_cast<unsigned long long>(address));
@@ -134,13 +137,16 @@ bool GdbTarget::AskBreakpoint(uint64_t address, int state) {
       const auto at = m_breakpoints.find(line != m_lineEntry.end() ? line->second : address);
       if (at != m_breakpoints.end()) number = at->second;
     }
-    return PostBreakpointChange([number, state](int n, int) { return number != 0 && n == number ? state : -1; },
-                                [this, address, state, refused] {
-                                  const bool made = ChangeBreakpointTo(address, state);
-                                  if (!made && !m_closing) refused();
-                                  return made;
-                                },
-                                {{address, state}});
+    const bool posted =
+        PostBreakpointChange([number, state](int n, int) { return number != 0 && n == number ? state : -1; },
+                             [this, address, state, refused] {
+                               const bool made = ChangeBreakpointTo(address, state);
+                               if (!made && !m_closing) refused();
+                               return made;
+                             },
+                             {{address, state}}, std::move(answered));
+    if (queuedOut) *queuedOut = posted;
+    return posted;
   }
   uint64_t serial = 0;
   {
@@ -154,16 +160,18 @@ bool GdbTarget::AskBreakpoint(uint64_t address, int state) {
     if (asked != m_askedBreakpoints.end() && asked->second.serial == serial) m_askedBreakpoints.erase(asked);
   };
   if (m_events.status) m_events.status("Breakpoint: waits for gdb");
-  const bool posted = m_requests.Post([this, address, state, settle, refused] {
+  const bool posted = m_requests.Post([this, address, state, settle, refused, answered = std::move(answered)] {
     bool made = false;
     if (!m_closing) RunGuarded([&] { made = ChangeBreakpointTo(address, state); });
     settle();
+    if (answered) answered(made);
     if (m_closing) return;
     if (!made) refused();
     if (m_events.status) m_events.status(made ? "Breakpoint: changed" : "Breakpoint: not changed");
     if (m_events.breakpointsChanged) m_events.breakpointsChanged();
   });
   if (!posted) settle();
+  if (queuedOut) *queuedOut = posted;
   return posted;
 }
 

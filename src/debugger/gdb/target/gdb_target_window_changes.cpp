@@ -9,6 +9,7 @@
 // words of a refusal, the windows' read again (and the stop of a reset).
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -27,13 +28,16 @@ struct ChangeWords {
   const char* word;     // as the status line does: "Write"
   const char* made;     // the status line's word once it is made
   const char* notMade;  // and once it is not
+  bool beeps;           // refused once gdb answered, the window beeps as
+                        // for one refused at once (the user asked for it)
 };
 constexpr ChangeWords kChangeWords[] = {
-    {"the breakpoint change", "Breakpoint", "changed", "not changed"},
-    {"the write", "Write", "done", "not done"},
-    {"the reset", "Reset", "done", "not done"},
-    {"the command", "Command", "done", "not done"},
-    {"the breakpoint's definition", "Breakpoint", "defined", "not defined"},
+    {"the breakpoint change", "Breakpoint", "changed", "not changed", false},
+    {"the write", "Write", "done", "not done", true},
+    {"the reset", "Reset", "done", "not done", false},
+    {"the command", "Command", "done", "not done", false},
+    {"the breakpoint's definition", "Breakpoint", "defined", "not defined", true},
+    {"the peer's write", "Write", "done", "not done", false},
 };
 
 const ChangeWords& WordsOf(GdbTarget::WindowChange kind) { return kChangeWords[static_cast<int>(kind)]; }
@@ -91,13 +95,12 @@ void GdbTarget::WindowChangeDone(WindowChange kind, bool made, bool givenUp) {
   // they read again now, and find it made (the margins and the disassembly
   // window their breakpoints too). Posted: the request thread never waits
   // for the window, which may wait for it (AwaitWindowChanges).
-  // A write or a definition gdb refused beeps, as one refused at once.
-  const bool beeps = kind == WindowChange::Write || kind == WindowChange::Define;
-  if (m_events.readAgain) m_events.readAgain(beeps && !made && !givenUp);
+  if (m_events.readAgain) m_events.readAgain(words.beeps && !made && !givenUp);
 }
 
 bool GdbTarget::PostBreakpointChange(const std::function<int(int number, int now)>& asked,
-                                     std::function<bool()> change, std::map<uint64_t, int> also) {
+                                     std::function<bool()> change, std::map<uint64_t, int> also,
+                                     std::function<void(bool made)> answered) {
   // The margins show the state asked for at each address the change
   // concerns until it is made, refused or given up.
   std::vector<std::pair<uint64_t, uint64_t>> shown;  // address, serial
@@ -124,9 +127,27 @@ bool GdbTarget::PostBreakpointChange(const std::function<int(int number, int now
         m_askedBreakpoints.erase(it);
   };
   // The margins read the breakpoints again with the windows' read again.
-  const bool posted = PostWindowChange(WindowChange::Breakpoint, std::move(change), [settle](bool) { settle(); });
+  const bool posted =
+      PostWindowChange(WindowChange::Breakpoint, std::move(change), [settle, answered = std::move(answered)](bool made) {
+        settle();
+        if (answered) answered(made);
+      });
   if (!posted) settle();
   return posted;
+}
+
+bool GdbTarget::PostPeerWrite(uint64_t address, std::vector<uint8_t> bytes, std::function<void()> afterWrite,
+                              std::function<void(bool made, uint32_t written)> answered) {
+  if (!PostsWindowChange()) return false;
+  const auto written = std::make_shared<uint32_t>(0);
+  return PostWindowChange(
+      WindowChange::PeerWrite,
+      [this, address, bytes = std::move(bytes), afterWrite = std::move(afterWrite), written] {
+        const bool made = Write(address, uint32_t(bytes.size()), bytes.data(), written.get());
+        if (afterWrite) afterWrite();
+        return made;
+      },
+      [written, answered = std::move(answered)](bool made) { answered(made, *written); });
 }
 
 std::vector<GdbBreakpointInfo> GdbTarget::BreakpointsAsAsked() const {
