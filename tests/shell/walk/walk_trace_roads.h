@@ -30,8 +30,15 @@ inline TraceShown CommandWalk::TraceAsShown(uint32_t from, const std::string& st
     const int at = c.PcLine();
     return at >= 0 && at < c.Size() && DisasmCache::IsTrace(c.Line(at)) ? at : -1;
   };
-  if (!v || !WaitFor([&] { return v->isVisible() && v->InTraceView() && pcRow() >= 0; })) return t;
-  const DisasmLine& pc = v->Cache().Line(pcRow());
+  // The wait runs the event loop once more after the row showed, which may
+  // fill the window again: the row is taken with no event between.
+  int row = -1;
+  for (int n = 0; n < 3 && row < 0; ++n) {
+    if (!v || !WaitFor([&] { return v->isVisible() && v->InTraceView() && pcRow() >= 0; })) return t;
+    row = pcRow();
+  }
+  if (row < 0) return t;
+  const DisasmLine& pc = v->Cache().Line(row);
   t.shown = true, t.pcRow = pc.address, t.index = pc.line;
   const auto startAbove = [&] {
     const DisasmCache& c = v->Cache();
