@@ -140,6 +140,7 @@
 #include "walk_answers.h"
 #include "walk_command_kinds.h"
 #include "walk_checks.h"
+#include "walk_close_project.h"
 #include "walk_counted_passes.h"
 #include "walk_crash_road.h"
 #include "walk_debug_outcomes.h"
@@ -346,6 +347,7 @@ class CommandWalk {
                           recent >= cmd::kRecentFirst && recent <= cmd::kRecentLast && m_frame->QueryCommand(recent).enabled,
                           OpenProjectStem());
     }
+    CloseBegins(name, !m_lastAtOnce && !atOnce);
     m_viewKept.StepBegins(name, m_frame);
     m_includeRows.StepBegins(name, m_frame);
     m_functionEditor.StepBegins(name, mode == Answer::kDefault, m_frame);
@@ -552,6 +554,10 @@ class CommandWalk {
         return Fail(why);
     } else if (name.rfind("option-box:", 0) == 0) {
       if (const std::string why = TurnAnOptionOver(step); !why.empty()) return Fail(why);
+    } else if (name.rfind("option-list:", 0) == 0) {
+      if (!Holds(ChooseAListRow(unsigned(std::stoul(name.substr(12))), step))) return false;
+    } else if (name.rfind("device-db:", 0) == 0) {
+      if (!Holds(ChangeADeviceRow(unsigned(std::stoul(name.substr(10))), step))) return false;
     } else if (name.rfind("project-file:", 0) == 0) {
       if (const std::string why = ProjectFileStep(name.substr(13), step); !why.empty()) return Fail(why);
     } else if (name.rfind("inline-asm:", 0) == 0) {
@@ -719,6 +725,7 @@ class CommandWalk {
                     Holds(m_newProject.StepEnded(m_answers.asked, m_answers.boxes, m_answers.savedAs,
                                                  m_answers.deviceGiven, OpenProjectStem())) &&
                     Holds(m_recent.StepEnded(m_answers.boxes, OpenProjectStem(), m_frame->isVisible())) &&
+                    Holds(CloseEnded()) &&
                     Holds(m_viewKept.StepEnded(m_frame, m_answers.asked)) &&
                     Holds(m_includeRows.StepEnded(name, m_frame,
                                                   m_app->Project() ? m_app->Project()->folder.str() : "")) &&
@@ -810,7 +817,8 @@ class CommandWalk {
     if (!GivenOnceEnabled()) return false;
     return CloseAChangedText() && RenameTheGroup() && RemoveTheSelected() && CutALineThenUndo() &&
            CutUndoAndClearTheBookmarks() && AddTheUserTool() && ConfigureTheFlashTool() &&
-           TypeIntoTheSetups() && ChooseTheDevice() && TurnTheOptionOver() &&
+           TypeIntoTheSetups() && ChooseTheDevice() && TurnTheOptionOver() && ChooseTheListRow() &&
+           ChangeTheDeviceDatabase() &&
            RemoveFromTheProjectFile() && SaveCloseAndOpenAWorkspace();
   }
   // The debugger's commands judged against what the walk knows of the
@@ -855,6 +863,12 @@ class CommandWalk {
   // A check box of the target's options judged (walk_option_box_road.h).
   std::string TurnAnOptionOver(const std::string& step);
   bool TurnTheOptionOver();
+  // A list of the target's options judged (walk_option_list_road.h).
+  std::string ChooseAListRow(unsigned pick, const std::string& step);
+  bool ChooseTheListRow();
+  // A device's row of the device database judged (walk_device_db_road.h).
+  std::string ChangeADeviceRow(unsigned pick, const std::string& step);
+  bool ChangeTheDeviceDatabase();
   bool FollowAMessage();
   std::string FollowMessage(int index);
   // Remove File and Remove Group judged in the project file, a workspace
@@ -1424,6 +1438,9 @@ class CommandWalk {
   WalkImported m_imported;            // Import Pelmora1 Project's
   WalkNewProject m_newProject;        // New Project's
   WalkRecentProjects m_recent;        // the recent projects'
+  WalkCloseProject m_closed;          // Close Project's (walk_close_road.h)
+  void CloseBegins(const std::string& name, bool judged);
+  std::string CloseEnded();
   // The project open: its folder and name ("" none).
   std::string OpenProjectStem() const {
     const ProjectRec* p = m_app->Project();
@@ -1455,9 +1472,12 @@ class CommandWalk {
 // The walk's members that make a concept of their own, defined beside it.
 #include "walk_judged_roads.h"
 #include "walk_kept_roads.h"
+#include "walk_close_road.h"
 #include "walk_random_road.h"
 #include "walk_device_road.h"
 #include "walk_option_box_road.h"
+#include "walk_option_list_road.h"
+#include "walk_device_db_road.h"
 #include "walk_debug_roads.h"
 #include "walk_target_roads.h"
 #include "walk_function_road.h"
