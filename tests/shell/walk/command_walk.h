@@ -717,6 +717,9 @@ class CommandWalk {
     // checks, whose waits turn the event loop: a close the step posted
     // (Exit's) asks its questions there.
     const std::vector<std::string> carried = m_carriedBoxes, carriedAnswers = std::exchange(m_carriedAnswers, {});
+    // Close Project's outcome is read before the checks, whose own Save All
+    // would write the project file it keeps and take the step's questions.
+    const std::string closeJudged = CloseEnded();
     const bool ok = Check() && Judged(carried, carriedAnswers) && Holds(m_workspaces.StepEnded(name, m_frame)) &&
                     Holds(m_workspaceKept.StepEnded(name, m_frame, m_app->Settings().FilePath(),
                                                     m_answers.answeredWith)) &&
@@ -725,7 +728,7 @@ class CommandWalk {
                     Holds(m_newProject.StepEnded(m_answers.asked, m_answers.boxes, m_answers.savedAs,
                                                  m_answers.deviceGiven, OpenProjectStem())) &&
                     Holds(m_recent.StepEnded(m_answers.boxes, OpenProjectStem(), m_frame->isVisible())) &&
-                    Holds(CloseEnded()) &&
+                    Holds(closeJudged) &&
                     Holds(m_viewKept.StepEnded(m_frame, m_answers.asked)) &&
                     Holds(m_includeRows.StepEnded(name, m_frame,
                                                   m_app->Project() ? m_app->Project()->folder.str() : "")) &&

@@ -29,12 +29,16 @@ inline QPlainTextEdit* DescriptionField(DeviceDbEditor& editor) {
 }
 
 // A text field's text replaced by `text` as a user replaces it: all of it
-// selected, deleted, and the new text typed.
+// selected, deleted, and the new text typed, Enter between its lines (the
+// keys a user has: a character no key types is left out).
 inline void RetypeText(QPlainTextEdit& field, const std::string& text) {
   field.setFocus();
   QTest::keyClick(&field, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClick(&field, Qt::Key_Delete);
-  QTest::keyClicks(&field, QString::fromStdString(text));
+  for (char c : text) {
+    if (c == '\n') QTest::keyClick(&field, Qt::Key_Return);
+    else if (c >= ' ' && c <= '~') QTest::keyClick(&field, c);
+  }
 }
 
 // The database the Device Database command edits where the program offers
