@@ -49,9 +49,12 @@ inline std::string JudgeProjectClosed(const CloseSeen& s) {
         std::count(s.boxes.begin(), s.boxes.end(), s.boxes[i]) > 1)
       return asked + ": '" + s.boxes[i] + "' was asked " +
              std::to_string(std::count(s.boxes.begin(), s.boxes.end(), s.boxes[i])) + " times";
+  // (A question closed with none of its buttons, as Esc closes it, is
+  // answered Cancel.)
   bool cancelled = false;
   for (size_t i = 0; i < s.boxes.size() && i < s.answers.size(); ++i)
-    cancelled = cancelled || (s.boxes[i].rfind("Save changes to ", 0) == 0 && s.answers[i] == "Cancel");
+    cancelled = cancelled || (s.boxes[i].rfind("Save changes to ", 0) == 0 &&
+                              (s.answers[i] == "Cancel" || s.answers[i].empty()));
   if (cancelled) {
     if (!s.openAfter) return asked + ": 'Save changes to ...' answered Cancel, and the project was closed";
     if (s.after != s.before)
@@ -59,7 +62,13 @@ inline std::string JudgeProjectClosed(const CloseSeen& s) {
              FirstDifference(s.before, s.after, "before", "after");
     return {};
   }
-  if (s.openAfter) return asked + ": no question was answered Cancel, and the project is still open";
+  if (s.openAfter) {
+    std::string questions;
+    for (size_t i = 0; i < s.boxes.size(); ++i)
+      questions += " '" + s.boxes[i] + "' (" + (i < s.answers.size() ? s.answers[i] : std::string("?")) + ")";
+    return asked + ": no question was answered Cancel, and the project is still open (asked:" +
+           (questions.empty() ? std::string(" nothing") : questions) + ")";
+  }
   if (s.title.rfind(s.name + " ", 0) == 0) return asked + ": the window's title still names it: '" + s.title + "'";
   if (!s.rows.empty())
     return asked + ": the project window still shows " + std::to_string(s.rows.size()) + " rows, the first '" +

@@ -58,6 +58,7 @@ const ProjectClosedRow kProjectClosedRows[] = {
     {"StillOpenUnasked", true, "Blinky  - Pelmora2", {"Board"}, {}, "before", {}, {}, true},
     {"TheFileDamaged", false, "Pelmora2", {}, {}, "Target (Board)\r\n", {}, {}, true},
     {"CancelKeepsItOpen", true, "Blinky  - Pelmora2", {"Board"}, {}, "before", {kAskLed}, {"Cancel"}, false},
+    {"ClosedWithNoButtonKeepsItOpen", true, "Blinky  - Pelmora2", {"Board"}, {}, "before", {kAskLed}, {""}, false},
     {"CancelledButClosed", false, "Pelmora2", {}, {}, "before", {kAskLed}, {"Cancel"}, true},
     {"CancelledButWritten", true, "Blinky  - Pelmora2", {"Board"}, {}, "held", {kAskLed}, {"Cancel"}, true},
     {"ATextAskedTwice", false, "Pelmora2", {}, {}, "held", {kAskLed, kAskLed}, {"No", "No"}, true},
