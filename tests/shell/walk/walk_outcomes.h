@@ -132,7 +132,9 @@ inline const std::vector<CommandOutcome>& CommandOutcomes() {
       {cmd::kOptionsForItem, "with the target's row selected, the Output page's Create HEX File turned over, then "
                              "Cancel: the project file read back after Save All keeps the bit it held; turned over, "
                              "then OK: it holds the bit the box was turned to, and the sheet opened again shows the "
-                             "box so (walk_option_box_road.h)"},
+                             "box so (walk_option_box_road.h); the compiler page's Warnings list given another "
+                             "row, then Cancel: the target's flag line keeps its value; then OK: it holds the row's "
+                             "place, and the sheet opened again shows the row (walk_option_list_road.h)"},
       {cmd::kCloseProject, "no project is open after it: the window's title no longer leads with the project's "
                            "name, the project window shows no row, and the commands that act on a project are "
                            "greyed; the project file holds what it held or the project as it stood; a question "
