@@ -242,6 +242,48 @@ const DefaultChoiceRow kDefaultChoiceRows[] = {
 INSTANTIATE_TEST_SUITE_P(Rows, ArmDefaultChoice, ::testing::ValuesIn(kDefaultChoiceRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A row of a compiler page's list chosen, then OK: the target stores that
+// row's value (its place after "<default>") and the sheet opened again
+// shows the row.
+struct ListRowRow {
+  const char* name;
+  uint16_t toolset;
+  PageId page;
+  int field;
+  const char* row;
+  int shift, width;
+  uint32_t stored;
+};
+class ArmListRow : public ArmSheet, public ::testing::WithParamInterface<ListRowRow> {};
+TEST_P(ArmListRow, TheRowChosenIsStoredAndShownAgain) {
+  const ListRowRow& r = GetParam();
+  UseToolset(r.toolset);
+  const auto value = [&] {
+    const uint8_t* flags = r.toolset == 3 ? m_target->pOpts->cGnu.ACCFLG : m_target->pOpts->cAds.ADSCCFLG;
+    return (FirstWord(flags) >> r.shift) & ((1u << r.width) - 1);
+  };
+  Open(m_target);
+  auto* list = qobject_cast<QComboBox*>(Go<ArmToolPage>(r.page)->Field(r.field));
+  ASSERT_NE(list, nullptr);
+  ASSERT_GE(list->findText(r.row), 1);
+  list->setCurrentIndex(list->findText(r.row));
+  Ok();
+  EXPECT_EQ(value(), r.stored);
+  Open(m_target);
+  list = qobject_cast<QComboBox*>(Go<ArmToolPage>(r.page)->Field(r.field));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->currentText().toStdString(), r.row);
+}
+const ListRowRow kListRowRows[] = {
+    {"GnuOptimisationLevel1", 3, kGcc, 0, "Level 1 (-O1)", 12, 8, 3},
+    {"GnuWarningsNone", 3, kGcc, 1, "No warnings (-w)", 20, 8, 1},
+    {"GnuWarningsPedantic", 3, kGcc, 1, "Pedantic (-pedantic)", 20, 8, 3},
+    {"AdsOptimisationLevel2", 4, kAcc, 0, "Level 2 (-O2)", 2, 7, 3},
+    {"AdsWarningsAll", 4, kAcc, 1, "All warnings (-Wabdfrvy+glpsu)", 25, 3, 2},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, ArmListRow, ::testing::ValuesIn(kListRowRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ArmSheet, DefineRefusalKeepsTheCompilerPage) {
   UseToolset(kToolsetArmAds);
   Open(m_target);

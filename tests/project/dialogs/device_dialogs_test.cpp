@@ -238,6 +238,53 @@ TEST_F(DeviceDialogsTest, EditorAddsDeletesAndWritesOnOkOnly) {
   back.Free();
 }
 
+// Update stores the fields shown into the device selected and no other:
+// each device of the list in turn given a new description, then OK.
+struct UpdateRow {
+  const char* name;
+  const char *vendor, *device;
+  uint16_t family;
+};
+const UpdateRow kUpdateRows[] = {
+    {"FirstDevice", "Intel", "8051", 0},
+    {"SecondDevice", "Philips", "80C51MX2", 0},
+    {"LastDevice", "Intel", "80251SB", 1},
+};
+class EditorUpdate : public DeviceDialogsTest, public ::testing::WithParamInterface<UpdateRow> {};
+TEST_P(EditorUpdate, StoresTheSelectedDeviceAlone) {
+  const UpdateRow& r = GetParam();
+  const std::string path = Path("generic.cdb");
+  {
+    DeviceDbEditor editor(path);
+    editor.show();
+    const DeviceDbEntry* chosen = editor.Database().Find(r.vendor, r.device, r.family);
+    ASSERT_NE(chosen, nullptr);
+    editor.SelectEntry(chosen);
+    QPlainTextEdit* description = nullptr;
+    for (QPlainTextEdit* e : editor.findChildren<QPlainTextEdit*>())
+      if (e != editor.OptionsEdit()) description = e;
+    ASSERT_NE(description, nullptr);
+    EXPECT_EQ(description->toPlainText().toStdString(), std::string(r.device) + " description");
+    description->setPlainText("changed");
+    editor.OnUpdate();
+    editor.accept();
+    ASSERT_TRUE(editor.Save());
+  }
+  DeviceDatabase back(kPoolFindInFiles);
+  ASSERT_EQ(back.Read(path), kDeviceDbOk);
+  EXPECT_EQ(back.Count(), 3u);
+  for (const DeviceDbEntry* e = back.First(); e; e = e->pNext) {
+    const bool chosen = e->device.str() == r.device;
+    EXPECT_EQ(e->description.str(), chosen ? std::string("changed") : e->device.str() + " description")
+        << e->vendor.str() << " " << e->device.str();
+  }
+  for (const UpdateRow& each : kUpdateRows)
+    EXPECT_NE(back.Find(each.vendor, each.device, each.family), nullptr) << each.device << " is gone";
+  back.Free();
+}
+INSTANTIATE_TEST_SUITE_P(Rows, EditorUpdate, ::testing::ValuesIn(kUpdateRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace pm2
 

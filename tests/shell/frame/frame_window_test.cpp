@@ -559,16 +559,24 @@ TEST_F(FrameWindowTest, ClosingTheProjectAsksOnceAndCancelKeepsIt) {
   EditorView* v = f->Editors().Open(dir + "Timer.h");
   ASSERT_NE(v, nullptr);
   QTest::keyClicks(v, "/*q*/");
+  SECTreeCtrl* tree = f->ProjectBar()->View()->Tree();
   questions.saveAnswer = DocumentQuestions::kCancel;
   f->ExecuteCommand(cmd::kCloseProject);
   EXPECT_NE(s.App().Project(), nullptr);
   EXPECT_EQ(questions.asked.size(), 1u);
+  EXPECT_NE(tree->GetRootItem(), nullptr) << "Cancel emptied the project window";
   questions.asked.clear();
   questions.saveAnswer = DocumentQuestions::kNo;
   f->ExecuteCommand(cmd::kCloseProject);
   EXPECT_EQ(s.App().Project(), nullptr);
   EXPECT_EQ(questions.asked.size(), 1u);
   EXPECT_EQ(f->Editors().Count(), 0);
+  // Nothing of the closed project is left to the user: no row of its
+  // window, not its name leading the title, no command that acts on it.
+  EXPECT_EQ(tree->GetRootItem(), nullptr) << "the project window keeps the closed project's rows";
+  EXPECT_NE(f->windowTitle().toStdString().rfind("Blinky ", 0), 0u) << f->windowTitle().toStdString();
+  for (CommandId id : {cmd::kBuildTarget, cmd::kRebuildAll, cmd::kOptionsForTarget, cmd::kSelectDevice})
+    EXPECT_FALSE(f->QueryCommand(id).enabled) << id;
   f->SetDocumentQuestions(nullptr);
 }
 

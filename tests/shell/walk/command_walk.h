@@ -140,6 +140,7 @@
 #include "walk_answers.h"
 #include "walk_command_kinds.h"
 #include "walk_checks.h"
+#include "walk_close_project.h"
 #include "walk_counted_passes.h"
 #include "walk_crash_road.h"
 #include "walk_debug_outcomes.h"
@@ -346,6 +347,7 @@ class CommandWalk {
                           recent >= cmd::kRecentFirst && recent <= cmd::kRecentLast && m_frame->QueryCommand(recent).enabled,
                           OpenProjectStem());
     }
+    CloseBegins(name, !m_lastAtOnce && !atOnce);
     m_viewKept.StepBegins(name, m_frame);
     m_includeRows.StepBegins(name, m_frame);
     m_functionEditor.StepBegins(name, mode == Answer::kDefault, m_frame);
@@ -552,6 +554,10 @@ class CommandWalk {
         return Fail(why);
     } else if (name.rfind("option-box:", 0) == 0) {
       if (const std::string why = TurnAnOptionOver(step); !why.empty()) return Fail(why);
+    } else if (name.rfind("option-list:", 0) == 0) {
+      if (!Holds(ChooseAListRow(unsigned(std::stoul(name.substr(12))), step))) return false;
+    } else if (name.rfind("device-db:", 0) == 0) {
+      if (!Holds(ChangeADeviceRow(unsigned(std::stoul(name.substr(10))), step))) return false;
     } else if (name.rfind("project-file:", 0) == 0) {
       if (const std::string why = ProjectFileStep(name.substr(13), step); !why.empty()) return Fail(why);
     } else if (name.rfind("inline-asm:", 0) == 0) {
@@ -711,6 +717,9 @@ class CommandWalk {
     // checks, whose waits turn the event loop: a close the step posted
     // (Exit's) asks its questions there.
     const std::vector<std::string> carried = m_carriedBoxes, carriedAnswers = std::exchange(m_carriedAnswers, {});
+    // Close Project's outcome is read before the checks, whose own Save All
+    // would write the project file it keeps and take the step's questions.
+    const std::string closeJudged = CloseEnded();
     const bool ok = Check() && Judged(carried, carriedAnswers) && Holds(m_workspaces.StepEnded(name, m_frame)) &&
                     Holds(m_workspaceKept.StepEnded(name, m_frame, m_app->Settings().FilePath(),
                                                     m_answers.answeredWith)) &&
@@ -719,6 +728,7 @@ class CommandWalk {
                     Holds(m_newProject.StepEnded(m_answers.asked, m_answers.boxes, m_answers.savedAs,
                                                  m_answers.deviceGiven, OpenProjectStem())) &&
                     Holds(m_recent.StepEnded(m_answers.boxes, OpenProjectStem(), m_frame->isVisible())) &&
+                    Holds(closeJudged) &&
                     Holds(m_viewKept.StepEnded(m_frame, m_answers.asked)) &&
                     Holds(m_includeRows.StepEnded(name, m_frame,
                                                   m_app->Project() ? m_app->Project()->folder.str() : "")) &&
@@ -810,7 +820,8 @@ class CommandWalk {
     if (!GivenOnceEnabled()) return false;
     return CloseAChangedText() && RenameTheGroup() && RemoveTheSelected() && CutALineThenUndo() &&
            CutUndoAndClearTheBookmarks() && AddTheUserTool() && ConfigureTheFlashTool() &&
-           TypeIntoTheSetups() && ChooseTheDevice() && TurnTheOptionOver() &&
+           TypeIntoTheSetups() && ChooseTheDevice() && TurnTheOptionOver() && ChooseTheListRow() &&
+           ChangeTheDeviceDatabase() &&
            RemoveFromTheProjectFile() && SaveCloseAndOpenAWorkspace();
   }
   // The debugger's commands judged against what the walk knows of the
@@ -855,6 +866,12 @@ class CommandWalk {
   // A check box of the target's options judged (walk_option_box_road.h).
   std::string TurnAnOptionOver(const std::string& step);
   bool TurnTheOptionOver();
+  // A list of the target's options judged (walk_option_list_road.h).
+  std::string ChooseAListRow(unsigned pick, const std::string& step);
+  bool ChooseTheListRow();
+  // A device's row of the device database judged (walk_device_db_road.h).
+  std::string ChangeADeviceRow(unsigned pick, const std::string& step);
+  bool ChangeTheDeviceDatabase();
   bool FollowAMessage();
   std::string FollowMessage(int index);
   // Remove File and Remove Group judged in the project file, a workspace
@@ -973,127 +990,9 @@ class CommandWalk {
     return true;
   }
 
-  // A random road of `steps` enabled commands and menu items, Exit, Close
-  // Project and Stop Build among them. A command that starts something is
-  // now and then followed at once by one that ends it (Stop Build, Close
-  // Project, Exit, the session's end, Stop Running). Where Exit closed the
-  // frame with steps left, the program is started again (where the walk
-  // can: `restart`) and the road goes on.
-  bool Random(int steps) {
-    std::mt19937 rng(RoadSeed(m_seed, m_state));
-    const std::vector<CommandId> all = WalkCommands();
-    for (int n = 0; n < steps && (!closed || restart); ++n) {
-      if (closed) {
-        if (!Run("restart")) return false;
-        closed = false;
-        continue;
-      }
-      std::vector<std::string> choices;
-      if (FrameHeld()) {
-        choices = HeldChoices();
-        std::string step = choices[rng() % choices.size()];
-        if (WalkModeless::IsStep(step)) step = WalkModeless::StepFor(step.substr(9), rng);
-        ++counts.random;
-        if (!Run(step)) return false;
-        closed = !m_frame->isVisible();
-        continue;
-      }
-      for (CommandId id : all)
-        if (m_frame->QueryCommand(id).enabled) choices.push_back(std::to_string(id));
-      for (const std::string& target : Menus().MenuTargets()) choices.push_back("ctx:" + target);
-      // A window left open beside the main window, typed into (it weighs
-      // as a few commands: a user goes back to it).
-      for (const auto& [name, d] : WalkModeless::Open())
-        for (int w = 0; w < 4; ++w) choices.push_back("modeless:" + name);
-      // Where the road chose a row of the project window, another row now
-      // and then (a target, a group or a file).
-      if (!m_selected.empty() && Bars().TreeShown() && !Bars().ProjectRows().empty()) choices.push_back("select:");
-      // Another target, where the project has several.
-      if (!Bars().OtherTargets().empty()) choices.push_back("target:");
-      if (choices.empty()) return Fail("no command is enabled");
-      std::string step = choices[rng() % choices.size()];
-      bool starter = false;
-      // Now and then the session ended and started again.
-      if (m_app->Project() && rng() % 30 == 0) step = "bp-session";
-      // Now and then, in a session, a text typed into a debug window.
-      const DebugSession& session = m_frame->Debugger()->Session();
-      if (step != "bp-session" && session.SessionActive() && rng() % 15 == 0)
-        step = WalkDebugInput::TypingStep(rng, session.TargetExecuting());
-      if (step == "bp-session" || WalkDebugInput::IsTyping(step)) {
-      } else if (step == "select:") {
-        const std::vector<std::string> rows = Bars().ProjectRows();
-        step += rows[rng() % rows.size()];
-      } else if (step == "target:") {
-        const std::vector<std::string> others = Bars().OtherTargets();
-        step += others[rng() % others.size()];
-      } else if (WalkModeless::IsStep(step)) {
-        const std::string window = step.substr(9);
-        step = WalkModeless::StepFor(window, rng);
-        if (WalkModeless::TakesALine(window) && rng() % 3 == 0)
-          step = "modeless:" + window + "/l" + std::to_string(WalkJudge::LineInside(m_frame, unsigned(rng())));
-        else if (window.find("EditFindDialog") != std::string::npos && rng() % 3 == 0)
-          step = "find:" + std::to_string(rng() % 1000);
-      } else if (step.rfind("ctx:", 0) == 0) {
-        std::vector<std::string> enabled;
-        for (const MenuItem& item : Menus().ListMenu(step.substr(4)))
-          if (item.enabled) enabled.push_back(item.text);
-        if (!MenuOpened(step.substr(4))) return false;
-        if (enabled.empty()) continue;
-        step += ":" + enabled[rng() % enabled.size()];
-        if (rng() % 3 == 0) {
-          step += "/c";
-        } else if (rng() % 4 == 0) {
-          // The window the item opens (an entry of values, a name) given
-          // one of the texts a user may leave in a field.
-          const std::string& text = WalkDebugInput::Texts()[rng() % WalkDebugInput::Texts().size()];
-          if (text.find(';') == std::string::npos && !Run("with:" + text)) return false;
-        }
-      } else {
-        const CommandId id = CommandId(std::stoul(step));
-        starter = Starts(id) && rng() % 3 == 0;
-        if (HasKey(id) && rng() % 2 == 0) step = "key:" + step;
-        switch (rng() % 8) {
-          case 0:
-          case 1:
-            step += "/c";
-            break;
-          case 2:
-            if (step[0] != 'k') step += "/f" + std::to_string(rng() % FieldTexts().size());
-            break;
-          case 3:
-            if (step[0] != 'k') step += ActsOnRows(id) && rng() % 2 == 0 ? "/r" : "/b";
-            break;
-          default:
-            break;
-        }
-        // Now and then the next step follows at once, as a second key
-        // pressed before the program took up the first: the roads where a
-        // posted event meets what the command after it freed.
-        if (starter || rng() % 8 == 0) step += "!";
-      }
-      ++counts.random;
-      if (!Run(step)) return false;
-      closed = !m_frame->isVisible();
-      if (!starter || closed) continue;
-      // What ends the started thing, at once or after the event loop turned.
-      // Exit less often than the others: it ends the road.
-      std::string end = Ender(rng);
-      ++n;
-      ++counts.random;
-      if (!Run(end)) return false;
-      closed = !m_frame->isVisible();
-      // An ender given at once is followed 1 time in 2 by another (Stop
-      // Running, then the session's end): what the first posted is taken up
-      // after the second freed what it names.
-      if (closed || end.back() != '!' || rng() % 2 != 0) continue;
-      end = Ender(rng);
-      ++n;
-      ++counts.random;
-      if (!Run(end)) return false;
-      closed = !m_frame->isVisible();
-    }
-    return true;
-  }
+  // A random road of `steps` enabled commands and menu items, Exit and
+  // Close Project among them (walk_random_road.h).
+  bool Random(int steps);
 
   // Each debug command that starts the target (Go, the steps, Run to
   // Cursor), enabled in the state, in a seeded order, with the Code
@@ -1542,6 +1441,9 @@ class CommandWalk {
   WalkImported m_imported;            // Import Pelmora1 Project's
   WalkNewProject m_newProject;        // New Project's
   WalkRecentProjects m_recent;        // the recent projects'
+  WalkCloseProject m_closed;          // Close Project's (walk_close_road.h)
+  void CloseBegins(const std::string& name, bool judged);
+  std::string CloseEnded();
   // The project open: its folder and name ("" none).
   std::string OpenProjectStem() const {
     const ProjectRec* p = m_app->Project();
@@ -1573,8 +1475,12 @@ class CommandWalk {
 // The walk's members that make a concept of their own, defined beside it.
 #include "walk_judged_roads.h"
 #include "walk_kept_roads.h"
+#include "walk_close_road.h"
+#include "walk_random_road.h"
 #include "walk_device_road.h"
 #include "walk_option_box_road.h"
+#include "walk_option_list_road.h"
+#include "walk_device_db_road.h"
 #include "walk_debug_roads.h"
 #include "walk_target_roads.h"
 #include "walk_function_road.h"

@@ -830,6 +830,12 @@ std::vector<KnownRoad> KnownRoads() {
       // A recent project's row below the first, after New Project put the
       // new one first: it opens the example again (walk_recent_projects.h).
       {"ARecentProjectAfterANewOne", "example", "name:walk9.pm2;32702;32805"},
+      // Close Project with a text changed: Cancel on "Save changes?" keeps
+      // the project open and its file as it was; then Yes saves the text
+      // and the project closes, nothing of it left in the window
+      // (walk_close_project.h). The random roads close a project now and
+      // then, mostly with Cancel on a text the sweep changed.
+      {"ProjectClosedAfterATextChanged", "example", "open:Blinky.c;keys:Ctrl+End,Return;32793/c;32793"},
       {"ConditionalBreakpointsKeptOverSessions", "looping",
        "32720;32802;await-stop;open:Blinky.c;type:BS counter > 5, 2;type:break LED_On if num > 1;32791;32797;"
        "bp-session;bp-session"},

@@ -13,15 +13,15 @@
 
 namespace pm2::test {
 
-// The value of a line " <key>=<n>" in the options of target `target` of a
-// project file's text ("Options <n>,..." of the target's number, to
-// "EndOpt"); none where the block has no such line.
-inline std::optional<int> TargetFlagLine(const std::string& fileText, const std::string& target,
-                                         const std::string& key) {
+// The rest of a line " <key>..." (what follows the key) in the options of
+// target `target` of a project file's text ("Options <n>,..." of the
+// target's number, to "EndOpt"); none where the block has no such line.
+inline std::optional<std::string> ProjectTargetLine(const std::string& fileText, const std::string& target,
+                                                   const std::string& key) {
   std::istringstream in(fileText);
   int targets = 0, number = 0;
   bool inBlock = false;
-  const std::string head = " " + key + "=";
+  const std::string head = " " + key;
   for (std::string line; std::getline(in, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.rfind("Target (", 0) == 0) {
@@ -31,9 +31,20 @@ inline std::optional<int> TargetFlagLine(const std::string& fileText, const std:
     }
     if (line.rfind("Options ", 0) == 0) inBlock = number > 0 && std::atoi(line.c_str() + 8) == number;
     if (line == "EndOpt") inBlock = false;
-    if (inBlock && line.rfind(head, 0) == 0) return std::atoi(line.c_str() + head.size());
+    if (inBlock && line.rfind(head, 0) == 0 && line.size() > head.size() &&
+        (line[head.size()] == '=' || line[head.size()] == ' '))
+      return line.substr(head.size());
   }
   return std::nullopt;
+}
+
+// The value of a line " <key>=<n>" in the target's options; none where the
+// block has no such line.
+inline std::optional<int> TargetFlagLine(const std::string& fileText, const std::string& target,
+                                         const std::string& key) {
+  const std::optional<std::string> rest = ProjectTargetLine(fileText, target, key);
+  if (!rest || rest->front() != '=') return std::nullopt;
+  return std::atoi(rest->c_str() + 1);
 }
 
 // What the road saw of a box: what the file held before (`kept`), after the

@@ -132,7 +132,17 @@ inline const std::vector<CommandOutcome>& CommandOutcomes() {
       {cmd::kOptionsForItem, "with the target's row selected, the Output page's Create HEX File turned over, then "
                              "Cancel: the project file read back after Save All keeps the bit it held; turned over, "
                              "then OK: it holds the bit the box was turned to, and the sheet opened again shows the "
-                             "box so (walk_option_box_road.h)"},
+                             "box so (walk_option_box_road.h); the compiler page's Warnings list given another "
+                             "row, then Cancel: the target's flag line keeps its value; then OK: it holds the row's "
+                             "place, and the sheet opened again shows the row (walk_option_list_road.h)"},
+      {cmd::kCloseProject, "no project is open after it: the window's title no longer leads with the project's "
+                           "name, the project window shows no row, and the commands that act on a project are "
+                           "greyed; the project file holds what it held or the project as it stood; a question "
+                           "answered Cancel keeps the project open and its file byte for byte; each changed text is "
+                           "asked about once (walk_close_project.h)"},
+      {32710, "a device's row changed in the editor (its description), then Cancel: the database file keeps every "
+              "byte; changed, then OK: the file read back holds the row's new description and every other row as it "
+              "was, and the editor opened again shows the row so (walk_device_db_road.h)"},
       {cmd::kNewProject, "answered with its defaults: the project is written under the name given to its save "
                          "dialog, with one target whose device is the one chosen in the device sheet, and is the "
                          "project open; the project open before keeps its file, holding the groups and files its "
