@@ -23,6 +23,8 @@
 #include <string>
 #include <thread>
 
+#include "print_stacks.h"
+
 namespace pm2::test {
 
 // The limit of a wait for a condition (a window, a file, a stop, an answer):
@@ -67,9 +69,11 @@ class HangGuard {
   }
   [[noreturn]] void Fail(std::chrono::seconds bound, const char* clock) const {
     const std::string what = describe_ ? describe_() : what_;
-    std::fprintf(stderr, "*** %s did not end within %lld s of %s: it hangs or runs away\n", what.c_str(),
-                 static_cast<long long>(bound.count()), clock);
+    std::fprintf(stderr, "*** %s did not end within %lld s of %s: it hangs or runs away. Its threads:\n",
+                 what.c_str(), static_cast<long long>(bound.count()), clock);
     std::fflush(stderr);
+    case_watch::PrintStacks();
+    std::fflush(stdout);
     std::_Exit(1);
   }
   void Watch() {
