@@ -724,8 +724,8 @@ class CommandWalk {
                     Holds(m_workspaceKept.StepEnded(name, m_frame, m_app->Settings().FilePath(),
                                                     m_answers.answeredWith)) &&
                     Holds(m_translated.StepEnded(name, m_frame)) && Holds(m_rebuilt.StepEnded(name, m_frame)) &&
-                    Holds(m_imported.StepEnded(m_answers.asked, m_answers.savedAs)) &&
-                    Holds(m_newProject.StepEnded(m_answers.asked, m_answers.boxes, m_answers.savedAs,
+                    Holds(m_imported.StepEnded(m_answers.asked, m_answers.SavedIn("Create New Project"))) &&
+                    Holds(m_newProject.StepEnded(m_answers.asked, m_answers.boxes, m_answers.SavedIn("Create New Project"),
                                                  m_answers.deviceGiven, OpenProjectStem())) &&
                     Holds(m_recent.StepEnded(m_answers.boxes, OpenProjectStem(), m_frame->isVisible())) &&
                     Holds(closeJudged) &&

@@ -160,6 +160,7 @@ class WalkAnswers {
   // The mode of the next answers, and the count of answers given in it.
   void Start(Answer mode, int text = 0) {
     savedAs.clear();
+    savedIn.clear();
     openedAs.clear();
     deviceGiven.clear();
     m_mode = mode;
@@ -213,6 +214,13 @@ class WalkAnswers {
   // The path the step's last save dialog was given ("" none), and its last
   // open dialog.
   std::string savedAs, openedAs;
+  // The path each save dialog of the step was given, by its title (a New
+  // Project's own name, not that of a text saved on the way).
+  std::map<std::string, std::string> savedIn;
+  std::string SavedIn(const std::string& title) const {
+    const auto it = savedIn.find(title);
+    return it == savedIn.end() ? std::string() : it->second;
+  }
   // The pages visited and fields changed so far (for the walk's counts).
   int pagesVisited = 0, fieldsChanged = 0, buttonsPressed = 0;
   std::vector<MenuItem> menuItems;
@@ -490,10 +498,12 @@ class WalkAnswers {
         const QString name = QString::fromStdString(m_nextSave);
         m_nextSave.clear();
         savedAs = folder.filePath(name).toStdString();
+        savedIn[d.windowTitle().toStdString()] = savedAs;
         return folder.filePath(name);
       }
       const QString suffix = d.defaultSuffix().isEmpty() ? QString("txt") : d.defaultSuffix();
       savedAs = folder.filePath(QString("walk%1.%2").arg(++m_saved).arg(suffix)).toStdString();
+      savedIn[d.windowTitle().toStdString()] = savedAs;
       return QString::fromStdString(savedAs);
     }
     if (qobject_cast<AddFilesDialog*>(&d) && !addFile.empty() && folder.exists(QString::fromStdString(addFile))) {
