@@ -167,6 +167,10 @@ class WalkViewKept {
       return {};
     }
     if (m_toggled == 35417) return JudgeStyleChosen(m_seen->xpStyle, SECIsXPLook());
+    // A debug session that began or ended during the step put up its
+    // layout's bars after the command (a start given just before, whose
+    // stop at main came meanwhile): the bar is as that layout keeps it.
+    if (frame->Debugger()->Session().SessionActive() != m_session) return {};
     if (SECControlBar* bar = m_toggled ? BarOf(frame, m_toggled) : nullptr)
       return JudgeBarToggled(m_toggled, m_seen->bars.at(m_toggled), bar->isVisible());
     return {};
