@@ -862,6 +862,9 @@ class CommandWalk {
   // Whether a sheet of the target's may be given at the sweep's end:
   // outside a debug session, with the project's target row there.
   bool TargetSheetMayRun();
+  // Options for the target offered, its row selected in the project
+  // window first where another is.
+  bool TargetOptionsOffered();
   bool ChooseTheDevice();
   // A check box of the target's options judged (walk_option_box_road.h).
   std::string TurnAnOptionOver(const std::string& step);

@@ -132,6 +132,15 @@ inline std::string CommandWalk::ChooseADevice(unsigned pick, const std::string& 
   return why;
 }
 
+inline bool CommandWalk::TargetOptionsOffered() {
+  if (!m_frame->isVisible()) return false;
+  const NodeRec* selected = m_app->m_pSelItem;
+  if ((!selected || selected->kind != kKindTarget) && Bars().TreeShown())
+    Bars().Click(Bars().Row("target", m_selected), false);
+  selected = m_app->m_pSelItem;
+  return selected && selected->kind == kKindTarget && m_frame->QueryCommand(cmd::kOptionsForItem).enabled;
+}
+
 inline bool CommandWalk::TargetSheetMayRun() {
   const ProjectRec* p = m_app->Project();
   return !FrameHeld() && m_frame->isVisible() && p && p->curTarget &&

@@ -54,14 +54,7 @@ inline std::string CommandWalk::ChooseAListRow(unsigned pick, const std::string&
   const std::string target = p->curTarget->name.str(), file = ProjectSiblingPath(*p, "Pm2");
   // (A folder whose saves are refused keeps no value to read back.)
   if (WriteRefused(file)) return {};
-  const auto offered = [&] {
-    if (!m_frame->isVisible()) return false;
-    const NodeRec* selected = m_app->m_pSelItem;
-    if ((!selected || selected->kind != kKindTarget) && Bars().TreeShown())
-      Bars().Click(Bars().Row("target", m_selected), false);
-    selected = m_app->m_pSelItem;
-    return selected && selected->kind == kKindTarget && m_frame->QueryCommand(cmd::kOptionsForItem).enabled;
-  };
+  const auto offered = [&] { return TargetOptionsOffered(); };
   const JudgedList* which = nullptr;
   const auto saved = [&]() -> std::optional<unsigned> {
     Execute(cmd::kSaveAll, step);
