@@ -171,6 +171,9 @@ class WalkViewKept {
     // layout's bars after the command (a start given just before, whose
     // stop at main came meanwhile): the bar is as that layout keeps it.
     if (frame->Debugger()->Session().SessionActive() != m_session) return {};
+    // A build given just before (at once) brings the output window up as
+    // it begins, after the command had hidden it.
+    if (m_toggled == 35033 && (m_running || frame->QueryCommand(cmd::kStopBuild).enabled)) return {};
     if (SECControlBar* bar = m_toggled ? BarOf(frame, m_toggled) : nullptr)
       return JudgeBarToggled(m_toggled, m_seen->bars.at(m_toggled), bar->isVisible());
     return {};
