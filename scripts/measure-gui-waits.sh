@@ -6,7 +6,8 @@
 # margin toggle while the target runs, a step into a call and Step Out
 # back, at a stop a command and an assignment typed, a margin toggle, an
 # Include of a file of commands (a line of the tool box's among them), the
-# Breakpoints dialog opened right after a margin toggle, a Watch edit, a
+# Breakpoints dialog opened right after a margin toggle, an instruction
+# entered in the Inline Assembler, a Watch edit, a
 # peer program's register write, breakpoint set and clear and memory
 # write over the event interface and (in the last
 # round) Reset CPU, and the session's end;
@@ -129,6 +130,21 @@ for round in $(seq "$rounds"); do
   e2e_wait_gone "^Breakpoints$"
   dbg_settle
   margin_click "$(( mid0 + 8 * h ))"
+  # The Inline Assembler: an instruction entered at the Address it shows
+  # (the program runs no more this round), and the dialog closed with Esc.
+  say "open the Inline Assembler"
+  dbg_open_menu "the Debug menu" key alt+d
+  dbg_close_menu "the Debug menu" key y
+  e2e_wait_focus "^Inline Assembler$"
+  dbg_settle
+  say "Inline Assembler line at a stop"
+  xdotool type --delay 40 "mov r0, r0"
+  xdotool key Return
+  dbg_settle
+  say "close the Inline Assembler"
+  xdotool key Escape
+  e2e_wait_gone "^Inline Assembler$"
+  dbg_settle
   # Watch #1's value edited in place (the bar's tab and first row where
   # the fresh layout puts them), and the bar closed again.
   say "open the watch bar"

@@ -98,8 +98,12 @@ TEST_F(GdbCommandPageFrameTest, TheInlineAssemblerWritesWhereItsAddressFieldShow
   ASSERT_TRUE(f->ExecuteCommand(kInlineAssembler));
   InlineAssembler* dlg = f->Debugger()->Dialogs()->InlineAsm();
   ASSERT_NE(dlg, nullptr);
+  // Each line is answered once gdb has made it.
+  const auto answered = [&] { return test::WaitFor([&] { return !dlg->Waiting(); }); };
+  ASSERT_TRUE(answered());
   dlg->Address()->setText(QString::fromStdString(Hex(at)));
   ASSERT_TRUE(dlg->SetAddress()) << Commands();
+  ASSERT_TRUE(answered());
   Type("x/2xh " + Hex(at));
   const struct {
     const char* instruction;
@@ -108,6 +112,7 @@ TEST_F(GdbCommandPageFrameTest, TheInlineAssemblerWritesWhereItsAddressFieldShow
   for (std::size_t i = 0; i < 2; ++i) {
     dlg->Instruction()->setText(rows[i].instruction);
     ASSERT_TRUE(dlg->Assemble()) << Commands();
+    ASSERT_TRUE(answered()) << Commands();
     EXPECT_EQ(WordAt(at + 4 * uint32_t(i)), rows[i].word) << rows[i].instruction;
     EXPECT_EQ(dlg->Address()->text().toStdString(), Hex(at + 4 * uint32_t(i + 1))) << rows[i].instruction;
   }

@@ -137,6 +137,21 @@ TEST(InlineAsmCommand, AnAddressIsSetAndEachInstructionMovesPastItsBytes) {
   EXPECT_EQ(why, "asm: an address or an instruction is needed");
 }
 
+// Behind a refused line (the words it is refused with given): an
+// instruction is refused, nothing assembled or written; an address is set.
+TEST(InlineAsmCommand, BehindARefusedLineAnAddressIsSetAndAnInstructionRefused) {
+  FakeTarget f;
+  f.symbols["LED_On"] = 0x364;
+  InlineAsm a = f.Make();
+  std::string why;
+  EXPECT_EQ(a.Run("mov r0, #1", 0x220, &why, "not written"), 1);
+  EXPECT_EQ(why, "asm: not written");
+  EXPECT_TRUE(f.assembled.empty());
+  EXPECT_TRUE(f.written.empty());
+  EXPECT_EQ(a.Run("LED_On", 0x220, &why, "not written"), 0);
+  EXPECT_EQ(a.Address(0x220), 0x364u);
+}
+
 // While the program runs the target evaluates nothing: the dialog's own
 // address text (from the program counter) is still an address, never an
 // instruction for the assembler.

@@ -20,6 +20,8 @@
 #include <QPointer>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QProcess>
@@ -33,6 +35,7 @@
 #include "debugger/dialogs/breakpoints_dialog.h"
 #include "debugger/dialogs/debug_dialogs.h"
 #include "debugger/dialogs/func_editor_dialog.h"
+#include "debugger/dialogs/inline_asm_dialog.h"
 #include "debugger/dialogs/tool_box.h"
 #include "debugger/session/session_breakpoints.h"
 #include "debugger/ui/debug_bar_commands.h"
@@ -796,6 +799,10 @@ bool PeerHeard(const char* answer) {
 
 // The address a peer's memory write was asked for.
 uint32_t g_poked = 0;
+// The word at the program counter before the row asked.
+uint32_t g_pcWord = 0;
+// Whether the disassembly window was open before the row asked.
+bool g_disassemblyOpen = false;
 
 // The breakpoints the driver lists.
 int Listed(DebugSession& s) {
@@ -980,6 +987,64 @@ const HeldChangeRow kHeldChangeRows[] = {
        const uint64_t at = ValueOf(s, "&LED_Count");
        return s.App().m_szDriverStatus == "Command: done" && ValueOf(s, "*(unsigned int*)&LED_Count") == 0xE3A00001u &&
               uint64_t(s.Control(kDbgCtlAssemblyAddress, 0, 0)) == at + 4;
+     }},
+    // "asm" lines typed on the command page: made where gdb is asked, in
+    // their turn; once done the disassembly window follows the address.
+    {"TypedAsmLines", "-data-write-memory-bytes",
+     [](CMainFrame* f, EditorView*) {
+       g_disassemblyOpen = f->Debugger()->Windows().Disassembly() != nullptr;
+       return Typed(f, "asm LED_Count") != 0 ? 1 : Typed(f, "asm mov r0, #1");
+     },
+     [](DebugSession& s, const HeldChangeSeen& seen) {
+       const uint64_t next = ValueOf(s, "&LED_Count") + 4;
+       return !g_disassemblyOpen && seen.frame->Debugger()->Windows().Disassembly() &&
+              s.App().m_szDriverStatus == "Command: done" && ValueOf(s, "*(unsigned int*)&LED_Count") == 0xE3A00001u &&
+              uint64_t(s.Control(kDbgCtlAssemblyAddress, 0, 0)) == next;
+     }},
+    // An "asm" line typed behind one whose address gdb then refuses (no
+    // such name: taken for an instruction, which the assembler refuses):
+    // its instruction was meant for where that one led, and is not written
+    // at the program counter, where the address stayed.
+    {"TypedAsmBehindARefusedOne", "-data-evaluate-expression",
+     [](CMainFrame* f, EditorView*) {
+       DebugInterface* r = f->Debugger()->Session().Record();
+       g_pcAsked = r->pc;
+       if (!test::WaitFor([&] { return r->DbgReadMemory(g_pcAsked, 4, &g_pcWord) == 0; })) return 1;
+       return Typed(f, "asm LED_Cuont") != 0 ? 1 : Typed(f, "asm mov r0, #1");
+     },
+     [](DebugSession& s, const HeldChangeSeen& seen) {
+       uint32_t word = 0;
+       return seen.commands.find("asm: not written, as an asm line asked before it was refused") != std::string::npos &&
+              s.App().m_szDriverStatus == "Command: not done" && s.Record()->DbgReadMemory(g_pcAsked, 4, &word) == 0 &&
+              word == g_pcWord;
+     }},
+    // The Inline Assembler's Enter, twice, the second while the first waits
+    // for gdb: the dialog says it waits, each goes in its turn (the second
+    // where the first left the address), and then the dialog shows the
+    // address past both and the instruction there.
+    {"InlineAssemblerEnter", "-data-write-memory-bytes",
+     [](CMainFrame* f, EditorView*) {
+       if (!f->ExecuteCommand(35082)) return 1;  // Debug > Inline Assembler...
+       InlineAssembler* dlg = f->Debugger()->Dialogs()->InlineAsm();
+       // Its opening's own line asks nothing gdb holds.
+       if (!dlg || !test::WaitFor([&] { return !dlg->Waiting(); })) return 1;
+       dlg->Address()->setText("LED_Count");
+       for (const char* instruction : {"mov r0, #1", "mov r1, #1"}) {
+         dlg->Instruction()->setText(instruction);
+         QTest::keyClick(dlg->Instruction(), Qt::Key_Return);
+       }
+       return dlg->Waiting() && dlg->State()->text().startsWith("Waits for the driver") ? 0 : 1;
+     },
+     [](DebugSession& s, const HeldChangeSeen& seen) {
+       const InlineAssembler* dlg = seen.frame->Debugger()->Dialogs()->InlineAsm();
+       const uint32_t next = uint32_t(ValueOf(s, "&LED_Count") + 8);
+       char shown[16], instruction[257] = {};
+       std::snprintf(shown, sizeof shown, "0x%08X", next);
+       s.Control(kDbgCtlInstructionText, reinterpret_cast<intptr_t>(&next), reinterpret_cast<intptr_t>(instruction));
+       return dlg && !dlg->Waiting() && dlg->State()->text().isEmpty() && seen.beepsSince == 0 &&
+              ValueOf(s, "*(unsigned int*)&LED_Count") == 0xE3A00001u &&
+              ValueOf(s, "((unsigned int*)&LED_Count)[1]") == 0xE3A01001u && dlg->Address()->text() == shown &&
+              instruction[0] && dlg->Current()->text() == instruction && dlg->Instruction()->text().isEmpty();
      }},
     // The disassembly window goes to the address once gdb has given it.
     {"TypedShowCode", "-data-evaluate-expression", [](CMainFrame* f, EditorView*) { return Typed(f, "U LED_Off"); },

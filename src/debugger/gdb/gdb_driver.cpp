@@ -180,15 +180,20 @@ void Print(const std::string& text) {
 bool ToolBoxCommand(const std::string& line, pm2::gdb::CommandOrigin origin, int32_t* result);
 void BeforeRun();
 void AfterPostedWrite(GdbTarget* target);
-bool AsmCommand(const std::string& line, int32_t* result);
+bool AsmCommand(const std::string& line, int32_t* result, bool byEvents = false,
+                GdbTarget::LineAnswered answered = nullptr, bool typed = false);
 bool IsOwnCommand(const std::string& line);
 void RunWindowLines();
 
 // A tool-box line of a file the request thread runs, handed to the
-// window's thread (kDbgNotifyWindowLines), and where it came from.
+// window's thread (kDbgNotifyWindowLines), and where it came from; or,
+// with `showCode`, the address of an "asm" line typed on the command page
+// and made on the request thread, which the disassembly window goes to
+// (IDE service 40, the window's own call).
 struct WindowLine {
   std::string line, file;
   int number;
+  std::optional<uint32_t> showCode;
 };
 std::mutex g_windowLinesMutex;
 std::deque<WindowLine> g_windowLines;
@@ -213,6 +218,18 @@ std::atomic<bool> g_positionMoved{false};
 // A typed "U address" made on the request thread found its address: the
 // windows' read again at its end takes the disassembly window there.
 std::atomic<bool> g_showCode{false};
+// The "asm" lines posted so far, each numbered; the last of them that a
+// refused one before it leaves without its instruction (the request
+// thread's; 0 none). Entered before that refusal was known, such a line
+// was meant for where the refused one would have led: its instruction is
+// not written, an address it sets is set, and the lines after that one go
+// on from there.
+std::atomic<uint64_t> g_asmLinesPosted{0};
+std::atomic<uint64_t> g_asmRefusedThrough{0};
+// A typed "asm" line made on the request thread: the assembler's address
+// it left (bit 32 set; 0 none), which the disassembly window goes to after
+// the windows' read again at its end.
+std::atomic<uint64_t> g_asmShown{0};
 // The caller of ExecCommand and kDbgCtlExecNow takes a line's outcome by
 // events (kDbgCtlLinesByEvents; the window's thread only).
 bool g_linesByEvents = false;
@@ -269,6 +286,9 @@ pm2::gdb::TargetEvents Events() {
                            (g_positionMoved.exchange(false) ? kDbgReadAgainPosition : 0) |
                            (g_showCode.exchange(false) ? kDbgReadAgainShowCode : 0);
     if (g_record.PostNotify) g_record.PostNotify(kDbgNotifyReadAgain, flags);
+    // After the windows read again, as after an "asm" line done at once.
+    if (const uint64_t shown = g_asmShown.exchange(0); shown != 0)
+      HandToWindow(WindowLine{{}, {}, 0, uint32_t(shown)});
   };
   // A character of the simulated UART: to serial window 1 (number 0),
   // posted, as the reader thread must not wait for the GUI.
@@ -319,7 +339,7 @@ pm2::gdb::TargetEvents Events() {
         return true;
       }
       *result = 0;
-      HandToWindow(WindowLine{line, file, number});
+      HandToWindow(WindowLine{line, file, number, std::nullopt});
       return true;
     }
     int32_t r = 0;
@@ -426,8 +446,9 @@ intptr_t Control(int32_t code, intptr_t a, intptr_t b) {
       g_refusal.clear();
       int32_t result = 0;
       if (a && (ToolBoxCommand(reinterpret_cast<const char*>(a), pm2::gdb::CommandOrigin::Ide, &result) ||
-                AsmCommand(reinterpret_cast<const char*>(a), &result)))
-        return result;
+                AsmCommand(reinterpret_cast<const char*>(a), &result, g_linesByEvents,
+                           AnsweredBy(reinterpret_cast<const DbgLineAnswered*>(b)))))
+        return result == GdbTarget::kLineAnsweredLater ? kDbgEvalNotAnsweredYet : result;
       if (!g_target || !a) return 1;
       // A peer's line answered once it is done (kDbgCtlLinesByEvents).
       result = g_target->Execute(reinterpret_cast<const char*>(a), pm2::gdb::CommandOrigin::Ide, g_linesByEvents,
@@ -1042,6 +1063,11 @@ void RunWindowLines() {
     lines.swap(g_windowLines);
   }
   for (const WindowLine& w : lines) {
+    if (w.showCode) {
+      uint32_t address = *w.showCode;
+      if (g_record.IdeServiceCall) g_record.IdeServiceCall(40, reinterpret_cast<intptr_t>(&address));
+      continue;
+    }
     int32_t result = 0;
     g_refusal.clear();
     if (ToolBoxCommand(w.line, pm2::gdb::CommandOrigin::File, &result) && result != 0)
@@ -1049,12 +1075,64 @@ void RunWindowLines() {
   }
 }
 
+// An "asm" line whose caller takes its outcome by events, at a stop: it
+// asks gdb (an address expression evaluated, the instruction's bytes
+// written), so it goes to the request thread behind the window's changes
+// asked before it, and the window goes on at once. The status line says
+// "Command: waits for gdb" and how it ended, a refusal is said on the
+// command page, and `answered` (if any) gets the result and the refusal's
+// words there. A typed one moves the disassembly window to the address it
+// left once the windows have read again. kLineAnsweredLater when queued.
+int32_t PostAsmLine(const std::string& argument, bool typed, GdbTarget::LineAnswered answered) {
+  GdbTarget* target = g_target.get();
+  auto refusal = std::make_shared<std::string>();
+  const uint64_t number = ++g_asmLinesPosted;
+  const bool queued = target->PostWindowChange(
+      GdbTarget::WindowChange::Command,
+      [target, argument, typed, refusal, number] {
+        std::string why;
+        const bool afterRefused = number <= g_asmRefusedThrough;
+        // The session's end closes the request thread before the assembler goes.
+        const int result =
+            g_asm ? g_asm->Run(argument, target->Pc(), &why,
+                               afterRefused ? "not written, as an asm line asked before it was refused" : "")
+                  : 1;
+        if (result != 0) {
+          if (!afterRefused) g_asmRefusedThrough = g_asmLinesPosted.load();
+          *refusal = why.empty() ? std::string("asm: no debug session") : why;
+          Print("*** error: " + *refusal + "\n");
+          return false;
+        }
+        if (afterRefused) g_asmRefusedThrough = 0;  // an address set: the lines after it go from there
+        if (typed) g_asmShown = (uint64_t(1) << 32) | g_asm->Address(target->Pc());
+        return true;
+      },
+      [answered = std::move(answered), refusal](bool made) {
+        // Not made and nothing refused: given up (Esc) before it reached
+        // gdb, or the session ended first.
+        if (!made && refusal->empty()) *refusal = "asm: given up before it reached gdb";
+        if (answered) answered(made ? 0 : 1, *refusal);
+      });
+  if (queued) return GdbTarget::kLineAnsweredLater;
+  g_refusal = "asm: the driver's request thread has ended";
+  Print("*** error: " + g_refusal + "\n");
+  return 1;
+}
+
 // "asm <address>" and "asm <instruction>" of the inline assembler; true
 // when the line was one, *result 0 when it was done. A refused one is said
-// on the command page and kept for DbgControl 7.
-bool AsmCommand(const std::string& line, int32_t* result) {
+// on the command page and kept for DbgControl 7. `byEvents`: the caller
+// takes its outcome by events, and at a stop it is made on the request
+// thread (PostAsmLine, *result kLineAnsweredLater); `typed`: on the
+// command page.
+bool AsmCommand(const std::string& line, int32_t* result, bool byEvents, GdbTarget::LineAnswered answered,
+                bool typed) {
   std::string argument;
   if (!pm2::gdb::InlineAsm::IsCommand(line, &argument)) return false;
+  if (byEvents && g_asm && g_target && g_target->PostsWindowChange()) {
+    *result = PostAsmLine(argument, typed, std::move(answered));
+    return true;
+  }
   if (!g_asm || !g_target) {
     g_refusal = "asm: no debug session";
     *result = 1;
@@ -1071,7 +1149,9 @@ int32_t ExecCommand(const char* text, int32_t length) {
   int32_t result = 0;
   g_refusal.clear();
   if (ToolBoxCommand(line, pm2::gdb::CommandOrigin::Typed, &result)) return result;
-  if (AsmCommand(line, &result)) {
+  if (AsmCommand(line, &result, g_linesByEvents, nullptr, true)) {
+    // Made on the request thread: its end brings the address into view.
+    if (result == GdbTarget::kLineAnsweredLater) return 0;
     // Typed on the command page: the disassembly window shows the address.
     uint32_t address = g_asm ? g_asm->Address(g_target->Pc()) : 0;
     if (result == 0 && g_record.IdeServiceCall) g_record.IdeServiceCall(40, reinterpret_cast<intptr_t>(&address));

@@ -98,7 +98,7 @@ std::string InlineAsm::PlaceFault(uint32_t address, uint32_t size, bool thumb) c
   return {};
 }
 
-int InlineAsm::Run(const std::string& argument, uint32_t pc, std::string* why) {
+int InlineAsm::Run(const std::string& argument, uint32_t pc, std::string* why, const std::string& noInstruction) {
   if (why) why->clear();
   if (argument.empty()) return Refuse("an address or an instruction is needed", why);
   uint64_t value = 0;
@@ -107,6 +107,7 @@ int InlineAsm::Run(const std::string& argument, uint32_t pc, std::string* why) {
     Set(uint32_t(value));
     return 0;
   }
+  if (!noInstruction.empty()) return Refuse(noInstruction, why);
   AsmLine line;
   line.text = argument;
   line.address = Address(pc);

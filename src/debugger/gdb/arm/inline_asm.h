@@ -50,7 +50,9 @@ class InlineAsm {
   // saying why. A line of a file the driver's request thread runs and the
   // window's own may come at once: the address is kept under a lock, and
   // each run is told its own refusal.
-  int Run(const std::string& argument, uint32_t pc, std::string* why = nullptr);
+  // `noInstruction`, when not empty: an instruction is refused with these
+  // words, nothing written (an address is set as ever).
+  int Run(const std::string& argument, uint32_t pc, std::string* why = nullptr, const std::string& noInstruction = {});
   // The assembly address: the one set since the target last ran, else the
   // program counter.
   uint32_t Address(uint32_t pc) const;
