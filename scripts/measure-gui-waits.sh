@@ -135,7 +135,7 @@ for round in $(seq "$rounds"); do
   say "open the Inline Assembler"
   dbg_open_menu "the Debug menu" key alt+d
   dbg_close_menu "the Debug menu" key y
-  e2e_wait_focus "^Inline Assembler$"
+  e2e_focus "^Inline Assembler$"
   dbg_settle
   say "Inline Assembler line at a stop"
   xdotool type --delay 40 "mov r0, r0"
@@ -144,6 +144,7 @@ for round in $(seq "$rounds"); do
   say "close the Inline Assembler"
   xdotool key Escape
   e2e_wait_gone "^Inline Assembler$"
+  focus_main
   dbg_settle
   # Watch #1's value edited in place (the bar's tab and first row where
   # the fresh layout puts them), and the bar closed again.

@@ -54,10 +54,15 @@ struct FakeTarget {
   uint64_t stops = 0;                            // the target's stops so far
   bool thumbFrom0x1000 = false;
   std::vector<uint32_t> data;                    // bytes the program file marks data
+  std::string unanswered;                        // no answer on any text, in these words
 
   InlineAsm Make() {
     InlineAsm::Target t;
-    t.address = [this](const std::string& text, uint64_t* v) {
+    t.address = [this](const std::string& text, uint64_t* v, std::string* late) {
+      if (!unanswered.empty()) {
+        *late = unanswered;
+        return false;
+      }
       auto it = symbols.find(text);
       if (it == symbols.end()) return false;
       *v = it->second;
@@ -149,6 +154,22 @@ TEST(InlineAsmCommand, BehindARefusedLineAnAddressIsSetAndAnInstructionRefused) 
   EXPECT_TRUE(f.assembled.empty());
   EXPECT_TRUE(f.written.empty());
   EXPECT_EQ(a.Run("LED_On", 0x220, &why, "not written"), 0);
+  EXPECT_EQ(a.Address(0x220), 0x364u);
+}
+
+// A text the target gave no answer on (a slow gdb) is no instruction: it
+// is refused with the target's words, nothing assembled, the address kept.
+TEST(InlineAsmCommand, ATextTheTargetDidNotAnswerIsNeitherAnAddressNorAnInstruction) {
+  FakeTarget f;
+  f.unanswered = "no answer on 'LED_On'";
+  InlineAsm a = f.Make();
+  std::string why;
+  EXPECT_EQ(a.Run("LED_On", 0x220, &why), 1);
+  EXPECT_EQ(why, "asm: no answer on 'LED_On'");
+  EXPECT_TRUE(f.assembled.empty());
+  EXPECT_EQ(a.Address(0x220), 0x220u);
+  // A plain number needs no answer.
+  EXPECT_EQ(a.Run("0x364", 0x220, &why), 0);
   EXPECT_EQ(a.Address(0x220), 0x364u);
 }
 

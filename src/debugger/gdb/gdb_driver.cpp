@@ -1394,10 +1394,17 @@ void StartInlineAsm(const std::string& program) {
   // An address expression is a value of the program. A text that assigns
   // ("ldr r0, =label") or calls in any form ("f(1)", "(f)(1)") is no
   // address and is never evaluated, as gdb would write or run the program.
-  t.address = [](const std::string& text, uint64_t* value) {
-    std::string expression;
-    return g_target && IdeExpression(text.c_str(), &expression, false) &&
-           pm2::gdb::ReadOnlyExpressionFault(expression).empty() && g_target->Evaluate(expression, value);
+  t.address = [](const std::string& text, uint64_t* value, std::string* unanswered) {
+    std::string expression, error;
+    bool late = false;
+    if (!g_target || !IdeExpression(text.c_str(), &expression, false) ||
+        !pm2::gdb::ReadOnlyExpressionFault(expression).empty())
+      return false;
+    if (g_target->Evaluate(expression, value, nullptr, &error, &late)) return true;
+    if (late)
+      *unanswered = "gdb gave no answer on the value of '" + text + "' (" + error +
+                    "): it is neither set as the address nor assembled; nothing written";
+    return false;
   };
   t.write = [](uint32_t address, const std::vector<uint8_t>& bytes, std::string* err) {
     if (!g_target || !g_target->Halted()) {

@@ -102,11 +102,15 @@ int InlineAsm::Run(const std::string& argument, uint32_t pc, std::string* why, c
   if (why) why->clear();
   if (argument.empty()) return Refuse("an address or an instruction is needed", why);
   uint64_t value = 0;
-  if (PlainNumber(argument, &value) || (m_target.address && m_target.address(argument, &value))) {
+  std::string unanswered;
+  if (PlainNumber(argument, &value) || (m_target.address && m_target.address(argument, &value, &unanswered))) {
     if (value > 0xFFFFFFFFu) return Refuse("'" + argument + "' is no address of the target", why);
     Set(uint32_t(value));
     return 0;
   }
+  // A name the target said nothing of would else go to the assembler (and
+  // be refused as a bad instruction, or written as a label's instruction).
+  if (!unanswered.empty()) return Refuse(unanswered, why);
   if (!noInstruction.empty()) return Refuse(noInstruction, why);
   AsmLine line;
   line.text = argument;

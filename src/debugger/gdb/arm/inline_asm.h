@@ -23,8 +23,11 @@ namespace pm2::gdb {
 class InlineAsm {
  public:
   struct Target {
-    // The value of an address expression; false when the text is none.
-    std::function<bool(const std::string& text, uint64_t* value)> address;
+    // The value of an address expression; false when the text is none,
+    // or, with *unanswered set (the words to refuse it with), when the
+    // target gave no answer on it: then it is neither an address nor an
+    // instruction.
+    std::function<bool(const std::string& text, uint64_t* value, std::string* unanswered)> address;
     // Writes the bytes; false with the reason in *err.
     std::function<bool(uint32_t address, const std::vector<uint8_t>& bytes, std::string* err)> write;
     std::function<bool(const AsmLine& line, std::vector<uint8_t>* bytes, std::string* err)> assemble;

@@ -971,7 +971,8 @@ bool GdbTarget::Write(uint64_t address, uint32_t count, const uint8_t* bytes, ui
   return count == asked;
 }
 
-bool GdbTarget::Evaluate(const std::string& expression, uint64_t* value, std::string* text, std::string* error) {
+bool GdbTarget::Evaluate(const std::string& expression, uint64_t* value, std::string* text, std::string* error,
+                         bool* unanswered) {
   // Running as the IDE sees it: gdb may be in one of the driver's own
   // momentary stops (the UART stand-in's), whose values are no answer.
   if (!CodeMayBeAsked()) return false;
@@ -991,6 +992,7 @@ bool GdbTarget::Evaluate(const std::string& expression, uint64_t* value, std::st
                                                          : m_gdb->Call(evaluate, kCommandTimeoutMs);
   if (!Ok(r, error)) {
     if (text) *text = r.results.Str("msg");
+    if (unanswered) *unanswered = r.cls == "timeout";
     return false;
   }
   const std::string v = r.results.Str("value");

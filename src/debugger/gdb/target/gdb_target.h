@@ -214,9 +214,11 @@ class GdbTarget {
   // The number gdb gives for an expression; *text (if given) gets gdb's
   // value text, or its message when gdb refused, *error (if given) only
   // that message. A read: gdb evaluates it with memory writes and calls
-  // off, and refuses one that would write or call.
+  // off, and refuses one that would write or call. *unanswered (if given)
+  // is set when gdb gave no answer within the bound: no word that the
+  // expression has no value.
   bool Evaluate(const std::string& expression, uint64_t* value, std::string* text = nullptr,
-                std::string* error = nullptr);
+                std::string* error = nullptr, bool* unanswered = nullptr);
   // The IDE's edits of values (gdb_target_writes.cpp), false with *err
   // saying why. A watch window's "target = value": the value one
   // expression that only reads. The memory window's typed write: every
