@@ -13,7 +13,8 @@
 //    after each stop until its answer ("with a PC read"), against
 //    "-exec-step-instruction" until gdb's *stopped and then $pc asked of gdb;
 //  - 64 KB of memory: ReadMemory requests of the most one answer carries,
-//    against gdb reading the same blocks.
+//    against gdb reading the same blocks, its hexadecimal turned into
+//    the bytes as ours hands them to the client.
 // Before the rounds, the values both read must agree: the PC at main and
 // after each of a few steps, and the 64 KB. The ratios and their goals are
 // printed after the run, under --benchmark_repetitions for the medians
@@ -30,6 +31,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -39,6 +41,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "../tests/test_leftovers.h"
 #include "debugger/ipc/ipc_debug_handlers.h"
@@ -291,21 +294,40 @@ bool ClientMemory(std::string* bytes) {
   return true;
 }
 
-// gdb's "contents" of each block, from hexadecimal.
-bool PeerMemory(std::string* bytes) {
-  bytes->clear();
+// The bytes of gdb's answer to -data-read-memory-bytes ("contents", in
+// hexadecimal) put at `out`: the bytes in the client's hands, as ours
+// leaves them there. False unless the answer holds `count` of them.
+bool PeerBytes(const std::string& line, uint8_t* out, uint32_t count) {
+  static const auto kValue = [] {
+    std::array<uint8_t, 256> v{};
+    for (int c = 0; c < 10; ++c) v['0' + c] = uint8_t(c);
+    for (int c = 0; c < 6; ++c) v['a' + c] = v['A' + c] = uint8_t(10 + c);
+    return v;
+  }();
+  const size_t from = line.find("contents=\"");
+  if (from == std::string::npos) return false;
+  const size_t begin = from + 10, end = line.find('"', begin);
+  if (end == std::string::npos || end - begin != size_t(count) * 2) return false;
+  const auto* digit = reinterpret_cast<const unsigned char*>(line.data()) + begin;
+  for (uint32_t i = 0; i < count; ++i, digit += 2) out[i] = uint8_t(kValue[digit[0]] << 4 | kValue[digit[1]]);
+  return true;
+}
+
+// The blocks of the 64 KB read through gdb alone, into `bytes`.
+bool PeerReadInto(uint8_t* bytes) {
   for (uint32_t at = 0; at < kReadSize; at += kIpcReadMemoryMax) {
     const uint32_t count = std::min(kIpcReadMemoryMax, kReadSize - at);
     if (!g_peer->Command("-data-read-memory-bytes " + std::to_string(kReadAddress + at) + " " + std::to_string(count),
-                         "^done"))
+                         "^done") ||
+        !PeerBytes(g_peer->Last(), bytes + at, count))
       return false;
-    const std::string& line = g_peer->Last();
-    const size_t from = line.find("contents=\"");
-    if (from == std::string::npos) return false;
-    const size_t begin = from + 10, end = line.find('"', begin);
-    for (size_t i = begin; i + 1 < end; i += 2) *bytes += char(std::stoi(line.substr(i, 2), nullptr, 16));
   }
   return true;
+}
+
+bool PeerMemory(std::string* bytes) {
+  bytes->assign(kReadSize, '\0');
+  return PeerReadInto(reinterpret_cast<uint8_t*>(bytes->data()));
 }
 
 std::string Hex(uint32_t v) {
@@ -345,13 +367,8 @@ std::string ValuesAgree() {
 }
 
 bool PeerRead64K() {
-  for (uint32_t at = 0; at < kReadSize; at += kIpcReadMemoryMax) {
-    const uint32_t count = std::min(kIpcReadMemoryMax, kReadSize - at);
-    if (!g_peer->Command("-data-read-memory-bytes " + std::to_string(kReadAddress + at) + " " + std::to_string(count),
-                         "^done"))
-      return false;
-  }
-  return true;
+  static std::vector<uint8_t> bytes(kReadSize);
+  return PeerReadInto(bytes.data());
 }
 
 std::string g_startError;
