@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -29,6 +30,9 @@ constexpr uint64_t kFloodRecords = 20000;
 // The characters of lines that are no GDB/MI record kept to tell why the
 // program ended.
 constexpr std::size_t kUnreadableKept = 300;
+// How many times the reader looks for the rest of a line begun before it
+// sleeps on the pipe (a look and a yield: a microsecond or so each).
+constexpr int kPartialLineLooks = 40;
 // Commands whose time tells nothing of gdb's packets: a connection or a
 // download (long by nature), a command of gdb's own interpreter (a typed
 // call runs the target), and those gdb answers without its server.
@@ -123,6 +127,15 @@ void GdbConnection::ReadLoop() {
     }
     buffer.erase(0, start);
     searched = buffer.size();
+    // gdb writes an answer's token and its text apart, and a long text in
+    // pieces: the rest of a line begun comes within microseconds. It is
+    // looked for a few times, the processor given up between, before the
+    // read sleeps: each sleep is a trip through the scheduler on the way
+    // of every answer a client waits for.
+    if (!buffer.empty()) {
+      pollfd rest{m_child.OutFd(), POLLIN, 0};
+      for (int look = 0; look < kPartialLineLooks && poll(&rest, 1, 0) == 0; ++look) sched_yield();
+    }
   }
   std::string said;
   {
