@@ -432,10 +432,11 @@ intptr_t Control(int32_t code, intptr_t a, intptr_t b) {
       // connection, which pairs each answer with its command whatever the
       // thread, and read the target's state from atomics: any thread may
       // ask while it is halted.
+      // An address's name is such an evaluation too (GdbTarget::SymbolAt).
       // An instruction step only queues its request for the request thread,
       // which takes one run or step at a time (GdbTarget::AskStep).
       if (b) *reinterpret_cast<int32_t*>(b) = kDbgAnyThreadEvaluate | kDbgAnyThreadMemoryReads | kDbgAnyThreadSteps |
-                                                  kDbgAnyThreadEarlyAnswers;
+                                                  kDbgAnyThreadEarlyAnswers | kDbgAnyThreadSymbolNames;
       return 0;
     case kDbgCtlReadOnlyFault: {
       // What gdb would run evaluating a client's text: an assignment, an
