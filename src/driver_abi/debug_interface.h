@@ -131,7 +131,8 @@ enum {
    * its kDbgCtlReadOnlyFault, may be called on any thread while the target
    * is halted (and alongside the IDE's own calls), and bit
    * kDbgAnyThreadMemoryReads when its kDbgCtlIpcMemory reads (kind 1) may
-   * be too; a driver that does not know the code leaves it 0 and every
+   * be too, bit kDbgAnyThreadSymbolNames when its kDbgCtlIpcMemory names
+   * of an address (kind 4) may be too; a driver that does not know the code leaves it 0 and every
    * call stays on the IDE's GUI thread. Bit kDbgAnyThreadSteps: its DbgStep
    * of kDbgStepInstruction may be called on any thread while the target is
    * halted, alongside the IDE's own calls; it returns at once (the step
@@ -220,7 +221,8 @@ enum {
   kDbgAnyThreadEvaluate = 0x1,
   kDbgAnyThreadMemoryReads = 0x2,
   kDbgAnyThreadSteps = 0x4,
-  kDbgAnyThreadEarlyAnswers = 0x8 /* kDbgCtlIpcMemoryAnswered is known */
+  kDbgAnyThreadEarlyAnswers = 0x8, /* kDbgCtlIpcMemoryAnswered is known */
+  kDbgAnyThreadSymbolNames = 0x10
 };
 
 /* The watch and locals windows' questions (DbgControl):

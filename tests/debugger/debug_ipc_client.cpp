@@ -24,7 +24,8 @@
 // what it hears until each answer. With "clear:<text>" it clears the
 // breakpoint, with "poke:<address>" it writes the bytes 34 12 5A 5A there
 // (an address given by name is asked for first),
-// with "rununtil:<text>" it runs the target to the text; each prints what
+// with "rununtil:<text>" it runs the target to the text, with
+// "decode:<address>" it asks for the address's name; each prints what
 // it hears until the answer (the stop for a run), 0, or a status text, 18.
 #include <cctype>
 #include <cstdio>
@@ -194,6 +195,7 @@ int main(int argc, char** argv) {
   On<dtc_Debug::ClearBreakpointReply> cleared(c, [](auto& e) {
     return "cleared " + e.m_strAddress + " " + std::to_string(int(e.m_bSuccess));
   });
+  On<dtc_Debug::DecodeMemAddressReply> decoded(c, [](auto& e) { return "decoded " + Hex(e.m_nAddress) + " " + e.m_strText; });
   On<dtc_Debug::WriteMemoryReply> poked(c, [](auto& e) {
     return "poked " + Hex(e.m_nAddress) + " " + std::to_string(e.m_Data.bytes.size());
   });
@@ -240,6 +242,10 @@ int main(int argc, char** argv) {
     const uint8_t bytes[] = {0x34, 0x12, 0x5A, 0x5A};
     c.Send(dtc_Debug::WriteMemory(std::strtoull(at.c_str(), nullptr, 0), DataBlock(bytes, sizeof bytes)));
     return answeredBy("poked ");
+  }
+  if (what.rfind("decode:", 0) == 0) {
+    c.Send(dtc_Debug::DecodeMemAddress(std::strtoull(what.substr(7).c_str(), nullptr, 0)));
+    return answeredBy("decoded ");
   }
   if (what.rfind("rununtil:", 0) == 0) {
     c.Send(dtc_Debug::ExecuteUntil(what.substr(9)));

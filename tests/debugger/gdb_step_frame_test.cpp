@@ -797,7 +797,7 @@ bool PeerHeard(const char* answer) {
   return g_peer->exitCode() == 0 && heard.contains(answer);
 }
 
-// The address a peer's memory write was asked for.
+// The address a peer's memory write, or its name, was asked for.
 uint32_t g_poked = 0;
 // The word at the program counter before the row asked.
 uint32_t g_pcWord = 0;
@@ -881,6 +881,25 @@ const HeldChangeRow kHeldChangeRows[] = {
      },
      [](DebugSession& s, const HeldChangeSeen&) {
        return PeerHeard("poked 0x100000000 0") && s.App().m_szDriverStatus == "Write: not done";
+     }},
+    // A peer's name of an address: its thread of the event interface waits
+    // for gdb's answer, not the window's, and the peer hears the name once
+    // gdb has given it.
+    {"PeersDecodeMemAddress", "-data-evaluate-expression \"(void*)0x",
+     [](CMainFrame* f, EditorView*) {
+       g_poked = uint32_t(ValueOf(f->Debugger()->Session(), "&LED_On"));
+       if (!StartPeer(("decode:" + std::to_string(g_poked)).c_str())) return 1;
+       return test::WaitFor([&] {
+                std::ifstream record(g_holdFile + ".record");
+                return std::string(std::istreambuf_iterator<char>(record), {}).find("held") != std::string::npos;
+              })
+                  ? 0
+                  : 1;
+     },
+     [](DebugSession&, const HeldChangeSeen&) {
+       char heard[48];
+       std::snprintf(heard, sizeof heard, "decoded 0x%X LED_On", g_poked);
+       return PeerHeard(heard);
      }},
     // A peer's run to a function: the run goes, its stop comes there once
     // gdb has set the run's breakpoint.

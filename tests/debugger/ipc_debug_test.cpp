@@ -326,7 +326,7 @@ TEST_F(IpcDebugTest, EachDriverJudgesTheExpressionsOfItsOwnLanguage) {
 }
 
 // The reads that write nothing (ReadRegister, GetMemoryAddress, ReadMemory,
-// the address a ClearBreakpoint names) are offered to be answered without
+// DecodeMemAddress, the address a ClearBreakpoint names) are offered to be answered without
 // the GUI thread; a write never is.
 TEST_F(IpcDebugTest, OnlyReadsMayBeAnsweredWithoutTheGuiThread) {
   Script("eval main 200\neval R0 2a\nmem 100 0102\n");
@@ -335,7 +335,8 @@ TEST_F(IpcDebugTest, OnlyReadsMayBeAnsweredWithoutTheGuiThread) {
   From(3, dtc_Debug::ReadRegister("R0"));
   From(3, dtc_Debug::GetMemoryAddress("main"));
   From(3, dtc_Debug::ReadMemory(0x100, 2));
-  EXPECT_EQ(shell.readServices, (std::vector<int>{2048, 2048, 2052}));
+  From(3, dtc_Debug::DecodeMemAddress(0x200));
+  EXPECT_EQ(shell.readServices, (std::vector<int>{2048, 2048, 2052, 2052}));
   shell.readServices.clear();
   From(3, dtc_Debug::WriteRegister("R1", 5));
   From(3, dtc_Debug::WriteMemory(0x100, DataBlock(reinterpret_cast<const uint8_t*>("\x07"), 1)));

@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -27,10 +26,8 @@
 
 #include "driver_abi/debug_interface.h"
 #include "driver_abi/debug_records.h"
-#include "debugger/gdb/arm/arm_assembler.h"
 #include "debugger/gdb/commands/command_language.h"
 #include "debugger/gdb/commands/gdb_commands.h"
-#include "debugger/gdb/commands/tool_box_line.h"
 #include "debugger/gdb/records/gdb_dialog_records.h"
 #include "debugger/gdb/records/gdb_listing.h"
 #include "debugger/gdb/elf/elf_arm_code.h"
@@ -38,8 +35,32 @@
 #include "debugger/gdb/target/gdb_target.h"
 #include "debugger/gdb/target/settings_form.h"
 #include "debugger/gdb/target/start_gate.h"
-#include "debugger/gdb/arm/inline_asm.h"
+#include "debugger/gdb/gdb_driver_shared.h"
 #include "debugger/driver_shared/trace_history.h"
+
+// What the driver's parts share (gdb_driver_shared.h).
+namespace pm2::gdb::driver {
+
+DebugInterface g_record;
+std::unique_ptr<GdbTarget> g_target;
+std::shared_ptr<ElfArmCode> g_code;
+std::string g_refusal;
+std::atomic<bool> g_listingStale{false};
+
+void Print(const std::string& text) {
+  if (g_record.PrintToCommandWindow) g_record.PrintToCommandWindow(text.c_str());
+}
+
+bool IdeExpression(const char* text, std::string* out, bool say) {
+  std::string err;
+  if (GdbExpression(text ? text : "", out, &err)) return true;
+  if (say) Print("*** error: " + err + "\n");
+  return false;
+}
+
+}  // namespace pm2::gdb::driver
+
+using namespace pm2::gdb::driver;
 
 namespace {
 
@@ -49,9 +70,7 @@ constexpr uint32_t kSettingsLoadAtStartup = 0x2;
 using pm2::gdb::GdbTarget;
 using pm2::gdb::SourceLine;
 
-DebugInterface g_record;
 DebugInterface* g_ide = nullptr;
-std::unique_ptr<GdbTarget> g_target;
 
 // A start, load or download runs on the IDE's driver thread, and the user
 // may give it up from the GUI thread meanwhile: the target being started
@@ -116,13 +135,6 @@ std::atomic<bool> g_coverageWanted{false};
 pm2::gdb::CoverageLog g_coverage;
 uint64_t g_coverageRuns = ~uint64_t(0);
 constexpr uint32_t kOffersTrace = 0x2000;
-// The inline assembler's "asm" command over the target toolchain's
-// assembler; the text of the last command it refused (DbgControl 7).
-pm2::gdb::ArmAssembler g_assembler;
-// Which instruction set the program's code is in, by address.
-std::shared_ptr<pm2::gdb::ElfArmCode> g_code;
-std::unique_ptr<pm2::gdb::InlineAsm> g_asm;
-std::string g_asmMissing;  // why there is no assembler, asked once a session
 
 // Whether gdb left a read unanswered since it was made: a window's read
 // that failed meanwhile has no answer yet (the driver says when to read
@@ -154,7 +166,6 @@ std::vector<pm2::gdb::ListingLine> ListedCode(uint32_t from, uint32_t to) {
   if (late()) g_listing.LoadedInPart();
   return lines;
 }
-std::string g_refusal;
 // The command syntax handed to the command window.
 pm2::SyntaxTableBuilder g_syntaxTables;
 pm2::gdb::GdbSyntax g_syntax;
@@ -173,70 +184,24 @@ void SetFlag(uint32_t bit, bool on) {
     __atomic_fetch_and(&g_record.flags, ~bit, __ATOMIC_SEQ_CST);
 }
 
-void Print(const std::string& text) {
-  if (g_record.PrintToCommandWindow) g_record.PrintToCommandWindow(text.c_str());
-}
-
-bool ToolBoxCommand(const std::string& line, pm2::gdb::CommandOrigin origin, int32_t* result);
 void BeforeRun();
 void AfterPostedWrite(GdbTarget* target);
-bool AsmCommand(const std::string& line, int32_t* result, bool byEvents = false,
-                GdbTarget::LineAnswered answered = nullptr, bool typed = false);
-bool IsOwnCommand(const std::string& line);
-void RunWindowLines();
 
-// A tool-box line of a file the request thread runs, handed to the
-// window's thread (kDbgNotifyWindowLines), and where it came from; or,
-// with `showCode`, the address of an "asm" line typed on the command page
-// and made on the request thread, which the disassembly window goes to
-// (IDE service 40, the window's own call).
-struct WindowLine {
-  std::string line, file;
-  int number;
-  std::optional<uint32_t> showCode;
-};
-std::mutex g_windowLinesMutex;
-std::deque<WindowLine> g_windowLines;
-void HandToWindow(WindowLine line) {
-  {
-    std::lock_guard<std::mutex> lock(g_windowLinesMutex);
-    g_windowLines.push_back(std::move(line));
-  }
-  if (g_record.PostNotify) g_record.PostNotify(kDbgNotifyWindowLines, 0);
-}
-
-// A write of the driver's own or of a typed command (memory, code, a
-// register): the windows refresh as after a write of their own (IDE
-// service 22 with flag 0x2, the views keep their places); the listing is
-// read again, as the write may have been to code.
-// (A typed line's write is told on the driver's request thread: the
-// listing, the window's, is forgotten at its next read.)
-std::atomic<bool> g_listingStale{false};
 // A line the window posted moved the program counter: the windows' read
 // again at its end brings the new position into view.
 std::atomic<bool> g_positionMoved{false};
 // A typed "U address" made on the request thread found its address: the
 // windows' read again at its end takes the disassembly window there.
 std::atomic<bool> g_showCode{false};
-// The "asm" lines posted so far, each numbered; the last of them that a
-// refused one before it leaves without its instruction (the request
-// thread's; 0 none). Entered before that refusal was known, such a line
-// was meant for where the refused one would have led: its instruction is
-// not written, an address it sets is set, and the lines after that one go
-// on from there.
-std::atomic<uint64_t> g_asmLinesPosted{0};
-std::atomic<uint64_t> g_asmRefusedThrough{0};
-// A typed "asm" line made on the request thread: the assembler's address
-// it left (bit 32 set; 0 none), which the disassembly window goes to after
-// the windows' read again at its end.
-std::atomic<uint64_t> g_asmShown{0};
 // The caller of ExecCommand and kDbgCtlExecNow takes a line's outcome by
 // events (kDbgCtlLinesByEvents; the window's thread only).
 bool g_linesByEvents = false;
 void ForgetStaleListing() {
   if (g_listingStale.exchange(false)) g_listing.Forget();
 }
-void AfterWrite() {
+}  // namespace
+
+void pm2::gdb::driver::AfterWrite() {
   if (std::this_thread::get_id() == g_windowThread)
     g_listing.Forget();
   else
@@ -244,6 +209,8 @@ void AfterWrite() {
   if (g_target) g_record.pc = g_target->Pc();
   if (g_record.IdeServiceCall) g_record.IdeServiceCall(22, kRefreshAfterWrite);
 }
+
+namespace {
 
 pm2::gdb::TargetEvents Events() {
   pm2::gdb::TargetEvents e;
@@ -329,19 +296,7 @@ pm2::gdb::TargetEvents Events() {
   // assembler line is made there, as the file's other lines are: its write
   // is one of the file's, and the windows read again at the file's end.
   e.ownCommand = [](const std::string& line, const std::string& file, int number, int* result) {
-    if (std::this_thread::get_id() != g_windowThread) {
-      *result = 1;
-      if (!IsOwnCommand(line)) return false;
-      std::string argument, why;
-      if (pm2::gdb::InlineAsm::IsCommand(line, &argument)) {
-        *result = g_asm && g_target ? g_asm->Run(argument, g_target->Pc(), &why) : 1;
-        if (*result != 0) Print("*** error: " + (why.empty() ? std::string("asm: no debug session") : why) + "\n");
-        return true;
-      }
-      *result = 0;
-      HandToWindow(WindowLine{line, file, number, std::nullopt});
-      return true;
-    }
+    if (std::this_thread::get_id() != g_windowThread) return OwnLineOffWindow(line, file, number, result);
     int32_t r = 0;
     const bool own = ToolBoxCommand(line, pm2::gdb::CommandOrigin::File, &r) || AsmCommand(line, &r);
     *result = r;
@@ -363,15 +318,6 @@ pm2::gdb::TargetEvents Events() {
     if (g_record.PostNotify) g_record.PostNotify(kDbgNotifyDriverEnded, kDbgEndedListsBreakpoints);
   };
   return e;
-}
-
-// An expression of the IDE in gdb's form (register names as the register
-// page shows them); a refused one is said on the command page when `say`.
-bool IdeExpression(const char* text, std::string* out, bool say) {
-  std::string err;
-  if (pm2::gdb::GdbExpression(text ? text : "", out, &err)) return true;
-  if (say) Print("*** error: " + err + "\n");
-  return false;
 }
 
 // An expression the IDE asks for only to show a value or an address
@@ -486,10 +432,11 @@ intptr_t Control(int32_t code, intptr_t a, intptr_t b) {
       // connection, which pairs each answer with its command whatever the
       // thread, and read the target's state from atomics: any thread may
       // ask while it is halted.
+      // An address's name is such an evaluation too (GdbTarget::SymbolAt).
       // An instruction step only queues its request for the request thread,
       // which takes one run or step at a time (GdbTarget::AskStep).
       if (b) *reinterpret_cast<int32_t*>(b) = kDbgAnyThreadEvaluate | kDbgAnyThreadMemoryReads | kDbgAnyThreadSteps |
-                                                  kDbgAnyThreadEarlyAnswers;
+                                                  kDbgAnyThreadEarlyAnswers | kDbgAnyThreadSymbolNames;
       return 0;
     case kDbgCtlReadOnlyFault: {
       // What gdb would run evaluating a client's text: an assignment, an
@@ -844,10 +791,6 @@ void SyncHistory() {
   g_historyRuns = g_runs;
   g_history.Set(g_traceRecorded || (g_record.traceOn & 1) ? g_target->TraceEntries() : std::vector<uint32_t>{});
 }
-// The target runs: the inline assembler's address is the next stop's PC.
-void ForgetAsmAddress() {
-  if (g_asm) g_asm->Forget();
-}
 // What a typed run of the target does first. A typed line of gdb's may
 // run the target or not: the inline assembler's address gives way to the
 // program counter only once the target stopped again.
@@ -1028,121 +971,6 @@ intptr_t BreakpointDefine(int32_t, intptr_t, intptr_t, void* request) {
 void SerialInput(uint32_t window, uint16_t c) {
   if (g_target && window == 0) g_target->SerialInput(uint8_t(c));
 }
-// The driver's own commands of the tool box (tool_box_line.h) hand the
-// button to the IDE (services 32, 33). True when the line was one of them;
-// *result 0 when it was done.
-bool ToolBoxCommand(const std::string& line, pm2::gdb::CommandOrigin origin, int32_t* result) {
-  using Kind = pm2::gdb::ToolBoxLine::Kind;
-  pm2::gdb::ToolBoxLine t = pm2::gdb::ReadToolBoxLine(line, origin);
-  if (t.kind == Kind::None) return false;
-  if (t.kind == Kind::Define && !g_record.IdeServiceCall) t = pm2::gdb::ReadToolBoxLine("DEFINE BUTTON", origin);
-  *result = 1;
-  if (t.kind == Kind::Refused) {
-    if (t.kept) g_refusal = t.refusal;
-    Print("*** error: " + t.refusal + "\n");
-  } else if (t.kind == Kind::Define) {
-    const char* words[2] = {t.label.c_str(), t.command.c_str()};
-    *result = g_record.IdeServiceCall(32, reinterpret_cast<intptr_t>(words)) ? 0 : 1;
-  } else {
-    *result = g_record.IdeServiceCall && g_record.IdeServiceCall(33, t.number) ? 0 : 1;
-  }
-  return true;
-}
-
-bool IsOwnCommand(const std::string& line) {
-  std::string argument;
-  return pm2::gdb::IsToolBoxLine(line) || pm2::gdb::InlineAsm::IsCommand(line, &argument);
-}
-
-// The tool-box lines handed to the window's thread, done there in order;
-// a refused one is said with its file and line as the file's run says it.
-void RunWindowLines() {
-  std::deque<WindowLine> lines;
-  {
-    std::lock_guard<std::mutex> lock(g_windowLinesMutex);
-    lines.swap(g_windowLines);
-  }
-  for (const WindowLine& w : lines) {
-    if (w.showCode) {
-      uint32_t address = *w.showCode;
-      if (g_record.IdeServiceCall) g_record.IdeServiceCall(40, reinterpret_cast<intptr_t>(&address));
-      continue;
-    }
-    int32_t result = 0;
-    g_refusal.clear();
-    if (ToolBoxCommand(w.line, pm2::gdb::CommandOrigin::File, &result) && result != 0)
-      Print("*** error in '" + w.file + "', line " + std::to_string(w.number) + ": the line failed\n");
-  }
-}
-
-// An "asm" line whose caller takes its outcome by events, at a stop: it
-// asks gdb (an address expression evaluated, the instruction's bytes
-// written), so it goes to the request thread behind the window's changes
-// asked before it, and the window goes on at once. The status line says
-// "Command: waits for gdb" and how it ended, a refusal is said on the
-// command page, and `answered` (if any) gets the result and the refusal's
-// words there. A typed one moves the disassembly window to the address it
-// left once the windows have read again. kLineAnsweredLater when queued.
-int32_t PostAsmLine(const std::string& argument, bool typed, GdbTarget::LineAnswered answered) {
-  GdbTarget* target = g_target.get();
-  auto refusal = std::make_shared<std::string>();
-  const uint64_t number = ++g_asmLinesPosted;
-  const bool queued = target->PostWindowChange(
-      GdbTarget::WindowChange::Command,
-      [target, argument, typed, refusal, number] {
-        std::string why;
-        const bool afterRefused = number <= g_asmRefusedThrough;
-        // The session's end closes the request thread before the assembler goes.
-        const int result =
-            g_asm ? g_asm->Run(argument, target->Pc(), &why,
-                               afterRefused ? "not written, as an asm line asked before it was refused" : "")
-                  : 1;
-        if (result != 0) {
-          if (!afterRefused) g_asmRefusedThrough = g_asmLinesPosted.load();
-          *refusal = why.empty() ? std::string("asm: no debug session") : why;
-          Print("*** error: " + *refusal + "\n");
-          return false;
-        }
-        if (afterRefused) g_asmRefusedThrough = 0;  // an address set: the lines after it go from there
-        if (typed) g_asmShown = (uint64_t(1) << 32) | g_asm->Address(target->Pc());
-        return true;
-      },
-      [answered = std::move(answered), refusal](bool made) {
-        // Not made and nothing refused: given up (Esc) before it reached
-        // gdb, or the session ended first.
-        if (!made && refusal->empty()) *refusal = "asm: given up before it reached gdb";
-        if (answered) answered(made ? 0 : 1, *refusal);
-      });
-  if (queued) return GdbTarget::kLineAnsweredLater;
-  g_refusal = "asm: the driver's request thread has ended";
-  Print("*** error: " + g_refusal + "\n");
-  return 1;
-}
-
-// "asm <address>" and "asm <instruction>" of the inline assembler; true
-// when the line was one, *result 0 when it was done. A refused one is said
-// on the command page and kept for DbgControl 7. `byEvents`: the caller
-// takes its outcome by events, and at a stop it is made on the request
-// thread (PostAsmLine, *result kLineAnsweredLater); `typed`: on the
-// command page.
-bool AsmCommand(const std::string& line, int32_t* result, bool byEvents, GdbTarget::LineAnswered answered,
-                bool typed) {
-  std::string argument;
-  if (!pm2::gdb::InlineAsm::IsCommand(line, &argument)) return false;
-  if (byEvents && g_asm && g_target && g_target->PostsWindowChange()) {
-    *result = PostAsmLine(argument, typed, std::move(answered));
-    return true;
-  }
-  if (!g_asm || !g_target) {
-    g_refusal = "asm: no debug session";
-    *result = 1;
-  } else {
-    *result = g_asm->Run(argument, g_target->Pc(), &g_refusal);
-  }
-  if (*result != 0) Print("*** error: " + g_refusal + "\n");
-  return true;
-}
-
 int32_t ExecCommand(const char* text, int32_t length) {
   if (!g_target || !text) return 0;
   const std::string line(text, length > 0 ? std::size_t(length) : std::strlen(text));
@@ -1388,57 +1216,6 @@ bool FlashSimulated(const std::string& params) {
   return false;
 }
 
-// The inline assembler over this session's target and program file.
-void StartInlineAsm(const std::string& program) {
-  pm2::gdb::InlineAsm::Target t;
-  // An address expression is a value of the program. A text that assigns
-  // ("ldr r0, =label") or calls in any form ("f(1)", "(f)(1)") is no
-  // address and is never evaluated, as gdb would write or run the program.
-  t.address = [](const std::string& text, uint64_t* value, std::string* unanswered) {
-    std::string expression, error;
-    bool late = false;
-    if (!g_target || !IdeExpression(text.c_str(), &expression, false) ||
-        !pm2::gdb::ReadOnlyExpressionFault(expression).empty())
-      return false;
-    if (g_target->Evaluate(expression, value, nullptr, &error, &late)) return true;
-    if (late)
-      *unanswered = "gdb gave no answer on the value of '" + text + "' (" + error +
-                    "): it is neither set as the address nor assembled; nothing written";
-    return false;
-  };
-  t.write = [](uint32_t address, const std::vector<uint8_t>& bytes, std::string* err) {
-    if (!g_target || !g_target->Halted()) {
-      *err = g_target ? g_target->NotHaltedText() : "no session";
-      return false;
-    }
-    if (!g_target->Write(address, uint32_t(bytes.size()), bytes.data())) return false;
-    // The listing shows the new code, the memory window the new bytes:
-    // now, or, for a line of a file the request thread runs, once the
-    // windows read again at the file's end (the request thread never
-    // waits for the window's).
-    if (g_target->MakingWindowChange()) {
-      g_listingStale = true;
-      g_record.pc = g_target->Pc();
-      return true;
-    }
-    AfterWrite();
-    return true;
-  };
-  t.assemble = [](const pm2::gdb::AsmLine& line, std::vector<uint8_t>* bytes, std::string* err) {
-    return g_assembler.Assemble(line, bytes, err);
-  };
-  auto code = std::make_shared<pm2::gdb::ElfArmCode>(pm2::gdb::ElfArmCode::FromFile(program));
-  g_code = code;
-  t.thumbAt = [code](uint32_t address) { return code->ThumbAt(address); };
-  t.dataAt = [code](uint32_t address) { return code->DataAt(address); };
-  t.stops = [] { return g_target ? g_target->StandsSeen() : 0; };
-  t.arch = code->Arch();
-  t.symbols = program;
-  g_asm = std::make_unique<pm2::gdb::InlineAsm>(std::move(t));
-  g_asmMissing = g_assembler.Missing();
-  g_refusal.clear();
-}
-
 bool StartTarget(DebugSettings* s, bool forFlash) {
   pm2::gdb::TargetParams params = pm2::gdb::ParseTargetParams(s->dllParams);
   if (forFlash) {
@@ -1609,11 +1386,7 @@ extern "C" __attribute__((visibility("default"))) int32_t BootDll(int32_t code, 
         g_record.IdeServiceCall(44, reinterpret_cast<intptr_t>(g_target->Registers()));
       g_listing.Forget();
       g_history.Forget();
-      {
-        // A line handed over as the last session ended is none of this one's.
-        std::lock_guard<std::mutex> lock(g_windowLinesMutex);
-        g_windowLines.clear();
-      }
+      ForgetWindowLines();
       StartInlineAsm(s->programFile);
       // Trace recording through qemu's exec log.
       if (g_target->TraceOffered()) g_record.flags |= kOffersTrace;

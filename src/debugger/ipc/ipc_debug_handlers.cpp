@@ -357,7 +357,9 @@ void IpcDebugHandlers::OnDecodeMemAddress(dtc_Debug::DecodeMemAddress& e) {
   r.count = 510;
   r.buffer = text;
   r.textFlag = 1;
-  m_shell.Service(2052, reinterpret_cast<intptr_t>(&r));
+  // A name is a read: where the driver allows it, this thread waits for
+  // it, not the window's.
+  m_shell.ReadService(2052, reinterpret_cast<intptr_t>(&r));
   if (r.failed) std::snprintf(text, sizeof text, "0x%X", uint32_t(e.m_nAddress));
   text[510] = '\0';
   dtc_Debug::DecodeMemAddressReply reply(e.m_nAddress, std::string(text));

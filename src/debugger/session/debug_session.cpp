@@ -1110,10 +1110,18 @@ bool DebugSession::EvaluateOnCallingThread(intptr_t record) {
 }
 
 bool DebugSession::ReadMemoryOnCallingThread(intptr_t record) {
-  // A read only: a write, a symbol's name or a time stamp takes the GUI
-  // thread's way.
-  if (!record || reinterpret_cast<const DriverMemoryRequest*>(record)->kind != 1) return false;
-  return ControlOnCallingThread(kDbgCtlIpcMemory, record, kDbgAnyThreadMemoryReads);
+  // A read, or an address's name, each where the driver allows it: a
+  // write or a time stamp takes the GUI thread's way.
+  struct CallingThreadKind {
+    uint32_t kind;
+    int32_t allowedBy;
+  };
+  constexpr CallingThreadKind kKinds[] = {{1, kDbgAnyThreadMemoryReads}, {4, kDbgAnyThreadSymbolNames}};
+  if (!record) return false;
+  for (const CallingThreadKind& k : kKinds)
+    if (reinterpret_cast<const DriverMemoryRequest*>(record)->kind == k.kind)
+      return ControlOnCallingThread(kDbgCtlIpcMemory, record, k.allowedBy);
+  return false;
 }
 
 bool DebugSession::ReadMemoryOnCallingThread(intptr_t record, const std::function<void()>& answered) {
