@@ -682,6 +682,32 @@ TEST(FunctionEditorTest, CompileOfAnUnnamedTextUsesTheTemporaryFile) {
   EXPECT_TRUE(ed.isVisible());
 }
 
+// Compile of a text opened from a file saves it before the driver reads
+// it: the file holds what it held with what was typed, byte for byte, and
+// the driver is given that file.
+TEST(FunctionEditorTest, CompileOfANamedTextSavesWhatWasTypedFirst) {
+  ScriptedDriver d("");
+  const std::string file = std::filesystem::temp_directory_path().string() + "/pm2-fedit-typed-" +
+                           std::to_string(::getpid()) + ".ini";
+  const std::string opened = "FUNC void Shown (int n) {\r\n  printf (\"n=%d\\n\", n);\r\n}\r\n";
+  const std::string typed = "FUNC void Typed (void) { printf (\"typed\\n\"); }";
+  std::ofstream(file, std::ios::binary) << opened;
+  FunctionEditor ed(d.Context(), "/tmp/x.CTmp", nullptr);
+  ed.show();
+  ASSERT_TRUE(ed.LoadFile(file));
+  // A line of its own after the last (whose line end the text keeps).
+  QTest::keyClick(ed.Editor(), Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClick(ed.Editor(), Qt::Key_Return);
+  QTest::keyClicks(ed.Editor(), QString::fromLatin1(typed.c_str()));
+  QTest::mouseClick(ed.CompileButton(), Qt::LeftButton);
+  std::ifstream in(file, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), opened + typed + "\r\n");
+  const std::string include = FuncEditorIncludeCommand(file);
+  EXPECT_TRUE(d.Logged("exec " + include.substr(0, include.size() - 1))) << d.Log();
+  EXPECT_FALSE(ed.Editor()->IsModified());
+  std::filesystem::remove(file);
+}
+
 TEST(FunctionEditorTest, ARefusedIncludeShowsAsAFailure) {
   const std::string file = "/tmp/pm2fedit" + std::to_string(::getpid()) + ".ini";
   ScriptedDriver d("exec Include_\"" + file + "\" 3\n");

@@ -75,6 +75,10 @@
 //                      12, which the caret must then stand on
 //   value:pattern_step=5   where the target stands, the expression reads 5
 //                      (walk_defined_breakpoints.h)
+//   function-file      the walk's file of debug functions written afresh
+//   function-saved     a function typed on a line after the last of that
+//                      file in the Function Editor open on it, Compile
+//                      pressed, the file judged (walk_function_road.h)
 //   32797!      the command, and the next step at once, before the event
 //               loop turns and the checks run
 #pragma once
@@ -560,6 +564,10 @@ class CommandWalk {
       if (!Holds(ChangeADeviceRow(unsigned(std::stoul(name.substr(10))), step))) return false;
     } else if (name.rfind("project-file:", 0) == 0) {
       if (const std::string why = ProjectFileStep(name.substr(13), step); !why.empty()) return Fail(why);
+    } else if (name == "function-file") {
+      WriteTheFunctionFile();
+    } else if (name == "function-saved") {
+      if (!Holds(SaveATypedFunction())) return false;
     } else if (name.rfind("inline-asm:", 0) == 0) {
       if (!Holds(AssembleAtTheAddressShown(step))) return false;
     } else if (name.rfind("run-to-cursor:", 0) == 0) {
@@ -827,8 +835,11 @@ class CommandWalk {
   // The debugger's commands judged against what the walk knows of the
   // target, in the state as it was given (walk_debug_roads.h).
   bool DebugCommandsJudged();
-  // The Function Editor opened on a file the walk names (walk_function_road.h).
+  // The Function Editor opened on a file the walk names, a function typed
+  // there and compiled (walk_function_road.h).
   bool OpenAFunctionFile();
+  void WriteTheFunctionFile();
+  std::string SaveATypedFunction();
   std::string SetTheProgramCounter(const std::string& step);
   std::string ShowTheWrittenByte(const std::string& step);
   // The commands that change the target, judged so (walk_target_roads.h).
@@ -1455,6 +1466,7 @@ class CommandWalk {
   WalkViewKept m_viewKept;            // the View menu's bars and look, and what Exit keeps of them
   WalkIncludeRows m_includeRows;      // Include Dependencies'
   WalkFunctionEditor m_functionEditor;  // the Function Editor's Open Ini File
+  std::string m_functionWritten;        // what the walk wrote into its function file, until it is judged
   WalkAddedFiles m_added;       // the file the walk added to a group, until the project file holds it
   bool m_lastAtOnce = false;
   bool m_followsAtOnce = false;  // the step follows one given at once

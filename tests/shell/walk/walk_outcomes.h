@@ -164,7 +164,8 @@ inline const std::vector<CommandOutcome>& CommandOutcomes() {
       {35417, "the look not checked before is drawn; Exit outside a session keeps it in the settings file read back "
               "at the next start"},
       {35083, "where it asks for the file (the target names none): the file the walk names is shown, its text as on "
-              "disk, byte for byte (walk_function_editor.h)"},
+              "disk, byte for byte; a function typed on a line after its last, then Compile: the file holds the "
+              "text opened with that line after it, byte for byte (walk_function_editor.h)"},
       // The debugger's, against what the walk knows of the target (walk_debug_roads.h).
       {35414, "Set Program Counter from the editor's menu on a line with code: the program counter is an address "
               "the program file's line table gives that line, the status bar names it, the arrow stands there"},
