@@ -75,6 +75,10 @@
 //                      12, which the caret must then stand on
 //   value:pattern_step=5   where the target stands, the expression reads 5
 //                      (walk_defined_breakpoints.h)
+//   analyser-range:7, memory-map:7   a range of seed 7's defined in
+//                      Performance Analyzer Setup, mapped in Memory Map,
+//                      judged as each is opened again
+//                      (walk_simulator_setups_road.h)
 //   function-file      the walk's file of debug functions written afresh
 //   function-saved     a function typed on a line after the last of that
 //                      file in the Function Editor open on it, Compile
@@ -564,6 +568,10 @@ class CommandWalk {
       if (!Holds(ChangeADeviceRow(unsigned(std::stoul(name.substr(10))), step))) return false;
     } else if (name.rfind("project-file:", 0) == 0) {
       if (const std::string why = ProjectFileStep(name.substr(13), step); !why.empty()) return Fail(why);
+    } else if (name.rfind("analyser-range:", 0) == 0) {
+      if (!Holds(DefineAnAnalyserRange(unsigned(std::stoul(name.substr(15))), step))) return false;
+    } else if (name.rfind("memory-map:", 0) == 0) {
+      if (!Holds(MapAMemoryRange(unsigned(std::stoul(name.substr(11))), step))) return false;
     } else if (name == "function-file") {
       WriteTheFunctionFile();
     } else if (name == "function-saved") {
@@ -829,7 +837,7 @@ class CommandWalk {
     return CloseAChangedText() && RenameTheGroup() && RemoveTheSelected() && CutALineThenUndo() &&
            CutUndoAndClearTheBookmarks() && AddTheUserTool() && ConfigureTheFlashTool() &&
            TypeIntoTheSetups() && ChooseTheDevice() && TurnTheOptionOver() && ChooseTheListRow() &&
-           ChangeTheDeviceDatabase() &&
+           ChangeTheDeviceDatabase() && DefineTheSimulatorRanges() &&
            RemoveFromTheProjectFile() && SaveCloseAndOpenAWorkspace();
   }
   // The debugger's commands judged against what the walk knows of the
@@ -840,6 +848,13 @@ class CommandWalk {
   bool OpenAFunctionFile();
   void WriteTheFunctionFile();
   std::string SaveATypedFunction();
+  // Performance Analyzer Setup and Memory Map given a range of the seed's,
+  // opened again and judged (walk_simulator_setups_road.h).
+  template <class Dialog, class Act>
+  bool OpenThreeTimes(CommandId id, const std::string& step, Act act);
+  std::string DefineAnAnalyserRange(unsigned pick, const std::string& step);
+  std::string MapAMemoryRange(unsigned pick, const std::string& step);
+  bool DefineTheSimulatorRanges();
   std::string SetTheProgramCounter(const std::string& step);
   std::string ShowTheWrittenByte(const std::string& step);
   // The commands that change the target, judged so (walk_target_roads.h).
@@ -1499,6 +1514,7 @@ class CommandWalk {
 #include "walk_debug_roads.h"
 #include "walk_target_roads.h"
 #include "walk_function_road.h"
+#include "walk_simulator_setups_road.h"
 #include "walk_trace_roads.h"
 #include "walk_step_roads.h"
 #include "walk_project_matches.h"
