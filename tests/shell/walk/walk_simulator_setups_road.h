@@ -1,6 +1,6 @@
 // The roads the sweep walks at its end for Performance Analyzer Setup and
-// Memory Map (walk_simulator_setups.h), in a session whose driver offers
-// them: the setup opened, its list noted, a range of the seed's typed and
+// Memory Map (walk_simulator_setups.h), in a session of the Scripted Test
+// Driver: the setup opened, its list noted, a range of the seed's typed and
 // given (Define, Map Range with Read and Execute checked), then Close; the
 // setup opened again and its list judged, another range typed and not
 // given, then Cancel (Esc); opened once more and its list judged against
@@ -117,9 +117,11 @@ inline std::string CommandWalk::MapAMemoryRange(unsigned pick, const std::string
   return JudgeKeptAfterCancel("Memory Map", reopened, last);
 }
 
-// At the sweep's end, where the session's driver offers them.
+// At the sweep's end, in a session of the Scripted Test Driver, which keeps
+// the ranges given as a simulator does (the GDB driver offers the map to
+// show and refuses to change it, saying so).
 inline bool CommandWalk::DefineTheSimulatorRanges() {
-  if (FrameHeld() || !m_frame->isVisible()) return true;
+  if (FrameHeld() || !m_frame->isVisible() || m_start != "scripted") return true;
   if (m_frame->QueryCommand(35079).enabled && !SweepRun("analyser-range:" + std::to_string(m_seed))) return false;
   if (m_frame->QueryCommand(35069).enabled && !SweepRun("memory-map:" + std::to_string(m_seed))) return false;
   return true;
