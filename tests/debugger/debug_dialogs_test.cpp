@@ -545,6 +545,23 @@ TEST(MemoryMapDialogTest, ListsRunsMapsAndClears) {
   EXPECT_TRUE(d.Logged("command Map 0x40000000 , 0x40000FFF Clear\n"));
 }
 
+// A range mapped with the access checked is a run of the map the dialog
+// shows when it is opened again, beside the runs before it.
+TEST(MemoryMapDialogTest, ARangeMappedIsShownWhenOpenedAgain) {
+  ScriptedDriver d("map 40000000 40000FFF 6\n");
+  {
+    MemoryMapDialog dlg(d.Context());
+    dlg.show();
+    QTest::keyClicks(dlg.Range(), "0x100, 0x1FF");
+    QTest::mouseClick(dlg.Read(), Qt::LeftButton);
+    QTest::mouseClick(dlg.Exec(), Qt::LeftButton);
+    QTest::mouseClick(dlg.MapButton(), Qt::LeftButton);
+  }
+  MemoryMapDialog again(d.Context());
+  EXPECT_EQ(again.Lines(), (std::vector<std::string>{"001:  0x00000100 - 0x000001FF  exec read ",
+                                                     "002:  0x40000000 - 0x40000FFF  read write "}));
+}
+
 TEST(MemoryMapDialogTest, OpensWithNoRangeSelectedAndKillGreyed) {
   ScriptedDriver d("map 0 3FF 3\nmap 40000000 40000FFF 6\n");
   MemoryMapDialog dlg(d.Context());
@@ -680,6 +697,32 @@ TEST(FunctionEditorTest, CompileOfAnUnnamedTextUsesTheTemporaryFile) {
   d.dialogs.answers.push_back(kIdCancel);
   EXPECT_FALSE(ed.close());
   EXPECT_TRUE(ed.isVisible());
+}
+
+// Compile of a text opened from a file saves it before the driver reads
+// it: the file holds what it held with what was typed, byte for byte, and
+// the driver is given that file.
+TEST(FunctionEditorTest, CompileOfANamedTextSavesWhatWasTypedFirst) {
+  ScriptedDriver d("");
+  const std::string file = std::filesystem::temp_directory_path().string() + "/pm2-fedit-typed-" +
+                           std::to_string(::getpid()) + ".ini";
+  const std::string opened = "FUNC void Shown (int n) {\r\n  printf (\"n=%d\\n\", n);\r\n}\r\n";
+  const std::string typed = "FUNC void Typed (void) { printf (\"typed\\n\"); }";
+  std::ofstream(file, std::ios::binary) << opened;
+  FunctionEditor ed(d.Context(), "/tmp/x.CTmp", nullptr);
+  ed.show();
+  ASSERT_TRUE(ed.LoadFile(file));
+  // A line of its own after the last (whose line end the text keeps).
+  QTest::keyClick(ed.Editor(), Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClick(ed.Editor(), Qt::Key_Return);
+  QTest::keyClicks(ed.Editor(), QString::fromLatin1(typed.c_str()));
+  QTest::mouseClick(ed.CompileButton(), Qt::LeftButton);
+  std::ifstream in(file, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), opened + typed + "\r\n");
+  const std::string include = FuncEditorIncludeCommand(file);
+  EXPECT_TRUE(d.Logged("exec " + include.substr(0, include.size() - 1))) << d.Log();
+  EXPECT_FALSE(ed.Editor()->IsModified());
+  std::filesystem::remove(file);
 }
 
 TEST(FunctionEditorTest, ARefusedIncludeShowsAsAFailure) {
@@ -1000,6 +1043,7 @@ TEST(PerfAnalyzerTest, SetupDefinesAndKillsRangesThroughCommands) {
   dlg.Definition()->setText("  bad");
   EXPECT_FALSE(dlg.Define());
   EXPECT_EQ(dlg.Definition()->text(), "  bad");
+  ASSERT_FALSE(d.services.empty());
   EXPECT_EQ(d.services.back(), 35);
   dlg.Ranges()->SelectItem(1, true);
   EXPECT_TRUE(dlg.KillSelected());
@@ -1007,6 +1051,21 @@ TEST(PerfAnalyzerTest, SetupDefinesAndKillsRangesThroughCommands) {
   EXPECT_TRUE(dlg.KillAll());
   EXPECT_TRUE(d.Logged("command PA Kill *\n"));
   EXPECT_EQ(PaRangeLine(DbgPaRangeRecord{}, "0x0", "0x0"), "0\t (0x0)");
+}
+
+// A range typed and defined is listed, under the name typed, when the
+// setup is opened again, beside the ranges before it.
+TEST(PerfAnalyzerTest, ARangeDefinedIsListedWhenOpenedAgain) {
+  ScriptedDriver d("pa 1 `main 100 200 4 10 90 300\n");
+  {
+    PerfAnalyzerSetup dlg(d.Context());
+    dlg.show();
+    QTest::keyClicks(dlg.Definition(), "0x300, 0x33F");
+    QTest::mouseClick(dlg.DefineButton(), Qt::LeftButton);
+  }
+  PerfAnalyzerSetup again(d.Context());
+  EXPECT_EQ(again.RangeLines(),
+            (std::vector<std::string>{"1\tmain (0x00000100-0x00000200)", "2\t0x300, 0x33F (0x00000300-0x0000033F)"}));
 }
 
 TEST(PerfAnalyzerTest, ADriverWithoutRangesSaysSo) {

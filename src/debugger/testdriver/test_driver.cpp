@@ -88,6 +88,9 @@
 //                               module's line table
 //   map <hex start> <hex end> <hex attributes>  the memory map
 //   pa <number> <name> <hex start> <hex end> <count> <min> <max> <total>
+//                               (the commands "Map <start>, <end> <access>"
+//                               and "PA <start>, <end>" / "PA Kill" change
+//                               both as a simulator does: OwnCommand)
 //   cycles <n>                  the time counter
 //   dis <hex address> <kind> <text>  a line of the disassembly listing
 //                               (kind 32 source, 33 code, 34 other)
@@ -109,6 +112,7 @@
 // Every call is written to a log that tests read through TestDriverLog().
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -706,6 +710,81 @@ void PutNames(DbgWatchNames* out, const std::vector<std::string>& names) {
   }
 }
 
+// The analyser's ranges linked as the record lists them, after a change.
+void LinkRanges() {
+  for (std::size_t i = 0; i < g_script.ranges.size(); ++i)
+    g_script.ranges[i].next = i + 1 < g_script.ranges.size() ? &g_script.ranges[i + 1] : nullptr;
+  g_record.analyserRanges = g_script.ranges.empty() ? nullptr : &g_script.ranges[0];
+}
+
+// "<start>, <end>" of two numbers (C notation), the start not past the end.
+bool NumberRange(const std::string& text, uint32_t* start, uint32_t* end, std::string* rest) {
+  const char* p = text.c_str();
+  char* after = nullptr;
+  *start = uint32_t(std::strtoul(p, &after, 0));
+  if (after == p) return false;
+  while (*after == ' ') ++after;
+  if (*after != ',') return false;
+  p = after + 1;
+  *end = uint32_t(std::strtoul(p, &after, 0));
+  if (after == p || *end < *start) return false;
+  *rest = after;
+  return true;
+}
+
+// The analyser's and the memory map's commands, kept as a simulator keeps
+// them: "PA <start>, <end>" defines a range named as typed, "PA Kill <n>"
+// and "PA Kill *" remove it or all; "Map <start>, <end> <access>" gives
+// the range's cells the access (exec, read, write, VNM; "clear" none),
+// up to a megabyte. False for a text of another form (answered as before).
+bool OwnCommand(const std::string& line, int32_t* result) {
+  std::istringstream in(line);
+  std::string word, rest;
+  in >> word;
+  for (char& c : word) c = char(std::toupper(static_cast<unsigned char>(c)));
+  std::getline(in >> std::ws, rest);
+  uint32_t start = 0, end = 0;
+  std::string after;
+  if (word == "PA" && rest.rfind("Kill ", 0) == 0) {
+    const std::string which = rest.substr(5);
+    const std::size_t before = g_script.ranges.size();
+    std::erase_if(g_script.ranges, [&](const DbgPaRangeRecord& r) {
+      return which == "*" || (!which.empty() && std::to_string(r.number) == which);
+    });
+    LinkRanges();
+    *result = g_script.ranges.size() < before || which == "*" ? 0 : 1;
+    return true;
+  }
+  if (word == "PA" && NumberRange(rest, &start, &end, &after) && after.find_first_not_of(' ') == std::string::npos) {
+    DbgPaRangeRecord r{};
+    for (const DbgPaRangeRecord& kept : g_script.ranges) r.number = std::max(r.number, uint16_t(kept.number + 1));
+    r.number = std::max<uint16_t>(r.number, 1);
+    r.name = Keep(rest);
+    r.nameLength = uint32_t(rest.size());
+    r.start = start;
+    r.end = end;
+    g_script.ranges.push_back(r);
+    LinkRanges();
+    *result = 0;
+    return true;
+  }
+  if (word != "MAP" || !NumberRange(rest, &start, &end, &after) || end - start >= 0x100000u) return false;
+  uint16_t attr = 0;
+  std::istringstream access(after);
+  for (std::string a; access >> a;) {
+    for (char& c : a) c = char(std::tolower(static_cast<unsigned char>(c)));
+    attr |= a == "exec" ? 1 : a == "read" ? 2 : a == "write" ? 4 : a == "vnm" ? 0x800 : 0;
+  }
+  for (uint32_t a = start;; ++a) {
+    auto& space = g_script.spaces[a & 0xFFFF0000u];
+    if (space.empty()) space.resize(0x10000);
+    space[a & 0xFFFF] = attr;
+    if (a == end) break;
+  }
+  *result = 0;
+  return true;
+}
+
 intptr_t Control(int32_t code, intptr_t a, intptr_t b) {
   Log("control " + std::to_string(code));
   switch (code) {
@@ -782,7 +861,9 @@ intptr_t Control(int32_t code, intptr_t a, intptr_t b) {
       Reply(key);
       MovePc(key);
       auto it = g_script.execResults.find(key);
-      return it == g_script.execResults.end() ? 0 : it->second;
+      if (it != g_script.execResults.end()) return it->second;
+      int32_t kept = 0;
+      return OwnCommand(key, &kept) ? kept : 0;
     }
     case kDbgCtlWatchEval: {
       auto* v = reinterpret_cast<DbgWatchValue*>(a);
@@ -1057,7 +1138,9 @@ int32_t Exec(const char* text, int32_t length) {
   Reply(line);
   MovePc(line);
   auto it = g_script.execResults.find(line);
-  return it == g_script.execResults.end() ? 0 : it->second;
+  if (it != g_script.execResults.end()) return it->second;
+  int32_t kept = 0;
+  return OwnCommand(line, &kept) ? kept : 0;
 }
 
 intptr_t BreakpointList(int32_t op, intptr_t, intptr_t, void* record) {

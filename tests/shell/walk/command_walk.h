@@ -75,6 +75,14 @@
 //                      12, which the caret must then stand on
 //   value:pattern_step=5   where the target stands, the expression reads 5
 //                      (walk_defined_breakpoints.h)
+//   analyser-range:7, memory-map:7   a range of seed 7's defined in
+//                      Performance Analyzer Setup, mapped in Memory Map,
+//                      judged as each is opened again
+//                      (walk_simulator_setups_road.h)
+//   function-file      the walk's file of debug functions written afresh
+//   function-saved     a function typed on a line after the last of that
+//                      file in the Function Editor open on it, Compile
+//                      pressed, the file judged (walk_function_road.h)
 //   32797!      the command, and the next step at once, before the event
 //               loop turns and the checks run
 #pragma once
@@ -560,6 +568,14 @@ class CommandWalk {
       if (!Holds(ChangeADeviceRow(unsigned(std::stoul(name.substr(10))), step))) return false;
     } else if (name.rfind("project-file:", 0) == 0) {
       if (const std::string why = ProjectFileStep(name.substr(13), step); !why.empty()) return Fail(why);
+    } else if (name.rfind("analyser-range:", 0) == 0) {
+      if (!Holds(DefineAnAnalyserRange(unsigned(std::stoul(name.substr(15))), step))) return false;
+    } else if (name.rfind("memory-map:", 0) == 0) {
+      if (!Holds(MapAMemoryRange(unsigned(std::stoul(name.substr(11))), step))) return false;
+    } else if (name == "function-file") {
+      WriteTheFunctionFile();
+    } else if (name == "function-saved") {
+      if (!Holds(SaveATypedFunction())) return false;
     } else if (name.rfind("inline-asm:", 0) == 0) {
       if (!Holds(AssembleAtTheAddressShown(step))) return false;
     } else if (name.rfind("run-to-cursor:", 0) == 0) {
@@ -821,14 +837,24 @@ class CommandWalk {
     return CloseAChangedText() && RenameTheGroup() && RemoveTheSelected() && CutALineThenUndo() &&
            CutUndoAndClearTheBookmarks() && AddTheUserTool() && ConfigureTheFlashTool() &&
            TypeIntoTheSetups() && ChooseTheDevice() && TurnTheOptionOver() && ChooseTheListRow() &&
-           ChangeTheDeviceDatabase() &&
+           ChangeTheDeviceDatabase() && DefineTheSimulatorRanges() &&
            RemoveFromTheProjectFile() && SaveCloseAndOpenAWorkspace();
   }
   // The debugger's commands judged against what the walk knows of the
   // target, in the state as it was given (walk_debug_roads.h).
   bool DebugCommandsJudged();
-  // The Function Editor opened on a file the walk names (walk_function_road.h).
+  // The Function Editor opened on a file the walk names, a function typed
+  // there and compiled (walk_function_road.h).
   bool OpenAFunctionFile();
+  void WriteTheFunctionFile();
+  std::string SaveATypedFunction();
+  // Performance Analyzer Setup and Memory Map given a range of the seed's,
+  // opened again and judged (walk_simulator_setups_road.h).
+  template <class Dialog, class Act>
+  bool OpenThreeTimes(CommandId id, const std::string& step, Act act);
+  std::string DefineAnAnalyserRange(unsigned pick, const std::string& step);
+  std::string MapAMemoryRange(unsigned pick, const std::string& step);
+  bool DefineTheSimulatorRanges();
   std::string SetTheProgramCounter(const std::string& step);
   std::string ShowTheWrittenByte(const std::string& step);
   // The commands that change the target, judged so (walk_target_roads.h).
@@ -1455,6 +1481,7 @@ class CommandWalk {
   WalkViewKept m_viewKept;            // the View menu's bars and look, and what Exit keeps of them
   WalkIncludeRows m_includeRows;      // Include Dependencies'
   WalkFunctionEditor m_functionEditor;  // the Function Editor's Open Ini File
+  std::string m_functionWritten;        // what the walk wrote into its function file, until it is judged
   WalkAddedFiles m_added;       // the file the walk added to a group, until the project file holds it
   bool m_lastAtOnce = false;
   bool m_followsAtOnce = false;  // the step follows one given at once
@@ -1487,6 +1514,7 @@ class CommandWalk {
 #include "walk_debug_roads.h"
 #include "walk_target_roads.h"
 #include "walk_function_road.h"
+#include "walk_simulator_setups_road.h"
 #include "walk_trace_roads.h"
 #include "walk_step_roads.h"
 #include "walk_project_matches.h"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "walk_debug_outcomes.h"
+#include "walk_simulator_setups.h"
 
 namespace pm2::test {
 namespace {
@@ -61,6 +62,62 @@ const ByteRow kByteRows[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Memory, WalkByteFormatTest, ::testing::ValuesIn(kByteRows),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The analyser's range typed "0x100, 0x13F" and defined, judged against
+// the list of the setup opened again and the list before it; the lines the
+// setup showed after Define are no reference.
+struct AnalyserRow {
+  const char* name;
+  std::vector<std::string> reopened;
+  bool fault;
+};
+class WalkAnalyserRangeTest : public ::testing::TestWithParam<AnalyserRow> {};
+TEST_P(WalkAnalyserRangeTest, TheRangeTypedBesideThoseBefore) {
+  const std::string why = JudgeAnalyserRangeDefined({"1\tmain (0x00000000-0x0000003F)"}, "0x100, 0x13F", 0x100, 0x13F,
+                                                    GetParam().reopened);
+  EXPECT_EQ(!why.empty(), GetParam().fault) << why;
+}
+const AnalyserRow kAnalyserRows[] = {
+    {"DefinedAndKept", {"1\tmain (0x00000000-0x0000003F)", "2\t0x100, 0x13F (0x00000100-0x0000013F)"}, false},
+    {"NotDefined", {"1\tmain (0x00000000-0x0000003F)"}, true},
+    {"OneBeforeLost", {"2\t0x100, 0x13F (0x00000100-0x0000013F)"}, true},
+    {"EndCutShort", {"1\tmain (0x00000000-0x0000003F)", "2\t0x100, 0x13 (0x00000100-0x00000013)"}, true},
+    {"DefinedTwice",
+     {"1\tmain (0x00000000-0x0000003F)", "2\t0x100, 0x13F (0x00000100-0x0000013F)",
+      "3\t0x100, 0x13F (0x00000100-0x0000013F)"},
+     true},
+};
+INSTANTIATE_TEST_SUITE_P(Simulator, WalkAnalyserRangeTest, ::testing::ValuesIn(kAnalyserRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The range 0x100, 0x1FF mapped "exec read", judged against the map
+// opened again and the runs before it (their numbers may change).
+struct MapRow {
+  const char* name;
+  std::vector<std::string> reopened;
+  bool fault;
+};
+class WalkMemoryMapTest : public ::testing::TestWithParam<MapRow> {};
+TEST_P(WalkMemoryMapTest, TheRunTypedBesideThoseBefore) {
+  const std::string why =
+      JudgeMemoryRangeMapped({"001:  0x00001000 - 0x00001FFF  read write "}, 0x100, 0x1FF, "exec read", GetParam().reopened);
+  EXPECT_EQ(!why.empty(), GetParam().fault) << why;
+}
+const MapRow kMapRows[] = {
+    {"MappedAndKept", {"001:  0x00000100 - 0x000001FF  exec read ", "002:  0x00001000 - 0x00001FFF  read write "}, false},
+    {"NotMapped", {"001:  0x00001000 - 0x00001FFF  read write "}, true},
+    {"WriteForRead", {"001:  0x00000100 - 0x000001FF  exec write ", "002:  0x00001000 - 0x00001FFF  read write "}, true},
+    {"OneBeforeLost", {"001:  0x00000100 - 0x000001FF  exec read "}, true},
+    {"EndShort", {"001:  0x00000100 - 0x000001FE  exec read ", "002:  0x00001000 - 0x00001FFF  read write "}, true},
+};
+INSTANTIATE_TEST_SUITE_P(Simulator, WalkMemoryMapTest, ::testing::ValuesIn(kMapRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WalkSetupAfterCancel, ListsWhatItListedBefore) {
+  EXPECT_EQ(JudgeKeptAfterCancel("Memory Map", {"a", "b"}, {"a", "b"}), "");
+  EXPECT_NE(JudgeKeptAfterCancel("Memory Map", {"a", "b"}, {"a"}), "");
+  EXPECT_NE(JudgeKeptAfterCancel("Memory Map", {"a"}, {"a", "c"}), "");
+}
 
 }  // namespace
 }  // namespace pm2::test

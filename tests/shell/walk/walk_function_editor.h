@@ -1,7 +1,10 @@
 // Debug > Function Editor (Open Ini File) judged against the file the walk
 // named: where the editor opens and asks for the file (the target names no
 // initialisation file), the file the walk's dialog was given is the one
-// shown, its text as it lies on disk, byte for byte.
+// shown, its text as it lies on disk, byte for byte. A function the walk
+// then types on a line after the file's last and compiles (Compile saves
+// a named text first) is on disk after it: the file holds the text the
+// walk wrote with that line after it, byte for byte.
 #pragma once
 
 #include <QApplication>
@@ -35,6 +38,25 @@ inline std::string JudgeFunctionFileOpened(const std::string& named, const std::
   if (shown == disk) return {};
   return "the Function Editor given '" + named + "' to open does not show its text as on disk: " +
          FirstByteDifference(disk, shown);
+}
+
+// The walk's file of debug functions (written in the session's folder,
+// its lines ended by CR LF) and the function it types on a line of its own
+// after the file's last line.
+inline constexpr const char* kWalkFunctionFile = "WalkFunctions.ini";
+inline constexpr const char* kWalkFunctionText = "FUNC void WalkShown (int n) {\r\n  printf (\"walk %d\\n\", n);\r\n}\r\n";
+inline constexpr const char* kWalkTypedFunction = "FUNC void WalkSaved (void) { printf (\"saved\\n\"); }";
+
+// The file `named` after Compile, from the walk's own account: the text it
+// wrote there (`written`) and after it the line it typed (`typed`), ended
+// as the file's lines are; never the text the editor shows, which a short
+// or lost save agrees with.
+inline std::string JudgeFunctionSaved(const std::string& named, const std::string& written, const std::string& typed,
+                                      const std::string& disk) {
+  const std::string expected = written + typed + "\r\n";
+  if (disk == expected) return {};
+  return "'" + named + "' after the Function Editor's Compile does not hold the text opened with the line typed "
+         "after it: " + FirstByteDifference(expected, disk);
 }
 
 class WalkFunctionEditor {

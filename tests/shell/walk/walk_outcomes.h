@@ -164,7 +164,16 @@ inline const std::vector<CommandOutcome>& CommandOutcomes() {
       {35417, "the look not checked before is drawn; Exit outside a session keeps it in the settings file read back "
               "at the next start"},
       {35083, "where it asks for the file (the target names none): the file the walk names is shown, its text as on "
-              "disk, byte for byte (walk_function_editor.h)"},
+              "disk, byte for byte; a function typed on a line after its last, then Compile: the file holds the "
+              "text opened with that line after it, byte for byte (walk_function_editor.h)"},
+      // The simulator's setups, against the ranges the walk typed (walk_simulator_setups_road.h).
+      {35079, "in a session of the Scripted Test Driver, a range typed \"<start>, <end>\" and Define, then Close: "
+              "opened again, the setup lists it under the name typed with its two addresses, beside every range it "
+              "listed before; another typed and not defined, then Cancel: opened again, it lists what it listed "
+              "before"},
+      {35069, "in a session of the Scripted Test Driver, a range typed with Read and Execute checked and Map "
+              "Range, then Close: opened again, the map shows that run with that access beside every run it showed "
+              "before; another typed and not mapped, then Cancel: opened again, it shows what it showed before"},
       // The debugger's, against what the walk knows of the target (walk_debug_roads.h).
       {35414, "Set Program Counter from the editor's menu on a line with code: the program counter is an address "
               "the program file's line table gives that line, the status bar names it, the arrow stands there"},

@@ -1252,6 +1252,31 @@ TEST(WalkFunctionEditor, TheFileNamedAsOnDisk) {
   EXPECT_NE(JudgeFunctionFileOpened("f.ini", disk, disk.substr(1)), "");
 }
 
+// A function typed and compiled, judged against the walk's own account
+// (the text it wrote, the function it typed), never the editor's text: a
+// save that loses a byte or none at all leaves the editor agreeing with
+// itself.
+struct FunctionSavedRow {
+  const char* name;
+  std::string disk;
+  bool fault;
+};
+class WalkFunctionSavedTest : public ::testing::TestWithParam<FunctionSavedRow> {};
+TEST_P(WalkFunctionSavedTest, TheTextWrittenWithTheFunctionTyped) {
+  const std::string why = JudgeFunctionSaved("f.ini", kWalkFunctionText, kWalkTypedFunction, GetParam().disk);
+  EXPECT_EQ(!why.empty(), GetParam().fault) << why;
+}
+const std::string kOpenedFunctions = kWalkFunctionText, kTypedFunction = std::string(kWalkTypedFunction) + "\r\n";
+const FunctionSavedRow kFunctionSavedRows[] = {
+    {"SavedAsTyped", kOpenedFunctions + kTypedFunction, false},
+    {"NothingSaved", kOpenedFunctions, true},
+    {"LastByteLost", kOpenedFunctions + kTypedFunction.substr(0, kTypedFunction.size() - 1), true},
+    {"TypedAtTheStart", kTypedFunction + kOpenedFunctions, true},
+    {"LineEndsChanged", "FUNC void WalkShown (int n) {\n  printf (\"walk %d\\n\", n);\n}\n" + kTypedFunction, true},
+};
+INSTANTIATE_TEST_SUITE_P(Debug, WalkFunctionSavedTest, ::testing::ValuesIn(kFunctionSavedRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(WalkOutcomeTable, NamesEachCommandOnce) {
   for (size_t i = 0; i < CommandOutcomes().size(); ++i) {
     EXPECT_NE(std::string(CommandOutcomes()[i].expected), "");
