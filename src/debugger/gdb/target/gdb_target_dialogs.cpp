@@ -10,6 +10,7 @@
 // then holds the waiting key or 0 again); a read takes the key that waited
 // there with "data ready" set. The stand-in's stops are the driver's own: a
 // run goes on, a step goes on to where it would have ended.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -86,6 +87,9 @@ bool GdbTarget::ListBreakpoints(std::vector<GdbBreakpointInfo>* out) {
     return true;
   }
   if (!Halted()) return false;
+  // Counted before gdb is asked: a change meanwhile leaves the list no
+  // proof of what gdb has after it.
+  const uint64_t changes = m_gdb->BreakpointChangesSent(), notices = m_breakpointNotices;
   MiRecord r = m_gdb->Call("-break-list", kTimeoutMs);
   if (!Ok(r)) return false;
   const MiValue* table = r.results.Find("BreakpointTable");
@@ -113,6 +117,9 @@ bool GdbTarget::ListBreakpoints(std::vector<GdbBreakpointInfo>* out) {
   }
   std::lock_guard<std::mutex> lock(m_bpMutex);
   m_keptBreakpoints = *out;
+  m_keptListed = true;
+  m_keptAtChanges = changes;
+  m_keptAtNotices = notices;
   // What gdb no longer lists went by any road (a typed "delete", a
   // temporary breakpoint's stop): its count and truth with it.
   for (auto it = m_definedCounts.begin(); it != m_definedCounts.end();)
@@ -127,6 +134,46 @@ bool GdbTarget::ListBreakpoints(std::vector<GdbBreakpointInfo>* out) {
 std::vector<GdbBreakpointInfo> GdbTarget::KeptBreakpoints() const {
   std::lock_guard<std::mutex> lock(m_bpMutex);
   return m_keptBreakpoints;
+}
+
+bool GdbTarget::ListedWithoutWaiting(std::vector<GdbBreakpointInfo>* out) {
+  {
+    std::lock_guard<std::mutex> lock(m_bpMutex);
+    // A watchpoint's address and size are evaluated at each listing: what
+    // it watches may have moved since (a pointer written, a frame left).
+    const bool watches = std::any_of(m_keptBreakpoints.begin(), m_keptBreakpoints.end(),
+                                     [](const GdbBreakpointInfo& b) { return b.access != 0; });
+    if (m_gdb && m_keptListed && !watches && m_keptAtChanges == m_gdb->BreakpointChangesSent() &&
+        m_keptAtNotices == m_breakpointNotices) {
+      *out = m_keptBreakpoints;
+      return true;
+    }
+  }
+  if (!PostsWindowChange()) return false;
+  *out = KeptBreakpoints();
+  // One list asked at a time: the dialog reads its list twice as it fills.
+  if (m_dialogListAsked.exchange(true)) return true;
+  const bool posted = m_requests.Post([this, shown = *out] {
+    m_dialogListAsked = false;
+    if (m_closing) return;
+    std::vector<GdbBreakpointInfo> list;
+    bool listed = false;
+    RunGuarded([&] { listed = ListBreakpoints(&list); });
+    // The dialog (and the margins) read again, and find the list kept.
+    if (listed && list != shown && !m_closing && m_events.readAgain) m_events.readAgain(false);
+  });
+  if (!posted) m_dialogListAsked = false;
+  return true;
+}
+
+bool GdbTarget::KeptBreakpointLine(uint64_t address, SourceLine* out) const {
+  std::lock_guard<std::mutex> lock(m_bpMutex);
+  for (const GdbBreakpointInfo& b : m_keptBreakpoints)
+    if (b.address == address && !b.file.empty() && b.line > 0) {
+      *out = SourceLine{b.file, b.line};
+      return true;
+    }
+  return false;
 }
 
 void GdbTarget::DefinedCount(int number, uint32_t count) {
@@ -494,6 +541,8 @@ void GdbTarget::KeepOwnBreakpoints() {
 }
 
 void GdbTarget::OnBreakpointNotice(const MiRecord& r) {
+  // Any change gdb tells of leaves the kept list no proof of its list.
+  if (r.cls.rfind("breakpoint-", 0) == 0) ++m_breakpointNotices;
   // A deleted breakpoint is named by its id, a changed one by its tuple
   // ("2" or, for one of several places, "2.1").
   std::string number;
