@@ -385,6 +385,10 @@ class GdbTarget {
   // last change, and FindSource answers for its addresses: the IDE keeps
   // the session's breakpoints as after a normal end.
   bool ListBreakpoints(std::vector<GdbBreakpointInfo>* out);
+  // gdb's answer to -break-list, asked when the changes sent and gdb's
+  // breakpoint notices were counted as given, taken as the kept list.
+  void TakeBreakpointList(const MiRecord& r, uint64_t changes, uint64_t notices,
+                          std::vector<GdbBreakpointInfo>* out);
   // The list as gdb gave it at the last change of the breakpoints.
   std::vector<GdbBreakpointInfo> KeptBreakpoints() const;
   // The open Breakpoints dialog's list on the window's thread, which never

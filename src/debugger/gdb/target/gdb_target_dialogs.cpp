@@ -92,8 +92,15 @@ bool GdbTarget::ListBreakpoints(std::vector<GdbBreakpointInfo>* out) {
   const uint64_t changes = m_gdb->BreakpointChangesSent(), notices = m_breakpointNotices;
   MiRecord r = m_gdb->Call("-break-list", kTimeoutMs);
   if (!Ok(r)) return false;
+  TakeBreakpointList(r, changes, notices, out);
+  return true;
+}
+
+void GdbTarget::TakeBreakpointList(const MiRecord& r, uint64_t changes, uint64_t notices,
+                                   std::vector<GdbBreakpointInfo>* out) {
+  out->clear();
   const MiValue* table = r.results.Find("BreakpointTable");
-  if (!table) return true;
+  if (!table) return;
   std::set<int> listed;
   for (GdbBreakpointInfo& info : BreakpointTableRows(*table)) {
     {
@@ -128,7 +135,6 @@ bool GdbTarget::ListBreakpoints(std::vector<GdbBreakpointInfo>* out) {
     it = listed.count(it->first) ? std::next(it) : m_pendingCounts.erase(it);
   for (auto it = m_conditionals.begin(); it != m_conditionals.end();)
     it = listed.count(it->first) ? std::next(it) : m_conditionals.erase(it);
-  return true;
 }
 
 std::vector<GdbBreakpointInfo> GdbTarget::KeptBreakpoints() const {
@@ -153,16 +159,27 @@ bool GdbTarget::ListedWithoutWaiting(std::vector<GdbBreakpointInfo>* out) {
   *out = KeptBreakpoints();
   // One list asked at a time: the dialog reads its list twice as it fills.
   if (m_dialogListAsked.exchange(true)) return true;
-  const bool posted = m_requests.Post([this, shown = *out] {
+  // Asked without waiting, and taken however late gdb answers: the answer
+  // comes on gdb's reader thread, and the table is taken on the request
+  // thread (a watchpoint's address and size are evaluations of gdb's).
+  const uint64_t changes = m_gdb->BreakpointChangesSent(), notices = m_breakpointNotices;
+  const int64_t sent = m_gdb->Send("-break-list", [this, changes, notices, shown = *out](MiRecord& r) {
     m_dialogListAsked = false;
-    if (m_closing) return;
-    std::vector<GdbBreakpointInfo> list;
-    bool listed = false;
-    RunGuarded([&] { listed = ListBreakpoints(&list); });
-    // The dialog (and the margins) read again, and find the list kept.
-    if (listed && list != shown && !m_closing && m_events.readAgain) m_events.readAgain(false);
+    if (!Ok(r)) return;
+    // (The request thread closes with the session: nothing is to fill then.)
+    m_requests.Post([this, r, changes, notices, shown] {
+      if (m_closing || !Halted()) return;
+      // Something changed gdb's breakpoints since it was asked: the list is
+      // no proof of them, nor a base for the driver's counts. The windows
+      // read again, and the dialog asks anew.
+      const bool asAsked = changes == m_gdb->BreakpointChangesSent() && notices == m_breakpointNotices;
+      std::vector<GdbBreakpointInfo> list;
+      if (asAsked) RunGuarded([&] { TakeBreakpointList(r, changes, notices, &list); });
+      // The dialog (and the margins) read again, and find the list kept.
+      if ((!asAsked || list != shown) && !m_closing && m_events.readAgain) m_events.readAgain(false);
+    });
   });
-  if (!posted) m_dialogListAsked = false;
+  if (sent < 0) m_dialogListAsked = false;
   return true;
 }
 
