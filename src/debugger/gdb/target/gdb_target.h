@@ -396,9 +396,10 @@ class GdbTarget {
   // breakpoints went to gdb since it was listed and gdb told of no change
   // (a hit counted, a temporary breakpoint gone). Otherwise, while a change
   // could go to the request thread (PostsWindowChange), the kept list as it
-  // stands, and gdb is asked there; the windows read again once its list
-  // differs from the one given. False, nothing given, where neither holds:
-  // the caller lists as elsewhere (which then refuses at once).
+  // stands, and gdb is asked without waiting, its list taken on the request
+  // thread; the windows read again once it differs from the one given.
+  // False, nothing given, where neither holds: the caller lists as
+  // elsewhere (which then refuses at once).
   bool ListedWithoutWaiting(std::vector<GdbBreakpointInfo>* out);
   // The line gdb placed a kept breakpoint at `address` in (its rows'
   // "(file, line n)" in the dialog); false when none is kept there.
@@ -884,7 +885,7 @@ class GdbTarget {
   bool m_keptListed = false;
   uint64_t m_keptAtChanges = 0, m_keptAtNotices = 0;
   std::atomic<uint64_t> m_breakpointNotices{0};
-  // A list for the dialog is asked on the request thread and not begun.
+  // A list for the dialog is asked of gdb, its answer still to come.
   std::atomic<bool> m_dialogListAsked{false};
   std::map<int, uint32_t> m_definedCounts;   // gdb's number -> the pass count defined (above 1)
   std::map<int, uint32_t> m_pendingCounts;   // counts to set again before the next run (SendPendingCounts)
