@@ -775,6 +775,8 @@ std::string CommandFile(const char* name, const char* lines) {
 uint32_t g_pcAsked = 0;
 // The rows the Breakpoints dialog showed once gdb had answered.
 int g_dialogRows = -1;
+// Its first row's text, " [x]" added when it is checked.
+std::string g_dialogLine;
 // The function editor of a compile whose outcome gdb holds.
 QPointer<FunctionEditor> g_functionEditor;
 
@@ -1107,6 +1109,66 @@ const HeldChangeRow kHeldChangeRows[] = {
        return f->ExecuteCommand(35041) ? 0 : 1;  // Debug > Breakpoints...
      },
      [](DebugSession&, const HeldChangeSeen&) { return g_dialogRows == 2; }},
+    // The Breakpoints dialog opened at a stop with a breakpoint set and no
+    // change under way lists it, checked, its line named, without asking
+    // gdb for a list (gdb would hold its answer): the driver's list holds.
+    {"BreakpointsDialogWithGdbsListHeld", "-break-list",
+     [](CMainFrame* f, EditorView* v) {
+       // The margin's toggle, made with gdb answering (its end lists the
+       // breakpoints); gdb's lists are held again from then on.
+       std::filesystem::remove(g_holdFile);
+       DebugSession& s = f->Debugger()->Session();
+       v->Engine().ClearSelection();
+       v->Engine().GotoLine(42, 0);  // LED_On's line
+       uint32_t at = 0;
+       if (!v->Margin().CaretLineAddress(&at) || s.Record()->DbgBreakpoint(at, 3) != 0 ||
+           !test::WaitFor([&] { return s.App().m_szDriverStatus == "Breakpoint: changed"; }))
+         return 1;
+       std::ofstream(g_holdFile) << "";
+       g_dialogRows = -1;
+       g_dialogLine.clear();
+       QTimer::singleShot(0, [] {
+         auto* dialog = dynamic_cast<BreakpointsDialog*>(QApplication::activeModalWidget());
+         if (!dialog) return;
+         g_dialogRows = dialog->List()->Count();
+         if (g_dialogRows > 0) g_dialogLine = dialog->List()->At(0).text + (dialog->List()->At(0).checked ? " [x]" : "");
+         dialog->Close();
+       });
+       return f->ExecuteCommand(35041) ? 0 : 1;  // Debug > Breakpoints...
+     },
+     [](DebugSession&, const HeldChangeSeen&) {
+       std::ifstream record(g_holdFile + ".record");
+       const bool held = std::string(std::istreambuf_iterator<char>(record), {}).find("held") != std::string::npos;
+       const std::string line = " (Blinky.c, line 42) [x]";
+       return !held && g_dialogRows == 1 && g_dialogLine.size() > line.size() &&
+              g_dialogLine.compare(g_dialogLine.size() - line.size(), line.size(), line) == 0;
+     }},
+    // Opened after gdb deleted a breakpoint on its own (a temporary one,
+    // at its stop), its list held: the dialog shows what the driver has at
+    // once and what gdb lists once it answers.
+    {"BreakpointsDialogFillsInGdbsList", "-break-list",
+     [](CMainFrame* f, EditorView*) {
+       std::filesystem::remove(g_holdFile);
+       DebugSession& s = f->Debugger()->Session();
+       if (Typed(f, "tbreak LED_Off") != 0 ||
+           !test::WaitFor([&] { return s.App().m_szDriverStatus == "Command: done"; }))
+         return 1;
+       const uint64_t stops = s.Stops();
+       s.App().ExecDebugCommand("G", -1);
+       if (!test::WaitFor([&] { return !s.TargetExecuting() && s.Stops() > stops; })) return 1;
+       std::ofstream(g_holdFile) << "";
+       g_dialogRows = -1;
+       QTimer::singleShot(0, [] {
+         auto* dialog = dynamic_cast<BreakpointsDialog*>(QApplication::activeModalWidget());
+         if (!dialog) return;
+         std::filesystem::remove(g_holdFile);
+         test::WaitFor([&] { return dialog->List()->Count() == 0; });
+         g_dialogRows = dialog->List()->Count();
+         dialog->Close();
+       });
+       return f->ExecuteCommand(35041) ? 0 : 1;  // Debug > Breakpoints...
+     },
+     [](DebugSession&, const HeldChangeSeen&) { return g_dialogRows == 0; }},
     // The function editor's compile (an Include) returns at once, its
     // button greyed; the file's refused line is listed once gdb answered.
     {"FunctionEditorCompile", "-break-insert",

@@ -938,6 +938,11 @@ intptr_t BreakpointList(int32_t op, intptr_t, intptr_t, void* record) {
   if (op == kDbgBpListClose && window) g_dialogListOpen = false;
   if (g_target && op == kDbgBpListHead && window && g_dialogListOpen && g_target->WindowChangesInFlight() > 0)
     return reinterpret_cast<intptr_t>(g_records->BreakpointHeadAsAsked());
+  // With none under way it waits on no gdb either: the driver's kept list,
+  // and gdb's filled in by the windows' read again where it may differ.
+  if (g_target && op == kDbgBpListHead && window && g_dialogListOpen)
+    if (DbgBreakpointRecord* head = nullptr; g_records->BreakpointHeadKnown(&head))
+      return reinterpret_cast<intptr_t>(head);
   if (g_target && op == kDbgBpListHead) g_target->AwaitWindowChanges();
   switch (op) {
     case kDbgBpListHead: return reinterpret_cast<intptr_t>(g_records->BreakpointHead());
@@ -1018,6 +1023,15 @@ int32_t FindSource(uint32_t address) {
   if (g_target && g_target->WindowChangesInFlight() > 0 && std::this_thread::get_id() == g_windowThread)
     shown.emplace();
   SourceLine line;
+  // The open Breakpoints dialog's rows name the lines gdb placed them in,
+  // as kept with its list: the dialog waits on no gdb for them.
+  if (g_target && g_dialogListOpen && std::this_thread::get_id() == g_windowThread &&
+      g_target->KeptBreakpointLine(address, &line)) {
+    g_sourcePath = line.file;
+    g_record.srcFile = const_cast<char*>(g_sourcePath.c_str());
+    g_record.srcLine = uint32_t(line.line);
+    return 0;
+  }
   // A caller's return address may start the line after its call (a call
   // that ends its line): the byte before it is inside the call, as gdb
   // looks a caller frame's line up.

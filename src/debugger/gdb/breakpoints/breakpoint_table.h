@@ -35,6 +35,7 @@ struct GdbBreakpointInfo {
   uint32_t length = 0;    // watchpoints: the watched size
   std::string file;       // the source file gdb placed it in (full path; "" none)
   int line = 0;           // and its line there
+  bool operator==(const GdbBreakpointInfo&) const = default;
 };
 
 // The breakpoints of a BreakpointTable value (its "body" list of rows), in

@@ -127,6 +127,13 @@ DbgBreakpointRecord* GdbDialogRecords::BreakpointHead() {
   return m_breakpoints.Build(list);
 }
 
+bool GdbDialogRecords::BreakpointHeadKnown(DbgBreakpointRecord** head) {
+  std::vector<GdbBreakpointInfo> list;
+  if (!m_target.ListedWithoutWaiting(&list)) return false;
+  *head = m_breakpoints.Build(list);
+  return true;
+}
+
 void GdbDialogRecords::KillBreakpoint(DbgBreakpointRecord* r) {
   if (!r) return;
   const int number = int(r->word04);

@@ -56,6 +56,10 @@ class GdbDialogRecords {
   // The list while the window's changes are under way: the one the driver
   // kept, with what they ask shown as asked (no gdb asked).
   DbgBreakpointRecord* BreakpointHeadAsAsked() { return m_breakpoints.Build(m_target.BreakpointsAsAsked()); }
+  // The list as the driver knows it, asking gdb nothing on this thread
+  // (GdbTarget::ListedWithoutWaiting); false, *head untouched, where the
+  // driver cannot give it so.
+  bool BreakpointHeadKnown(DbgBreakpointRecord** head);
   // The definition made on the request thread behind the window's changes:
   // the request is answered at once with nothing to add, the dialog's row
   // comes with its list read again once gdb has defined it (a refusal said

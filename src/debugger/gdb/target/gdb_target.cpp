@@ -1212,15 +1212,7 @@ bool GdbTarget::FindSource(uint64_t address, SourceLine* out) {
   // not answer): the lines of the breakpoints it placed still answer, so
   // that a session ended now keeps its breakpoints, and the breakpoints
   // dialog its rows' lines.
-  const auto kept = [&] {
-    std::lock_guard<std::mutex> lock(m_bpMutex);
-    for (const GdbBreakpointInfo& b : m_keptBreakpoints)
-      if (b.address == address && !b.file.empty() && b.line > 0) {
-        *out = SourceLine{b.file, b.line};
-        return true;
-      }
-    return false;
-  };
+  const auto kept = [&] { return KeptBreakpointLine(address, out); };
   if (!CodeMayBeAsked()) return kept();
   // Mode 4 names the line-table row whose range holds the address, not
   // only an address that starts one (as mode 1 does).

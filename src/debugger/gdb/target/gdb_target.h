@@ -385,8 +385,25 @@ class GdbTarget {
   // last change, and FindSource answers for its addresses: the IDE keeps
   // the session's breakpoints as after a normal end.
   bool ListBreakpoints(std::vector<GdbBreakpointInfo>* out);
+  // gdb's answer to -break-list, asked when the changes sent and gdb's
+  // breakpoint notices were counted as given, taken as the kept list.
+  void TakeBreakpointList(const MiRecord& r, uint64_t changes, uint64_t notices,
+                          std::vector<GdbBreakpointInfo>* out);
   // The list as gdb gave it at the last change of the breakpoints.
   std::vector<GdbBreakpointInfo> KeptBreakpoints() const;
+  // The open Breakpoints dialog's list on the window's thread, which never
+  // waits on gdb for it: the kept list, when nothing that may change the
+  // breakpoints went to gdb since it was listed and gdb told of no change
+  // (a hit counted, a temporary breakpoint gone). Otherwise, while a change
+  // could go to the request thread (PostsWindowChange), the kept list as it
+  // stands, and gdb is asked without waiting, its list taken on the request
+  // thread; the windows read again once it differs from the one given.
+  // False, nothing given, where neither holds: the caller lists as
+  // elsewhere (which then refuses at once).
+  bool ListedWithoutWaiting(std::vector<GdbBreakpointInfo>* out);
+  // The line gdb placed a kept breakpoint at `address` in (its rows'
+  // "(file, line n)" in the dialog); false when none is kept there.
+  bool KeptBreakpointLine(uint64_t address, SourceLine* out) const;
   // The same with what the window's changes under way ask (a breakpoint
   // to go, to be enabled or disabled) shown as asked: asks no gdb.
   std::vector<GdbBreakpointInfo> BreakpointsAsAsked() const;
@@ -862,6 +879,14 @@ class GdbTarget {
   std::set<int> m_ownNumbers;                // the driver's own breakpoints (UART, run until)
   ShownBreakpointText m_shownNumbers;        // under m_bpMutex
   std::vector<GdbBreakpointInfo> m_keptBreakpoints;  // the user's, as gdb listed them last
+  // The changes sent (BreakpointChangesSent) and gdb's breakpoint notices
+  // counted when gdb was asked for the kept list (under m_bpMutex); the
+  // list holds while both stay the same (ListedWithoutWaiting).
+  bool m_keptListed = false;
+  uint64_t m_keptAtChanges = 0, m_keptAtNotices = 0;
+  std::atomic<uint64_t> m_breakpointNotices{0};
+  // A list for the dialog is asked of gdb, its answer still to come.
+  std::atomic<bool> m_dialogListAsked{false};
   std::map<int, uint32_t> m_definedCounts;   // gdb's number -> the pass count defined (above 1)
   std::map<int, uint32_t> m_pendingCounts;   // counts to set again before the next run (SendPendingCounts)
   // The checks of the driver's own breakpoints at stops whose answers are

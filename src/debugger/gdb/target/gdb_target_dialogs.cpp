@@ -10,6 +10,7 @@
 // then holds the waiting key or 0 again); a read takes the key that waited
 // there with "data ready" set. The stand-in's stops are the driver's own: a
 // run goes on, a step goes on to where it would have ended.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -86,10 +87,20 @@ bool GdbTarget::ListBreakpoints(std::vector<GdbBreakpointInfo>* out) {
     return true;
   }
   if (!Halted()) return false;
+  // Counted before gdb is asked: a change meanwhile leaves the list no
+  // proof of what gdb has after it.
+  const uint64_t changes = m_gdb->BreakpointChangesSent(), notices = m_breakpointNotices;
   MiRecord r = m_gdb->Call("-break-list", kTimeoutMs);
   if (!Ok(r)) return false;
+  TakeBreakpointList(r, changes, notices, out);
+  return true;
+}
+
+void GdbTarget::TakeBreakpointList(const MiRecord& r, uint64_t changes, uint64_t notices,
+                                   std::vector<GdbBreakpointInfo>* out) {
+  out->clear();
   const MiValue* table = r.results.Find("BreakpointTable");
-  if (!table) return true;
+  if (!table) return;
   std::set<int> listed;
   for (GdbBreakpointInfo& info : BreakpointTableRows(*table)) {
     {
@@ -113,6 +124,9 @@ bool GdbTarget::ListBreakpoints(std::vector<GdbBreakpointInfo>* out) {
   }
   std::lock_guard<std::mutex> lock(m_bpMutex);
   m_keptBreakpoints = *out;
+  m_keptListed = true;
+  m_keptAtChanges = changes;
+  m_keptAtNotices = notices;
   // What gdb no longer lists went by any road (a typed "delete", a
   // temporary breakpoint's stop): its count and truth with it.
   for (auto it = m_definedCounts.begin(); it != m_definedCounts.end();)
@@ -121,12 +135,62 @@ bool GdbTarget::ListBreakpoints(std::vector<GdbBreakpointInfo>* out) {
     it = listed.count(it->first) ? std::next(it) : m_pendingCounts.erase(it);
   for (auto it = m_conditionals.begin(); it != m_conditionals.end();)
     it = listed.count(it->first) ? std::next(it) : m_conditionals.erase(it);
-  return true;
 }
 
 std::vector<GdbBreakpointInfo> GdbTarget::KeptBreakpoints() const {
   std::lock_guard<std::mutex> lock(m_bpMutex);
   return m_keptBreakpoints;
+}
+
+bool GdbTarget::ListedWithoutWaiting(std::vector<GdbBreakpointInfo>* out) {
+  {
+    std::lock_guard<std::mutex> lock(m_bpMutex);
+    // A watchpoint's address and size are evaluated at each listing: what
+    // it watches may have moved since (a pointer written, a frame left).
+    const bool watches = std::any_of(m_keptBreakpoints.begin(), m_keptBreakpoints.end(),
+                                     [](const GdbBreakpointInfo& b) { return b.access != 0; });
+    if (m_gdb && m_keptListed && !watches && m_keptAtChanges == m_gdb->BreakpointChangesSent() &&
+        m_keptAtNotices == m_breakpointNotices) {
+      *out = m_keptBreakpoints;
+      return true;
+    }
+  }
+  if (!PostsWindowChange()) return false;
+  *out = KeptBreakpoints();
+  // One list asked at a time: the dialog reads its list twice as it fills.
+  if (m_dialogListAsked.exchange(true)) return true;
+  // Asked without waiting, and taken however late gdb answers: the answer
+  // comes on gdb's reader thread, and the table is taken on the request
+  // thread (a watchpoint's address and size are evaluations of gdb's).
+  const uint64_t changes = m_gdb->BreakpointChangesSent(), notices = m_breakpointNotices;
+  const int64_t sent = m_gdb->Send("-break-list", [this, changes, notices, shown = *out](MiRecord& r) {
+    m_dialogListAsked = false;
+    if (!Ok(r)) return;
+    // (The request thread closes with the session: nothing is to fill then.)
+    m_requests.Post([this, r, changes, notices, shown] {
+      if (m_closing || !Halted()) return;
+      // Something changed gdb's breakpoints since it was asked: the list is
+      // no proof of them, nor a base for the driver's counts. The windows
+      // read again, and the dialog asks anew.
+      const bool asAsked = changes == m_gdb->BreakpointChangesSent() && notices == m_breakpointNotices;
+      std::vector<GdbBreakpointInfo> list;
+      if (asAsked) RunGuarded([&] { TakeBreakpointList(r, changes, notices, &list); });
+      // The dialog (and the margins) read again, and find the list kept.
+      if ((!asAsked || list != shown) && !m_closing && m_events.readAgain) m_events.readAgain(false);
+    });
+  });
+  if (sent < 0) m_dialogListAsked = false;
+  return true;
+}
+
+bool GdbTarget::KeptBreakpointLine(uint64_t address, SourceLine* out) const {
+  std::lock_guard<std::mutex> lock(m_bpMutex);
+  for (const GdbBreakpointInfo& b : m_keptBreakpoints)
+    if (b.address == address && !b.file.empty() && b.line > 0) {
+      *out = SourceLine{b.file, b.line};
+      return true;
+    }
+  return false;
 }
 
 void GdbTarget::DefinedCount(int number, uint32_t count) {
@@ -494,6 +558,8 @@ void GdbTarget::KeepOwnBreakpoints() {
 }
 
 void GdbTarget::OnBreakpointNotice(const MiRecord& r) {
+  // Any change gdb tells of leaves the kept list no proof of its list.
+  if (r.cls.rfind("breakpoint-", 0) == 0) ++m_breakpointNotices;
   // A deleted breakpoint is named by its id, a changed one by its tuple
   // ("2" or, for one of several places, "2.1").
   std::string number;
