@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-
-#include <sched.h>
 #include <cstdio>
 
 #include "ipc/event_factory.h"
@@ -365,27 +363,8 @@ void bs_InterProcessEventHandler::RepairLayoutVersion() {
   if (LoadShared(view + 4) != kIpcLayoutVersion) StoreShared(view + 4, kIpcLayoutVersion);
 }
 
-namespace {
-
-// How long a receiver that has just read records looks for the next one
-// before it sleeps.
-constexpr auto kLookForNextRecord = std::chrono::microseconds(200);
-
-// Whether a record is written in the slot's ring within kLookForNextRecord.
-bool RecordComesSoon(SlotView slot) {
-  const auto until = std::chrono::steady_clock::now() + kLookForNextRecord;
-  do {
-    if (slot.Get(slot_field::kWriteOffset) != slot.Get(slot_field::kReadOffset)) return true;
-    sched_yield();
-  } while (std::chrono::steady_clock::now() < until);
-  return false;
-}
-
-}  // namespace
-
 void bs_InterProcessEventHandler::ReceiverLoop() {
   auto nextRenewal = std::chrono::steady_clock::now(), nextRecount = nextRenewal;
-  bool hadRecords = false;
   while (!m_stop) {
     if (m_nOwnSlot < 0) {
       // A rejoin found no objects to join or no free slot: tried again
@@ -402,14 +381,7 @@ void bs_InterProcessEventHandler::ReceiverLoop() {
     // is seen at once.
     IpcEvent& filled = m_objects.QueueFilled(m_nOwnSlot);
     IpcEvent& kill = m_objects.Kill(m_nOwnSlot);
-    // A peer that asks back to back (a client reading memory block by
-    // block) sends its next request some tens of microseconds after the
-    // answer to the last: after a wake that found records the ring is
-    // looked at for a moment, the processor given up between looks, before
-    // the receiver sleeps on its event (a sleep and a wake-up on the way of
-    // each such request). The event's token left by the writer ends the
-    // next wait at once.
-    IpcWaitResult r = hadRecords && RecordComesSoon(slot) ? IpcWaitResult::Acquired : filled.Wait(m_options.idleWakeMs);
+    IpcWaitResult r = filled.Wait(m_options.idleWakeMs);
     if (r == IpcWaitResult::Failed) return;
     if (m_stop) return;
     if (r == IpcWaitResult::TimedOut && !m_objects.StillNamed()) {
@@ -456,7 +428,6 @@ void bs_InterProcessEventHandler::ReceiverLoop() {
       }
     }
     DrainResult d = DrainRing(slot, *this, m_scratch);
-    hadRecords = d.records > 0;
     if (d.needsReset) {
       IpcGuardHold lock(m_objects, m_nOwnSlot);
       if (lock.Lock(m_options.guardTimeoutMs)) slot.InitialiseRing();
