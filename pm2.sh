@@ -189,7 +189,12 @@ run_tests() {
   # time went there), and on a loaded two-core machine the walk found the
   # window's thread 5 s inside a free(). A test process is short; its
   # memory goes back at its end.
-  ASAN_OPTIONS="detect_leaks=0:fast_unwind_on_fatal=1:allocator_release_to_os_interval_ms=-1:clear_shadow_mmap_threshold=1073741824:log_path=$reports/asan" \
+  # Freed blocks wait in a quarantine of 32 MB rather than 256 MB before
+  # they are given out again: a use after free is still found for what was
+  # freed that recently, and the long-lived test processes (the walk above
+  # all) stop touching fresh, cold pages for most allocations: the walk's
+  # states took some fifth less processor time, in half the memory.
+  ASAN_OPTIONS="detect_leaks=0:fast_unwind_on_fatal=1:allocator_release_to_os_interval_ms=-1:clear_shadow_mmap_threshold=1073741824:quarantine_size_mb=32:log_path=$reports/asan" \
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan" \
     ctest --test-dir "$dir" --output-on-failure -j "$jobs" ${PM2_CTEST_ARGS:-} 2>&1 | tee "$log" || status=1
   report_failures "$dir" "$log"
