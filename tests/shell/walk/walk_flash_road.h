@@ -1,12 +1,14 @@
 // The road of Flash > Download through an external flash tool: the
 // target's flash page given the walk's stand-in tool (walk_flash.h) and
 // arguments with key sequences, then OK; Download run, waited for and
-// judged; the page given back what it held afterwards.
+// judged; the page given back what it held afterwards. And Flash > Erase,
+// where the tests' driver erases, judged from what the driver was asked.
 #pragma once
 
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -79,8 +81,11 @@ inline std::string CommandWalk::DownloadThroughAStandIn(unsigned pick, const std
         FlashToolExpectation(projectFile, UntouchedFiles::Read(projectFile), target, program, pick);
     std::string written;
     if (std::filesystem::exists(record)) written = UntouchedFiles::Read(record);
-    if (expected && m_answers.boxes.size() == boxes)
-      why = JudgeFlashDownload(*expected, written, m_frame->Output()->BuildPane()->Model().Lines());
+    const bool judged = expected && m_answers.boxes.size() == boxes;
+    if (judged) why = JudgeFlashDownload(*expected, written, m_frame->Output()->BuildPane()->Model().Lines());
+    if (Tracing())
+      std::fprintf(stderr, "walk: Flash > Download %s\n",
+                   judged ? "judged" : expected ? "not judged: the program said something" : "not judged: no output folder");
     std::filesystem::remove(record, ec);
   }
   // The page given back what it held (its choice, its texts).
