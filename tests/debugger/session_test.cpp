@@ -434,8 +434,11 @@ TEST_P(FlashThroughDriver, CallsTheFlashCodesAndEndsTheSession) {
   FlashThroughTheTestDriver();
   session->FlashViaDriver(GetParam().command);
   const std::string log = DriverLog();
-  const std::string code = GetParam().command == 35405 ? "boot 7" : "boot 6";
+  const bool erase = GetParam().command == 35405;
+  const std::string code = erase ? "boot 7" : "boot 6";
+  ASSERT_NE(log.find(code), std::string::npos) << log;
   EXPECT_LT(log.find("boot 5"), log.find(code)) << log;
+  EXPECT_FALSE(Has(log, erase ? "boot 6" : "boot 7")) << log;
   EXPECT_TRUE(Has(log, "exit"));
   EXPECT_FALSE(session->DriverLoaded());
   EXPECT_FALSE(session->InFlashSession());

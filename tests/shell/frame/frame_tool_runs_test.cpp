@@ -130,6 +130,9 @@ TEST_F(ToolsFolderTest, EveryProgramTheMenusStartRunsInTheProjectFolder) {
   ASSERT_NE(p, nullptr);
   const std::string folder = fs::canonical(dir).string();
   const std::string seen = "PC-lint for C sees Blinky.pm2";
+  // The flash tool's argument is a key sequence: the device it fills in.
+  const std::string device = p->curTarget->DEVICE.str();
+  ASSERT_FALSE(device.empty());
 
   struct Road {
     const char* name;
@@ -150,11 +153,11 @@ TEST_F(ToolsFolderTest, EveryProgramTheMenusStartRunsInTheProjectFolder) {
        [&] {
          std::fill(std::begin(p->curTarget->pOpts->flash.FLASH1), std::end(p->curTarget->pOpts->flash.FLASH1), 0);
          p->curTarget->pOpts->flash.FLASH1[0] = 0x2;
-         const std::string command = "\"" + script + "\" flash";
+         const std::string command = "\"" + script + "\" $D";
          p->curTarget->pOpts->flash.FLASH3 = PoolStrDupOrEmpty(command.c_str(), kPoolProject);
          return f->ExecuteCommand(35404);
        },
-       "flash"},
+       device.c_str()},
   };
   for (const Road& r : roads) {
     SCOPED_TRACE(r.name);

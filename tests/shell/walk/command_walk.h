@@ -554,6 +554,10 @@ class CommandWalk {
     } else if (name.rfind("flash-tool:", 0) == 0) {
       if (const std::string why = ConfigureAFlashTool(unsigned(std::stoul(name.substr(11))), step); !why.empty())
         return Fail(why);
+    } else if (name.rfind("flash-download:", 0) == 0 || name == "flash-erase") {
+      if (!Holds(name == "flash-erase" ? EraseThroughTheDriver(step)
+                                       : DownloadThroughAStandIn(unsigned(std::stoul(name.substr(15))), step)))
+        return false;
     } else if (name.rfind("setups:", 0) == 0) {
       if (const std::string why = TypeIntoTheSetups(unsigned(std::stoul(name.substr(7))), step); !why.empty())
         return Fail(why);
@@ -835,7 +839,7 @@ class CommandWalk {
     if (!SweepMenus(&listed)) return false;
     if (!GivenOnceEnabled()) return false;
     return CloseAChangedText() && RenameTheGroup() && RemoveTheSelected() && CutALineThenUndo() &&
-           CutUndoAndClearTheBookmarks() && AddTheUserTool() && ConfigureTheFlashTool() &&
+           CutUndoAndClearTheBookmarks() && AddTheUserTool() && ConfigureTheFlashTool() && DownloadThroughTheFlashTool() &&
            TypeIntoTheSetups() && ChooseTheDevice() && TurnTheOptionOver() && ChooseTheListRow() &&
            ChangeTheDeviceDatabase() && DefineTheSimulatorRanges() &&
            RemoveFromTheProjectFile() && SaveCloseAndOpenAWorkspace();
@@ -881,6 +885,9 @@ class CommandWalk {
   bool CutUndoAndClearTheBookmarks();
   std::string ConfigureAFlashTool(unsigned pick, const std::string& step);
   bool ConfigureTheFlashTool();
+  std::string DownloadThroughAStandIn(unsigned pick, const std::string& step);  // walk_flash_road.h
+  std::string EraseThroughTheDriver(const std::string& step);
+  bool DownloadThroughTheFlashTool();
   std::string TypeIntoTheSetups(unsigned pick, const std::string& step);
   bool TypeIntoTheSetups();
   // Select Device judged against the row chosen (walk_device_road.h).
@@ -1504,6 +1511,7 @@ class CommandWalk {
 
 // The walk's members that make a concept of their own, defined beside it.
 #include "walk_judged_roads.h"
+#include "walk_flash_road.h"
 #include "walk_kept_roads.h"
 #include "walk_close_road.h"
 #include "walk_random_road.h"

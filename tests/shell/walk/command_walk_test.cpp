@@ -732,8 +732,9 @@ std::vector<KnownRoad> KnownRoads() {
       // the change from the files' times alone.
       {"AHeaderChangedThenBuiltAfterAStartAgain", "example",
        "open:Blinky.c;32720;open:Timer.h;keys:Ctrl+End,Return;57603;57665;restart;32720;compiled:Timer.h"},
-      // Flash > Erase through the session's driver, outside a session.
-      {"FlashEraseThroughTheDriver", "scripted", "open:Blinky.c;35405"},
+      // Flash > Erase through the session's driver, outside a session,
+      // judged from what the driver was asked.
+      {"FlashEraseThroughTheDriver", "scripted", "open:Blinky.c;flash-erase"},
       // A new project, its Components sheet's OK, then Build.
       {"NewProjectComponentsOkThenBuild", "none", "name:np.pm2;32702;32704;32720"},
       // A step that runs on, Stop Running, and the session ended at once.

@@ -81,6 +81,12 @@ inline const std::vector<CommandOutcome>& CommandOutcomes() {
               "again shows it with what was typed"},
       {35415, "an external flash tool chosen in Configure Flash Tools, its command and arguments typed, then OK: "
               "the project file written next holds them for the target, and the page opened again shows them"},
+      {35404, "through an external flash tool whose arguments name the output file (#L) and the device ($D): the "
+              "tool runs beside the project, given the project's output file's path and device, and the build "
+              "page shows its command line so filled in, then what the tool printed (walk_flash.h)"},
+      {35405, "through the driver (erase offered by the target's flash options): the driver is asked to prepare "
+              "a flash session and erase, and never to download; no message; the Output window shows its build "
+              "page after it (walk_flash.h)"},
       {35086, "with the caret on a line it shows and no selection: the text loses that line (its end included) and "
               "nothing else; the last line stays"},
       {35015, "outside a debug session, every breakpoint a margin showed stays on its line, and none is enabled"},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,6 +14,7 @@
 #include "walk_crash_road.h"
 #include "walk_device_kept.h"
 #include "walk_edit_history.h"
+#include "walk_flash.h"
 #include "walk_found_in_files.h"
 #include "walk_function_editor.h"
 #include "walk_imported.h"
@@ -380,6 +382,59 @@ const FlashRow kFlashRows[] = {
     {"ShownOtherwise", "\"/bin/true\" (--walk (7))", {"", "/bin/true", ""}, true},
 };
 INSTANTIATE_TEST_SUITE_P(Flash, WalkFlashToolKeptTest, ::testing::ValuesIn(kFlashRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The download through the walk's stand-in flash tool: what the walk
+// computes from the project file against what the tool wrote down and the
+// build page showed.
+constexpr const char* kFlashProject =
+    "Target (Board), 0x0003 // Tools: 'ARM-GNU'\r\n\r\nOptions 1,0,0  // Target 'Board'\r\n Device (LPC2138)\r\n"
+    " OutDir (%s)\r\n OutName (Blinky)\r\nEndOpt\r\n";
+std::string FlashProject(const char* outDir) {
+  char text[512];
+  std::snprintf(text, sizeof text, kFlashProject, outDir);
+  return text;
+}
+TEST(WalkFlashToolExpectation, OutputPathFromTheProjectFile) {
+  const std::string folder = ::testing::TempDir();
+  const auto below = FlashToolExpectation(folder + "p.pm2", FlashProject("./Obj/"), "Board", "/t/stand-in", 7);
+  ASSERT_TRUE(below.has_value());
+  const std::string output = folder + (folder.back() == '/' ? "" : "/") + "Obj/Blinky";
+  EXPECT_EQ(below->arguments, (std::vector<std::string>{"-o", output, "-d", "LPC2138", "walk%7"}));
+  EXPECT_EQ(below->commandLine, "\"/t/stand-in\" -o \"" + output + "\" -d \"LPC2138\" walk%7");
+  const auto elsewhere = FlashToolExpectation(folder + "p.pm2", FlashProject("/out/"), "Board", "/t/stand-in", 7);
+  ASSERT_TRUE(elsewhere.has_value());
+  EXPECT_EQ(elsewhere->arguments[1], "/out/Blinky");
+  // No output folder: the program runs nothing, and the walk judges nothing.
+  EXPECT_FALSE(FlashToolExpectation(folder + "p.pm2", FlashProject(""), "Board", "/t/stand-in", 7).has_value());
+}
+
+struct FlashRunRow {
+  const char* name;
+  std::string record;  // what the stand-in wrote ("": it did not run)
+  std::vector<std::string> page;
+  bool fault;
+};
+class WalkFlashDownloadTest : public ::testing::TestWithParam<FlashRunRow> {};
+const FlashToolExpected kFlashExpected{
+    "/w", {"-o", "/w/Obj/Blinky", "-d", "LPC2138", "walk%7"}, "\"/t/s\" -o \"/w/Obj/Blinky\" -d \"LPC2138\" walk%7"};
+TEST_P(WalkFlashDownloadTest, AsTheProjectAsks) {
+  const std::string why = JudgeFlashDownload(kFlashExpected, GetParam().record, GetParam().page);
+  EXPECT_EQ(!why.empty(), GetParam().fault) << why;
+}
+const std::string kFlashRecord = "/w\n[-o]\n[/w/Obj/Blinky]\n[-d]\n[LPC2138]\n[walk%7]\n";
+const std::vector<std::string> kFlashPage = {"Build target 'Board'", kFlashExpected.commandLine,
+                                             "flash stand-in: 5 arguments taken"};
+const FlashRunRow kFlashRunRows[] = {
+    {"AsAsked", kFlashRecord, kFlashPage, false},
+    {"NotRun", "", kFlashPage, true},
+    {"RanInTheOutputFolder", "/w/Obj" + kFlashRecord.substr(2), kFlashPage, true},
+    {"KeySequenceLeft", "/w\n[-o]\n[#L]\n[-d]\n[LPC2138]\n[walk%7]\n", kFlashPage, true},
+    {"DoubledPrefixKept", "/w\n[-o]\n[/w/Obj/Blinky]\n[-d]\n[LPC2138]\n[walk%%7]\n", kFlashPage, true},
+    {"CommandLineNotShown", kFlashRecord, {kFlashPage[0], kFlashPage[2]}, true},
+    {"OutputBeforeTheCommandLine", kFlashRecord, {kFlashPage[2], kFlashPage[1]}, true},
+};
+INSTANTIATE_TEST_SUITE_P(Flash, WalkFlashDownloadTest, ::testing::ValuesIn(kFlashRunRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Disable All Breakpoints: judged from the breakpoints the margins showed
