@@ -17,6 +17,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "driver_abi/debug_interface.h"
@@ -299,8 +300,10 @@ class GdbTarget {
   // on the command page, and the windows are told to read again once it is
   // done (a read the window asks meanwhile is answered "not yet": it would
   // wait for the change on the request thread).
-  // (PeerWrite: a peer program's memory write, which the peer hears of.)
-  enum class WindowChange { Breakpoint, Write, Reset, Command, Define, PeerWrite };
+  // (PeerWrite: a peer program's memory write, which the peer hears of;
+  // AnsweredDefine: the Breakpoints dialog's definition, whose refusal the
+  // dialog hears of and beeps at itself.)
+  enum class WindowChange { Breakpoint, Write, Reset, Command, Define, PeerWrite, AnsweredDefine };
   // Whether a change asked on this thread goes to the request thread now:
   // the window's thread, the target standing, gdb and its server
   // answering. Otherwise it is made on the caller's thread, where its own
@@ -326,6 +329,10 @@ class GdbTarget {
   // before gdb was asked). False, nothing queued, where it is not.
   bool PostPeerWrite(uint64_t address, std::vector<uint8_t> bytes, std::function<void()> afterWrite,
                      std::function<void(bool made, uint32_t written)> answered);
+  // The words of the last refusal said on the request thread, taken: a
+  // change made there tells its asker why it was refused, as the command
+  // page says it.
+  std::string TakeLineRefusal() { return std::exchange(m_lineRefusal, std::string()); }
   // The window's changes posted and not yet done.
   int WindowChangesInFlight() const { return m_windowChanges; }
   // On the request thread, while it makes one of them: what the change
