@@ -1223,6 +1223,35 @@ const HeldChangeRow kHeldChangeRows[] = {
               g_dialogBoxes[0].find("Breakpoint definition error: ") == 0 &&
               g_dialogBoxes[0].find("no_such_function") != std::string::npos;
      }},
+    // With a watchpoint set and nothing since that may have moved what it
+    // watches, the dialog opened lists it, at its address, without asking
+    // gdb for a list (gdb would hold its answer).
+    {"BreakpointsDialogWithAWatchpointAndGdbsListHeld", "-break-list",
+     [](CMainFrame* f, EditorView*) {
+       std::filesystem::remove(g_holdFile);
+       DbgBreakpointRequest q{};
+       q.expression = "pattern_step";
+       q.access = 2;
+       q.size = 4;
+       q.unitBytes = 1;
+       q.passCount = q.passCount2 = 1;
+       f->Debugger()->Session().Record()->DbgBreakpointDefine(0, 0, 0, &q);
+       if (q.error) return 1;
+       std::ofstream(g_holdFile) << "";
+       g_dialogRows = -1;
+       QTimer::singleShot(0, [] {
+         auto* dialog = dynamic_cast<BreakpointsDialog*>(QApplication::activeModalWidget());
+         if (!dialog) return;
+         KeepDialogRows(dialog);
+         dialog->Close();
+       });
+       return f->ExecuteCommand(35041) ? 0 : 1;  // Debug > Breakpoints...
+     },
+     [](DebugSession& s, const HeldChangeSeen&) {
+       std::ifstream record(g_holdFile + ".record");
+       const bool held = std::string(std::istreambuf_iterator<char>(record), {}).find("held") != std::string::npos;
+       return !held && g_dialogRows == 1 && g_dialogAddresses[0] == ValueOf(s, "&pattern_step");
+     }},
     // The function editor's compile (an Include) returns at once, its
     // button greyed; the file's refused line is listed once gdb answered.
     {"FunctionEditorCompile", "-break-insert",
