@@ -322,9 +322,23 @@ void BreakpointsDialog::Answered(const BpDefinition& def, const DriverLineOutcom
   // Refused: the definition comes back to its fields to be mended, unless
   // the user has begun another there meanwhile.
   if (m_expr->text().isEmpty()) ShowDefinition(def);
-  m_ctx.Beep();
-  m_ctx.Message(outcome.refusal.empty() ? std::string("Breakpoint definition error")
-                                        : "Breakpoint definition error: " + outcome.refusal);
+  Say(outcome.refusal.empty() ? std::string("Breakpoint definition error")
+                              : "Breakpoint definition error: " + outcome.refusal);
+}
+
+void BreakpointsDialog::Say(const std::string& text) {
+  m_toSay.push_back(text);
+  if (m_saying) return;
+  // The box's own loop may take the next refusal: it waits for this box.
+  m_saying = true;
+  while (!m_toSay.empty() && !m_closing) {
+    const std::string next = std::move(m_toSay.front());
+    m_toSay.pop_front();
+    m_ctx.Beep();
+    m_ctx.Message(next);
+  }
+  m_toSay.clear();
+  m_saying = false;
 }
 
 void BreakpointsDialog::ShowDefinition(const BpDefinition& def) {

@@ -11,6 +11,9 @@
 
 #include <QDialog>
 
+#include <deque>
+#include <string>
+
 #include "debugger/dialogs/dialog_context.h"
 #include "debugger/model/breakpoints_lines.h"
 
@@ -73,6 +76,9 @@ class BreakpointsDialog : public QDialog {
   void ShowDefinition(const BpDefinition& def);
   void ClearDefinition();
   void ShowState();
+  // A refusal beeped and said; one that comes while another's box is open
+  // is said once that box is closed, not in a box over it.
+  void Say(const std::string& text);
   void UpdateSizeControls();
   void Layout();
   DbgBreakpointRecord* Head() const;
@@ -85,6 +91,8 @@ class BreakpointsDialog : public QDialog {
   QPushButton *m_define, *m_kill, *m_killAll, *m_close;
   QLabel* m_state;
   int m_waiting = 0;  // definitions that wait for their answer
+  std::deque<std::string> m_toSay;  // refusals not said yet (Say)
+  bool m_saying = false;
   std::vector<QWidget*> m_labels;
   QWidget* m_countUpDown = nullptr;  // the up-down controls of count and size
   QWidget* m_sizeUpDown = nullptr;
