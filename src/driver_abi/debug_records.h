@@ -39,6 +39,8 @@ typedef struct DbgBreakpointRecord {
   const char* expression;           /* was 0x38: or null */
 } DbgBreakpointRecord;
 
+struct DbgLineAnswered; /* debug_interface.h */
+
 /* What DbgBreakpointDefine (0, 0, 0, request) is handed. */
 typedef struct DbgBreakpointRequest {
   uint32_t word00[2];
@@ -59,13 +61,21 @@ typedef struct DbgBreakpointRequest {
   uint8_t byte52;                   /* in: kDbgDefineByEvents, or 0 */
   uint8_t outcome;                  /* was 0x53: out, 1 redefined, 2 nothing to add, else new */
   uint32_t word54;
+  const struct DbgLineAnswered* answered; /* in, with kDbgDefineByEvents: or 0 */
 } DbgBreakpointRequest;
 /* DbgBreakpointRequest's byte52: the caller (the Breakpoints dialog) takes
  * the definition's outcome by events. A driver whose debugger is still busy
  * with changes asked before it may queue the definition behind them and
  * answer at once with outcome 2 (nothing to add): the dialog's list is
  * read again once it is made (IDE service 14), a refusal said on the
- * command window. Without it the answer is the definition's own. */
+ * command window. Without it the answer is the definition's own.
+ * With `answered` as well (debug_interface.h's record, kept by the caller
+ * until it is called) the driver may queue any definition its debugger
+ * would keep the caller waiting for: DbgBreakpointDefine then returns
+ * kDbgEvalNotAnsweredYet at once, and `answered` is called once, on the
+ * driver's thread, with 0 when it was defined (the list read again finds
+ * it) or else non-zero and the words of the refusal. Any other return is
+ * the definition's own answer, in the out fields as before. */
 enum { kDbgDefineByEvents = 1 };
 
 /* ---------------------------------------------------------------- symbols

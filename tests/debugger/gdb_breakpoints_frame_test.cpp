@@ -60,6 +60,8 @@ TEST_F(GdbBreakpointsFrameTest, CountsConditionsAndPlacesReadBackAsDefined) {
       if (!dlg) return;
       opened = true;
       act(dlg);
+      // The definitions are answered by their events.
+      EXPECT_TRUE(test::WaitFor([&] { return !dlg->Waiting(); }));
       for (int i = 0; i < dlg->List()->Count(); ++i) lines.push_back(dlg->List()->At(i).text);
       dlg->Close();
     });

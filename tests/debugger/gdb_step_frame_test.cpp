@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
@@ -777,6 +778,24 @@ uint32_t g_pcAsked = 0;
 int g_dialogRows = -1;
 // Its first row's text, " [x]" added when it is checked.
 std::string g_dialogLine;
+// The addresses of its rows, and the words of its message boxes.
+std::vector<uint32_t> g_dialogAddresses;
+std::vector<std::string> g_dialogBoxes;
+
+// The open Breakpoints dialog's rows, kept for the row's judgment.
+void KeepDialogRows(BreakpointsDialog* dialog) {
+  g_dialogRows = dialog->List()->Count();
+  g_dialogAddresses.clear();
+  for (int i = 0; i < g_dialogRows; ++i) {
+    const auto* bp = static_cast<const DbgBreakpointRecord*>(dialog->List()->At(i).data);
+    g_dialogAddresses.push_back(bp ? bp->address : 0);
+  }
+}
+// Whether an address is in the first bytes of a function (past its entry code).
+bool InFunction(DebugSession& s, uint32_t address, const char* function) {
+  const uint64_t entry = ValueOf(s, function);
+  return address >= entry && address < entry + 32;
+}
 // The function editor of a compile whose outcome gdb holds.
 QPointer<FunctionEditor> g_functionEditor;
 
@@ -1169,6 +1188,70 @@ const HeldChangeRow kHeldChangeRows[] = {
        return f->ExecuteCommand(35041) ? 0 : 1;  // Debug > Breakpoints...
      },
      [](DebugSession&, const HeldChangeSeen&) { return g_dialogRows == 0; }},
+    // Definitions entered one after another while gdb holds its answer to
+    // the first: the dialog says it waits, its field free for the next;
+    // each goes in its turn, the one gdb refuses beeps, says so and comes
+    // back to its field, and the list then shows the two defined in order.
+    {"BreakpointsDialogDefinesTypedAhead", "-break-insert",
+     [](CMainFrame* f, EditorView*) {
+       g_dialogRows = -1;
+       g_dialogLine.clear();
+       g_dialogBoxes.clear();
+       QTimer::singleShot(0, [] {
+         auto* dialog = dynamic_cast<BreakpointsDialog*>(QApplication::activeModalWidget());
+         if (!dialog) return;
+         test::BoxAnswers boxes({QMessageBox::Ok});
+         for (const char* expression : {"LED_Off", "no_such_function", "LED_On"}) {
+           dialog->Expression()->setText(expression);
+           QTest::keyClick(dialog->Expression(), Qt::Key_Return);
+         }
+         const bool waits = dialog->Waiting() && dialog->State()->text().startsWith("Waits for the driver") &&
+                            dialog->Expression()->text().isEmpty();
+         std::filesystem::remove(g_holdFile);
+         test::WaitFor([&] { return !dialog->Waiting() && !boxes.texts.empty() && dialog->List()->Count() == 2; });
+         if (waits && dialog->State()->text().isEmpty()) KeepDialogRows(dialog);
+         g_dialogLine = dialog->Expression()->text().toStdString();
+         g_dialogBoxes = boxes.texts;
+         dialog->Close();
+       });
+       return f->ExecuteCommand(35041) ? 0 : 1;  // Debug > Breakpoints...
+     },
+     [](DebugSession& s, const HeldChangeSeen& seen) {
+       return g_dialogRows == 2 && InFunction(s, g_dialogAddresses[0], "&LED_Off") &&
+              InFunction(s, g_dialogAddresses[1], "&LED_On") && g_dialogLine == "no_such_function" &&
+              seen.beepsSince == 1 && g_dialogBoxes.size() == 1 &&
+              g_dialogBoxes[0].find("Breakpoint definition error: ") == 0 &&
+              g_dialogBoxes[0].find("no_such_function") != std::string::npos;
+     }},
+    // With a watchpoint set and nothing since that may have moved what it
+    // watches, the dialog opened lists it, at its address, without asking
+    // gdb for a list (gdb would hold its answer).
+    {"BreakpointsDialogWithAWatchpointAndGdbsListHeld", "-break-list",
+     [](CMainFrame* f, EditorView*) {
+       std::filesystem::remove(g_holdFile);
+       DbgBreakpointRequest q{};
+       q.expression = "pattern_step";
+       q.access = 2;
+       q.size = 4;
+       q.unitBytes = 1;
+       q.passCount = q.passCount2 = 1;
+       f->Debugger()->Session().Record()->DbgBreakpointDefine(0, 0, 0, &q);
+       if (q.error) return 1;
+       std::ofstream(g_holdFile) << "";
+       g_dialogRows = -1;
+       QTimer::singleShot(0, [] {
+         auto* dialog = dynamic_cast<BreakpointsDialog*>(QApplication::activeModalWidget());
+         if (!dialog) return;
+         KeepDialogRows(dialog);
+         dialog->Close();
+       });
+       return f->ExecuteCommand(35041) ? 0 : 1;  // Debug > Breakpoints...
+     },
+     [](DebugSession& s, const HeldChangeSeen&) {
+       std::ifstream record(g_holdFile + ".record");
+       const bool held = std::string(std::istreambuf_iterator<char>(record), {}).find("held") != std::string::npos;
+       return !held && g_dialogRows == 1 && g_dialogAddresses[0] == ValueOf(s, "&pattern_step");
+     }},
     // The function editor's compile (an Include) returns at once, its
     // button greyed; the file's refused line is listed once gdb answered.
     {"FunctionEditorCompile", "-break-insert",

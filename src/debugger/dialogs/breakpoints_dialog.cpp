@@ -10,6 +10,7 @@
 #include <array>
 
 #include "debugger/dialogs/breakpoints_check_list.h"
+#include "debugger/dialogs/driver_line.h"
 #include "project/edit/stored_setters.h"
 
 namespace pm2 {
@@ -74,7 +75,8 @@ BreakpointsDialog::BreakpointsDialog(DebugDialogContext ctx, QWidget* parent)
       m_read(new QCheckBox("&Read", this)), m_write(new QCheckBox("&Write", this)),
       m_bytes(new QRadioButton("&Bytes", this)), m_objects(new QRadioButton("Ob&jects", this)),
       m_define(new QPushButton("&Define", this)), m_kill(new QPushButton("&Kill Selected", this)),
-      m_killAll(new QPushButton("Kill &All", this)), m_close(new QPushButton("&Close", this)) {
+      m_killAll(new QPushButton("Kill &All", this)), m_close(new QPushButton("&Close", this)),
+      m_state(new QLabel(this)) {
   setObjectName("BreakpointsDialog");
   setWindowTitle("Breakpoints");
   m_list->setObjectName("BreakpointList");
@@ -82,6 +84,7 @@ BreakpointsDialog::BreakpointsDialog(DebugDialogContext ctx, QWidget* parent)
   m_count->setObjectName("Count");
   m_command->setObjectName("Command");
   m_size->setObjectName("Size");
+  m_state->setObjectName("DefineState");
   m_expr->setMaxLength(256);
   m_command->setMaxLength(256);
   m_count->setMaxLength(5);
@@ -247,15 +250,33 @@ void BreakpointsDialog::Define() {
   }
   // The driver's reason for a refusal goes with the message ("an
   // assignment is not allowed"), the command page has it too.
-  // A driver still busy with changes asked before may answer later: the
-  // row then comes with the list read again (service 14, Refresh).
+  // A driver that asks its debugger answers later, by its event; one
+  // still busy with changes asked before, that takes no such record,
+  // answers "nothing to add" and the row comes with the list read again
+  // (service 14, Refresh).
   b.request.byte52 = kDbgDefineByEvents;
-  auto define = [&] { r->DbgBreakpointDefine(0, 0, 0, &b.request); };
   std::string why;
-  if (m_ctx.refusalOf)
-    why = m_ctx.refusalOf(define);
-  else
-    define();
+  const bool later = AskDriverByEvents(
+      [&](DbgLineAnswered* record) {
+        b.request.answered = record;
+        intptr_t answer = 0;
+        auto define = [&] { answer = r->DbgBreakpointDefine(0, 0, 0, &b.request); };
+        if (m_ctx.refusalOf)
+          why = m_ctx.refusalOf(define);
+        else
+          define();
+        return answer;
+      },
+      this,
+      [this, def](const DriverLineOutcome& outcome) {
+        if (outcome.later) Answered(def, outcome);
+      });
+  if (later) {
+    ++m_waiting;
+    ShowState();
+    ClearDefinition();
+    return;
+  }
   if (b.request.error) {
     m_ctx.Beep();
     m_ctx.Message(why.empty() ? std::string("Breakpoint definition error") : "Breakpoint definition error: " + why);
@@ -278,11 +299,68 @@ void BreakpointsDialog::Define() {
   }
   m_list->Select(-1);
   m_kill->setEnabled(false);
+  ClearDefinition();
+}
+
+void BreakpointsDialog::ClearDefinition() {
   m_command->clear();
   m_expr->clear();
   m_read->setChecked(false);
   m_write->setChecked(false);
   UpdateSizeControls();
+}
+
+void BreakpointsDialog::Answered(const BpDefinition& def, const DriverLineOutcome& outcome) {
+  --m_waiting;
+  ShowState();
+  if (m_closing) return;
+  if (outcome.result == 0) {
+    // The list as the driver has it now, the new row in it.
+    Refresh();
+    return;
+  }
+  // Refused: the definition comes back to its fields to be mended, unless
+  // the user has begun another there meanwhile.
+  if (m_expr->text().isEmpty()) ShowDefinition(def);
+  Say(outcome.refusal.empty() ? std::string("Breakpoint definition error")
+                              : "Breakpoint definition error: " + outcome.refusal);
+}
+
+void BreakpointsDialog::Say(const std::string& text) {
+  m_toSay.push_back(text);
+  if (m_saying) return;
+  // The box's own loop may take the next refusal: it waits for this box.
+  m_saying = true;
+  while (!m_toSay.empty() && !m_closing) {
+    const std::string next = std::move(m_toSay.front());
+    m_toSay.pop_front();
+    m_ctx.Beep();
+    m_ctx.Message(next);
+  }
+  m_toSay.clear();
+  m_saying = false;
+}
+
+void BreakpointsDialog::ShowDefinition(const BpDefinition& def) {
+  m_expr->setText(QString::fromStdString(def.expression));
+  m_command->setText(QString::fromStdString(def.command));
+  m_count->setText(QString::fromStdString(def.count));
+  m_read->setChecked(def.read);
+  m_write->setChecked(def.write);
+  UpdateSizeControls();
+  if (def.read || def.write) {
+    m_objects->setChecked(def.objects);
+    m_bytes->setChecked(!def.objects);
+    m_size->setText(QString::fromStdString(def.size));
+  }
+  m_expr->setFocus();
+}
+
+void BreakpointsDialog::ShowState() {
+  QString text;
+  if (m_waiting == 1) text = "Waits for the driver";
+  if (m_waiting > 1) text = QString("Waits for the driver (%1 definitions)").arg(m_waiting);
+  m_state->setText(text);
 }
 
 void BreakpointsDialog::KillSelected() {
@@ -372,6 +450,7 @@ void BreakpointsDialog::Layout() {
   m_labels[4]->setGeometry(m, y, labelW, rowH);
   m_read->setGeometry(m + labelW, y, 80, rowH);
   m_write->setGeometry(m + labelW + 80, y, 80, rowH);
+  m_state->setGeometry(m + labelW + 170, y, std::max(0, w - m - (m + labelW + 170)), rowH);
   int x = m;
   const int bw = (w - 2 * m - 3 * m) / 4;
   for (QPushButton* b : {m_define, m_kill, m_killAll, m_close}) {

@@ -47,13 +47,19 @@ bool AskDriverLine(DebugInterface* r, const std::string& text, QObject* context,
     done(DriverLineOutcome{});
     return false;
   }
+  return AskDriverByEvents([r, &text](DbgLineAnswered* record) { return ExecLineByEvents(r, text.c_str(), record); },
+                           context, std::move(done));
+}
+
+bool AskDriverByEvents(const std::function<intptr_t(DbgLineAnswered*)>& call, QObject* context,
+                       std::function<void(const DriverLineOutcome&)> done) {
   auto line = std::make_unique<PendingLine>();
   line->record.answered = Answered;
   line->record.lineRefused = FileLineRefused;
   line->record.context = line.get();
   line->context = context;
   line->done = std::move(done);
-  const intptr_t result = ExecLineByEvents(r, text.c_str(), &line->record);
+  const intptr_t result = call(&line->record);
   // Queued: the driver holds the record until it answers.
   if (result == kDbgEvalNotAnsweredYet) {
     line.release();

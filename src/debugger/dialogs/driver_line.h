@@ -34,4 +34,11 @@ struct DriverLineOutcome {
 bool AskDriverLine(DebugInterface* r, const std::string& text, QObject* context,
                    std::function<void(const DriverLineOutcome&)> done);
 
+// The same for any call of the driver that takes a DbgLineAnswered:
+// `call` hands it the record and returns the driver's answer, which is
+// kDbgEvalNotAnsweredYet when the driver keeps the record and answers by
+// it later (true then); otherwise `done` gets that answer at once.
+bool AskDriverByEvents(const std::function<intptr_t(DbgLineAnswered*)>& call, QObject* context,
+                       std::function<void(const DriverLineOutcome&)> done);
+
 }  // namespace pm2

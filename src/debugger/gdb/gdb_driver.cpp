@@ -959,15 +959,19 @@ intptr_t BreakpointDefine(int32_t, intptr_t, intptr_t, void* request) {
     q->error = 1;
     return 0;
   }
-  // Defined after the changes the window asked before it: while some are
-  // under way, on the request thread behind them when the dialog asks at a
-  // stop (its row comes with the windows' read again), else here once they
-  // are done. With none under way the dialog has its answer at once, its
-  // refusal in its own message; the session's stored breakpoints always do.
-  if (g_target && q->byte52 == kDbgDefineByEvents && g_target->WindowChangesInFlight() > 0 &&
+  // Defined after the changes the window asked before it. The dialog that
+  // hears its outcome by its record never waits on gdb: at a stop the
+  // definition goes to the request thread, and the record gets its outcome
+  // there. One that does not, while changes are under way, has it queued
+  // behind them too (its row comes with the windows' read again); else it
+  // is made here once they are done. The session's stored breakpoints
+  // always are.
+  GdbTarget::LineAnswered answered = q->byte52 == kDbgDefineByEvents ? AnsweredBy(q->answered) : nullptr;
+  if (g_target && q->byte52 == kDbgDefineByEvents && (answered || g_target->WindowChangesInFlight() > 0) &&
       g_target->PostsWindowChange()) {
-    g_records->PostDefine(q);
-    return 0;
+    const bool later = answered != nullptr;
+    g_records->PostDefine(q, std::move(answered));
+    return later && !q->error ? kDbgEvalNotAnsweredYet : 0;
   }
   if (g_target) g_target->AwaitWindowChanges();
   g_records->Define(q);

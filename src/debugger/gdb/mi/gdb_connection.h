@@ -144,6 +144,10 @@ class GdbConnection {
   // went so far, a connection made again among them: gdb's breakpoints
   // are as it listed them while this and its notices stay the same.
   uint64_t BreakpointChangesSent() const { return m_breakpointChangesSent.load(); }
+  // How many times what gdb's reads answer may have changed (a command
+  // that may change the target sent, a run, a stop, a connection made
+  // again): an evaluation's answer holds while this stays the same.
+  uint64_t TargetChanges() const { return m_targetChanges.load(); }
   // gdb answers nothing now: a call timed out and gdb wrote nothing since,
   // or gdb is stopped by a signal.
   bool Silent() const;
@@ -389,6 +393,7 @@ class GdbConnection {
   int m_readSliceMs = kReadSliceMs;
   std::atomic<uint64_t> m_unansweredReads{0};
   std::atomic<uint64_t> m_breakpointChangesSent{0};  // under m_mutex as it grows
+  std::atomic<uint64_t> m_targetChanges{0};          // grows with ForgetReads
   // gdb's late answers, each kept for its read asked again until what it
   // read may have changed (ForgetReads). Taken, it stays: a window that
   // asks two things in one redraw (its address, then the memory there;

@@ -179,6 +179,7 @@ void GdbConnection::AnswerRead(const std::string& command, const std::shared_ptr
 }
 
 void GdbConnection::ForgetReads() {
+  ++m_targetChanges;
   for (const auto& [command, r] : m_readAnswers)
     if (std::string made = MadeVariable(command, r); !made.empty()) m_releasedVariables.push_back(std::move(made));
   m_readAnswers.clear();

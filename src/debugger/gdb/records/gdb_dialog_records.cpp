@@ -1,6 +1,7 @@
 #include "debugger/gdb/records/gdb_dialog_records.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace pm2::gdb {
 
@@ -208,7 +209,7 @@ void GdbDialogRecords::Define(DbgBreakpointRequest* q) {
   q->outcome = 0;
 }
 
-void GdbDialogRecords::PostDefine(DbgBreakpointRequest* q) {
+void GdbDialogRecords::PostDefine(DbgBreakpointRequest* q, GdbTarget::LineAnswered answered) {
   const std::string expression = q->expression ? std::string(q->expression).substr(0, 298) : "";
   std::vector<std::string> commands =
       q->command ? DialogCommands(std::string(q->command).substr(0, 1023)) : std::vector<std::string>{};
@@ -219,11 +220,28 @@ void GdbDialogRecords::PostDefine(DbgBreakpointRequest* q) {
   GdbTarget* target = &m_target;
   const uint32_t passCount = q->passCount;
   const int access = q->access & 3;
+  auto refusal = std::make_shared<std::string>();
+  const GdbTarget::WindowChange kind =
+      answered ? GdbTarget::WindowChange::AnsweredDefine : GdbTarget::WindowChange::Define;
   const bool posted = target->PostWindowChange(
-      GdbTarget::WindowChange::Define, [target, expression, passCount, access, commands = std::move(commands)] {
+      kind,
+      [target, expression, passCount, access, commands = std::move(commands), refusal] {
         int number = 0;
         std::string err;
-        return target->DefineBreakpoint(expression, passCount, access, commands, &number, &err);
+        target->TakeLineRefusal();
+        const bool made = target->DefineBreakpoint(expression, passCount, access, commands, &number, &err);
+        // As the command page said it ("breakpoint 'x': ..."), as a refusal
+        // at once is told.
+        *refusal = target->TakeLineRefusal();
+        if (!made && refusal->empty()) *refusal = err;
+        return made;
+      },
+      [answered = std::move(answered), refusal](bool made) {
+        if (!answered) return;
+        // Not made and nothing refused: given up (Esc) before it reached
+        // gdb, or the session ended first.
+        if (!made && refusal->empty()) *refusal = "given up before it reached gdb";
+        answered(made ? 0 : 1, made ? std::string() : *refusal);
       });
   q->error = posted ? 0 : 1;
   q->result = nullptr;

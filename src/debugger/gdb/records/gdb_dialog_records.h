@@ -63,8 +63,10 @@ class GdbDialogRecords {
   // The definition made on the request thread behind the window's changes:
   // the request is answered at once with nothing to add, the dialog's row
   // comes with its list read again once gdb has defined it (a refusal said
-  // on the command page, with a beep).
-  void PostDefine(DbgBreakpointRequest* q);
+  // on the command page). `answered` (if any) gets its outcome and the
+  // refusal's words on the request thread, and the asker beeps; without
+  // it the window beeps at a refusal.
+  void PostDefine(DbgBreakpointRequest* q, GdbTarget::LineAnswered answered = nullptr);
 
   DbgSymbolRecord* Publics();
   DbgScopeRecord* Scopes();

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "driver_abi/debug_interface.h"
@@ -299,8 +300,10 @@ class GdbTarget {
   // on the command page, and the windows are told to read again once it is
   // done (a read the window asks meanwhile is answered "not yet": it would
   // wait for the change on the request thread).
-  // (PeerWrite: a peer program's memory write, which the peer hears of.)
-  enum class WindowChange { Breakpoint, Write, Reset, Command, Define, PeerWrite };
+  // (PeerWrite: a peer program's memory write, which the peer hears of;
+  // AnsweredDefine: the Breakpoints dialog's definition, whose refusal the
+  // dialog hears of and beeps at itself.)
+  enum class WindowChange { Breakpoint, Write, Reset, Command, Define, PeerWrite, AnsweredDefine };
   // Whether a change asked on this thread goes to the request thread now:
   // the window's thread, the target standing, gdb and its server
   // answering. Otherwise it is made on the caller's thread, where its own
@@ -326,6 +329,10 @@ class GdbTarget {
   // before gdb was asked). False, nothing queued, where it is not.
   bool PostPeerWrite(uint64_t address, std::vector<uint8_t> bytes, std::function<void()> afterWrite,
                      std::function<void(bool made, uint32_t written)> answered);
+  // The words of the last refusal said on the request thread, taken: a
+  // change made there tells its asker why it was refused, as the command
+  // page says it.
+  std::string TakeLineRefusal() { return std::exchange(m_lineRefusal, std::string()); }
   // The window's changes posted and not yet done.
   int WindowChangesInFlight() const { return m_windowChanges; }
   // On the request thread, while it makes one of them: what the change
@@ -385,16 +392,23 @@ class GdbTarget {
   // last change, and FindSource answers for its addresses: the IDE keeps
   // the session's breakpoints as after a normal end.
   bool ListBreakpoints(std::vector<GdbBreakpointInfo>* out);
-  // gdb's answer to -break-list, asked when the changes sent and gdb's
-  // breakpoint notices were counted as given, taken as the kept list.
-  void TakeBreakpointList(const MiRecord& r, uint64_t changes, uint64_t notices,
-                          std::vector<GdbBreakpointInfo>* out);
+  // What was counted as gdb was asked for a list: the changes sent that
+  // may change its breakpoints, its breakpoint notices, and what may have
+  // changed the target (a watchpoint's row is an evaluation of gdb's).
+  struct ListCounts {
+    uint64_t changes = 0, notices = 0, target = 0;
+  };
+  ListCounts CountsNow() const;
+  // gdb's answer to -break-list, asked when the counts were as given,
+  // taken as the kept list.
+  void TakeBreakpointList(const MiRecord& r, const ListCounts& counts, std::vector<GdbBreakpointInfo>* out);
   // The list as gdb gave it at the last change of the breakpoints.
   std::vector<GdbBreakpointInfo> KeptBreakpoints() const;
   // The open Breakpoints dialog's list on the window's thread, which never
   // waits on gdb for it: the kept list, when nothing that may change the
   // breakpoints went to gdb since it was listed and gdb told of no change
-  // (a hit counted, a temporary breakpoint gone). Otherwise, while a change
+  // (a hit counted, a temporary breakpoint gone), nor, with a watchpoint
+  // among them, anything that may change the target (a run, a write). Otherwise, while a change
   // could go to the request thread (PostsWindowChange), the kept list as it
   // stands, and gdb is asked without waiting, its list taken on the request
   // thread; the windows read again once it differs from the one given.
@@ -879,11 +893,11 @@ class GdbTarget {
   std::set<int> m_ownNumbers;                // the driver's own breakpoints (UART, run until)
   ShownBreakpointText m_shownNumbers;        // under m_bpMutex
   std::vector<GdbBreakpointInfo> m_keptBreakpoints;  // the user's, as gdb listed them last
-  // The changes sent (BreakpointChangesSent) and gdb's breakpoint notices
-  // counted when gdb was asked for the kept list (under m_bpMutex); the
-  // list holds while both stay the same (ListedWithoutWaiting).
+  // The counts taken when gdb was asked for the kept list (under
+  // m_bpMutex); the list holds while they stay the same
+  // (ListedWithoutWaiting).
   bool m_keptListed = false;
-  uint64_t m_keptAtChanges = 0, m_keptAtNotices = 0;
+  ListCounts m_keptAt;
   std::atomic<uint64_t> m_breakpointNotices{0};
   // A list for the dialog is asked of gdb, its answer still to come.
   std::atomic<bool> m_dialogListAsked{false};

@@ -89,15 +89,18 @@ bool GdbTarget::ListBreakpoints(std::vector<GdbBreakpointInfo>* out) {
   if (!Halted()) return false;
   // Counted before gdb is asked: a change meanwhile leaves the list no
   // proof of what gdb has after it.
-  const uint64_t changes = m_gdb->BreakpointChangesSent(), notices = m_breakpointNotices;
+  const ListCounts counts = CountsNow();
   MiRecord r = m_gdb->Call("-break-list", kTimeoutMs);
   if (!Ok(r)) return false;
-  TakeBreakpointList(r, changes, notices, out);
+  TakeBreakpointList(r, counts, out);
   return true;
 }
 
-void GdbTarget::TakeBreakpointList(const MiRecord& r, uint64_t changes, uint64_t notices,
-                                   std::vector<GdbBreakpointInfo>* out) {
+GdbTarget::ListCounts GdbTarget::CountsNow() const {
+  return ListCounts{m_gdb->BreakpointChangesSent(), m_breakpointNotices, m_gdb->TargetChanges()};
+}
+
+void GdbTarget::TakeBreakpointList(const MiRecord& r, const ListCounts& counts, std::vector<GdbBreakpointInfo>* out) {
   out->clear();
   const MiValue* table = r.results.Find("BreakpointTable");
   if (!table) return;
@@ -125,8 +128,7 @@ void GdbTarget::TakeBreakpointList(const MiRecord& r, uint64_t changes, uint64_t
   std::lock_guard<std::mutex> lock(m_bpMutex);
   m_keptBreakpoints = *out;
   m_keptListed = true;
-  m_keptAtChanges = changes;
-  m_keptAtNotices = notices;
+  m_keptAt = counts;
   // What gdb no longer lists went by any road (a typed "delete", a
   // temporary breakpoint's stop): its count and truth with it.
   for (auto it = m_definedCounts.begin(); it != m_definedCounts.end();)
@@ -146,11 +148,14 @@ bool GdbTarget::ListedWithoutWaiting(std::vector<GdbBreakpointInfo>* out) {
   {
     std::lock_guard<std::mutex> lock(m_bpMutex);
     // A watchpoint's address and size are evaluated at each listing: what
-    // it watches may have moved since (a pointer written, a frame left).
+    // it watches may have moved since (a pointer written, a frame left, a
+    // run or a step), and its row holds only while nothing went to gdb
+    // that may have changed the target.
     const bool watches = std::any_of(m_keptBreakpoints.begin(), m_keptBreakpoints.end(),
                                      [](const GdbBreakpointInfo& b) { return b.access != 0; });
-    if (m_gdb && m_keptListed && !watches && m_keptAtChanges == m_gdb->BreakpointChangesSent() &&
-        m_keptAtNotices == m_breakpointNotices) {
+    const ListCounts now = m_gdb ? CountsNow() : ListCounts{};
+    if (m_gdb && m_keptListed && m_keptAt.changes == now.changes && m_keptAt.notices == now.notices &&
+        (!watches || m_keptAt.target == now.target)) {
       *out = m_keptBreakpoints;
       return true;
     }
@@ -162,19 +167,20 @@ bool GdbTarget::ListedWithoutWaiting(std::vector<GdbBreakpointInfo>* out) {
   // Asked without waiting, and taken however late gdb answers: the answer
   // comes on gdb's reader thread, and the table is taken on the request
   // thread (a watchpoint's address and size are evaluations of gdb's).
-  const uint64_t changes = m_gdb->BreakpointChangesSent(), notices = m_breakpointNotices;
-  const int64_t sent = m_gdb->Send("-break-list", [this, changes, notices, shown = *out](MiRecord& r) {
+  const ListCounts counts = CountsNow();
+  const int64_t sent = m_gdb->Send("-break-list", [this, counts, shown = *out](MiRecord& r) {
     m_dialogListAsked = false;
     if (!Ok(r)) return;
     // (The request thread closes with the session: nothing is to fill then.)
-    m_requests.Post([this, r, changes, notices, shown] {
+    m_requests.Post([this, r, counts, shown] {
       if (m_closing || !Halted()) return;
       // Something changed gdb's breakpoints since it was asked: the list is
       // no proof of them, nor a base for the driver's counts. The windows
       // read again, and the dialog asks anew.
-      const bool asAsked = changes == m_gdb->BreakpointChangesSent() && notices == m_breakpointNotices;
+      const ListCounts now = CountsNow();
+      const bool asAsked = counts.changes == now.changes && counts.notices == now.notices;
       std::vector<GdbBreakpointInfo> list;
-      if (asAsked) RunGuarded([&] { TakeBreakpointList(r, changes, notices, &list); });
+      if (asAsked) RunGuarded([&] { TakeBreakpointList(r, counts, &list); });
       // The dialog (and the margins) read again, and find the list kept.
       if ((!asAsked || list != shown) && !m_closing && m_events.readAgain) m_events.readAgain(false);
     });

@@ -8,6 +8,7 @@
 // to reaches the window as events: the status line, the command page's
 // words of a refusal, the windows' read again (and the stop of a reset).
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -38,8 +39,11 @@ constexpr ChangeWords kChangeWords[] = {
     {"the command", "Command", "done", "not done", false},
     {"the breakpoint's definition", "Breakpoint", "defined", "not defined", true},
     {"the peer's write", "Write", "done", "not done", false},
+    {"the breakpoint's definition", "Breakpoint", "defined", "not defined", false},
 };
 
+static_assert(std::size(kChangeWords) == std::size_t(GdbTarget::WindowChange::AnsweredDefine) + 1,
+              "a row of words for every change");
 const ChangeWords& WordsOf(GdbTarget::WindowChange kind) { return kChangeWords[static_cast<int>(kind)]; }
 
 }  // namespace
