@@ -814,6 +814,9 @@ std::vector<KnownRoad> KnownRoads() {
       // Options' tab size typed (with the other setups), Workbook Mode
       // turned over, Exit and a start again: the settings file keeps both.
       {"OptionsAndWorkbookModeKeptOverAStart", "example", "open:Blinky.c;setups:7;32705;57665;restart"},
+      // The project window hidden, Exit, and Open Books Window before the
+      // close arrives: the window it showed again is kept shown.
+      {"BooksWindowRightAfterExit", "example", "open:Blinky.c;35037;key:57665!;35134;restart"},
       // New Project with OK given in the device sheet before a device was
       // chosen: its target, read back from the files the program wrote,
       // had options of its own (written back as a block the project had

@@ -168,6 +168,8 @@ inline const std::vector<CommandOutcome>& CommandOutcomes() {
       {35081, "in a debug session that offers it, the menu checks it where it did not, and no longer where it did"},
       {cmd::kFileNew, "a new text in front, empty, named \"Text<n>\" for the n-th new text since the program "
                       "started, and every text open before still open, byte for byte (walk_new_text.h)"},
+      {35134, "the project window is shown (its Books page), also where it was hidden; an Exit given just before "
+              "keeps it shown in the settings file read back at the next start"},
       {35417, "the look not checked before is drawn; Exit outside a session keeps it in the settings file read back "
               "at the next start"},
       {35083, "where it asks for the file (the target names none): the file the walk names is shown, its text as on "

@@ -1191,6 +1191,8 @@ TEST(WalkViewKept, ABarAndTheLookTurnOver) {
   EXPECT_NE(JudgeBarToggled(35038, false, false), "");
   EXPECT_EQ(JudgeStyleChosen(false, true), "");
   EXPECT_NE(JudgeStyleChosen(true, true), "");
+  EXPECT_EQ(JudgeBarShown(35037, true), "");
+  EXPECT_NE(JudgeBarShown(35037, false), "");
   EXPECT_EQ(JudgeCheckTurned(32705, false, true), "");
   EXPECT_NE(JudgeCheckTurned(35081, true, true), "");
   const SettingTypedIn tab{"Editor\\C", "Tab Size", "12"};
@@ -1228,11 +1230,12 @@ struct NewTextRow {
   TextsSeen after;
   const char* front;
   bool fault;
+  const char* stopFront = "";  // what a stop shown meanwhile put in front ("": no stop)
 };
 class WalkNewTextTest : public ::testing::TestWithParam<NewTextRow> {};
 TEST_P(WalkNewTextTest, TheNextNameEmptyInFront) {
   const TextsSeen before{{"/p/LED.c", "int x;\n"}, {"Text1", "typed"}};
-  const std::string why = JudgeNewText(before, GetParam().after, 2, GetParam().front);
+  const std::string why = JudgeNewText(before, GetParam().after, 2, GetParam().front, GetParam().stopFront);
   EXPECT_EQ(!why.empty(), GetParam().fault) << why;
 }
 const NewTextRow kNewTextRows[] = {
@@ -1242,6 +1245,15 @@ const NewTextRow kNewTextRows[] = {
     {"AnotherTextChanged", {{"/p/LED.c", ""}, {"Text1", "typed"}, {"Text2", ""}}, "Text2", true},
     {"NoneMade", {{"/p/LED.c", "int x;\n"}, {"Text1", "typed"}}, "Text1", true},
     {"NotInFront", {{"/p/LED.c", "int x;\n"}, {"Text1", "typed"}, {"Text2", ""}}, "/p/LED.c", true},
+    // A run that stopped during the step: where it stopped comes in front.
+    {"TheStopInFront", {{"/p/LED.c", "int x;\n"}, {"Text1", "typed"}, {"Text2", ""}}, kDisassemblyInFront, false,
+     kDisassemblyInFront},
+    {"TheNewTextBeforeTheStop", {{"/p/LED.c", "int x;\n"}, {"Text1", "typed"}, {"Text2", ""}}, "Text2", false,
+     "/p/LED.c"},
+    {"AnotherThanTheStopsInFront", {{"/p/LED.c", "int x;\n"}, {"Text1", "typed"}, {"Text2", ""}}, "Text1", true,
+     "/p/LED.c"},
+    {"NothingInFrontAfterAStop", {{"/p/LED.c", "int x;\n"}, {"Text1", "typed"}, {"Text2", ""}}, "", true,
+     kDisassemblyInFront},
 };
 INSTANTIATE_TEST_SUITE_P(File, WalkNewTextTest, ::testing::ValuesIn(kNewTextRows),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -106,6 +106,12 @@ inline std::string JudgeBarToggled(CommandId id, bool shownBefore, bool shownAft
   return "View > " + BarName(id) + " given with it " + (shownBefore ? "shown" : "hidden") + ": it is still " +
          (shownAfter ? "shown" : "hidden");
 }
+// A command that shows a bar (Open Books Window the project window):
+// it is shown after it.
+inline std::string JudgeBarShown(CommandId bar, bool shownAfter) {
+  if (shownAfter) return {};
+  return "Help > Open Books Window given: " + BarName(bar) + " is hidden";
+}
 // Visual Style given with the menu's check `checkedBefore`: the look drawn
 // after it is the other one.
 inline std::string JudgeStyleChosen(bool checkedBefore, bool drawnXp) {
@@ -163,6 +169,7 @@ class WalkViewKept {
   // turns over.
   void StepBegins(const std::string& step, CMainFrame* frame) {
     m_toggled = 0;
+    m_shown = 0;
     m_seen.reset();
     // That dialog given again (its defaults, its buttons): no longer the
     // walk's own account.
@@ -176,6 +183,12 @@ class WalkViewKept {
     for (CommandId c : BarCommands())
       if (id == std::to_string(c) && m_seen->bars.count(c)) m_toggled = c;
     if (id == "35417") m_toggled = 35417;
+    // Open Books Window shows the project window (its Books page) where
+    // it was hidden.
+    m_shown = id.substr(0, id.find_first_of("/!")) == "35134" && frame->QueryCommand(35134).enabled &&
+                      m_seen->bars.count(35037)
+                  ? 35037
+                  : 0;
     for (CommandId c : {cmd::kViewWorkbook, CommandId(35081)})
       if (id == std::to_string(c)) m_toggled = c, m_checked = frame->QueryCommand(c).check == 1;
     if (m_toggled && !frame->QueryCommand(m_toggled).enabled) m_toggled = 0;
@@ -196,6 +209,7 @@ class WalkViewKept {
       if (m_atExit && m_toggled == 35417) m_atExit->xpStyle = !m_atExit->xpStyle;
       if (m_atExit && m_toggled == cmd::kViewWorkbook) m_atExit->workbook = !m_atExit->workbook;
       if (m_atExit && m_atExit->bars.count(m_toggled)) m_atExit->bars[m_toggled] = !m_atExit->bars[m_toggled];
+      if (m_atExit && m_shown) m_atExit->bars[m_shown] = true;
       if (m_atExit && m_includes) m_atExit->includes = !m_atExit->includes;
       // An Exit that stops a build or a tool (the user was asked to end
       // it) shows its end on the output page: the output window is then
@@ -222,6 +236,8 @@ class WalkViewKept {
     // A build given just before (at once) brings the output window up as
     // it begins, after the command had hidden it.
     if (m_toggled == 35033 && (m_running || frame->QueryCommand(cmd::kStopBuild).enabled)) return {};
+    if (SECControlBar* bar = m_shown ? BarOf(frame, m_shown) : nullptr)
+      return JudgeBarShown(m_shown, bar->isVisible());
     if (SECControlBar* bar = m_toggled ? BarOf(frame, m_toggled) : nullptr)
       return JudgeBarToggled(m_toggled, m_seen->bars.at(m_toggled), bar->isVisible());
     return {};
@@ -271,6 +287,7 @@ class WalkViewKept {
   std::optional<ViewSeen> m_seen;    // what the user saw as the step began (none: no window)
   bool m_session = false;            // a debug session ran then
   CommandId m_toggled = 0;           // the bar's command, Visual Style or a checked item, the step gives (0 none)
+  CommandId m_shown = 0;             // the bar the step's command shows (its View command; 0 none)
   bool m_checked = false;            // the checked item's menu check as the step began
   bool m_includes = false;           // the step turns Include Dependencies over
   bool m_running = false;            // a build or a tool ran as it began
