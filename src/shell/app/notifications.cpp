@@ -54,18 +54,17 @@ const ShellApp::NotifyRow ShellApp::kNotifyRows[] = {
        a.OutputText(Text(arg));
      }},
     {kNotifyBuildFinished, [](ShellApp& a, intptr_t arg) { a.BuildEnded(arg); }},
+    // A tool's or a lint run's thread cleared its busy bit before it told
+    // its end: a build the user started in between holds the bit by now,
+    // and clearing it here would let Exit or Close Project free the
+    // project under that build's thread.
     {kNotifyUserToolFinished,
      [](ShellApp& a, intptr_t) {
-       a.ClearState(kStateBusy);
        a.ReloadProjectAfterTool();
        a.Frame().ReloadChangedDocuments();
        a.Frame().IdleUpdate();
      }},
-    {kNotifyLintFinished,
-     [](ShellApp& a, intptr_t) {
-       a.ClearState(kStateBusy);
-       a.SetProjectDirectory();
-     }},
+    {kNotifyLintFinished, [](ShellApp& a, intptr_t) { a.SetProjectDirectory(); }},
     {kNotifyIdeServiceCall,
      [](ShellApp& a, intptr_t arg) {
        if (ServiceRecord* r = ServiceRecord::From(arg)) r->result = a.IdeServiceDispatch(r->code, r->arg);

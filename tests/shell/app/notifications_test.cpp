@@ -238,10 +238,25 @@ TEST_F(NotifyTest, LinkerProgressRecordsReachTheStatusBar) {
   EXPECT_TRUE(frame.Called("Progress 3 40 Linking Blinky"));
 }
 
-TEST_F(NotifyTest, UserToolEndClearsBusyAndRefreshes) {
+// A tool's thread clears its own busy bit before it tells its end; a
+// build started in between holds the bit when the end arrives, and keeps it.
+struct ToolEndRow {
+  const char* name;
+  int code;
+};
+class ToolEndDuringABuild : public NotifyTest, public ::testing::WithParamInterface<ToolEndRow> {};
+TEST_P(ToolEndDuringABuild, LeavesTheBuildBusy) {
   app->SetState(kStateBusy);
+  Notify(GetParam().code);
+  EXPECT_TRUE(app->HasState(kStateBusy));
+}
+INSTANTIATE_TEST_SUITE_P(Rows, ToolEndDuringABuild,
+                         ::testing::Values(ToolEndRow{"UserTool", kNotifyUserToolFinished},
+                                           ToolEndRow{"Lint", kNotifyLintFinished}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NotifyTest, UserToolEndRefreshes) {
   Notify(kNotifyUserToolFinished);
-  EXPECT_FALSE(app->HasState(kStateBusy));
   EXPECT_TRUE(frame.Called("IdleUpdate"));
 }
 

@@ -823,6 +823,8 @@ TEST_F(FrameCommandsTest, ABuildRequestWhileAToolRunsStartsNothingAndSaysSo) {
   s.App().SetState(kStateBusy);  // as a user tool's start sets it
   EXPECT_EQ(s.App().OnDebugNotify(kNotifyIpcBuildRequest, 0), 0);
   EXPECT_EQ(s.App().OnDebugNotify(kNotifyIpcBuildRequest, 1), 0);
+  // The tool's thread gives its bit back, then tells its end.
+  s.App().ClearState(kStateBusy);
   s.App().OnDebugNotify(kNotifyUserToolFinished, 0);
   ASSERT_FALSE(s.App().HasState(kStateBusy));
   EXPECT_EQ(s.App().OnDebugNotify(kNotifyIpcBuildRequest, 0), 1);  // nothing runs: this one starts

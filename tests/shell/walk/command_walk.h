@@ -179,6 +179,7 @@
 #include "walk_trace_outcomes.h"
 #include "walk_translated.h"
 #include "walk_view_kept.h"
+#include "walk_new_text.h"
 #include "walk_workspace_kept.h"
 #include "walk_workspaces.h"
 
@@ -357,6 +358,7 @@ class CommandWalk {
     }
     CloseBegins(name, !m_lastAtOnce && !atOnce);
     m_viewKept.StepBegins(name, m_frame);
+    m_newText.StepBegins(name, m_frame);
     m_includeRows.StepBegins(name, m_frame);
     m_functionEditor.StepBegins(name, mode == Answer::kDefault, m_frame);
     m_followsAtOnce = m_lastAtOnce;
@@ -749,7 +751,7 @@ class CommandWalk {
                                                  m_answers.deviceGiven, OpenProjectStem())) &&
                     Holds(m_recent.StepEnded(m_answers.boxes, OpenProjectStem(), m_frame->isVisible())) &&
                     Holds(closeJudged) &&
-                    Holds(m_viewKept.StepEnded(m_frame, m_answers.asked)) &&
+                    Holds(m_viewKept.StepEnded(m_frame, m_answers.asked)) && Holds(m_newText.StepEnded(m_frame)) &&
                     Holds(m_includeRows.StepEnded(name, m_frame,
                                                   m_app->Project() ? m_app->Project()->folder.str() : "")) &&
                     Holds(m_functionEditor.StepEnded(name, m_answers.asked, m_answers.openedAs)) &&
@@ -1486,6 +1488,7 @@ class CommandWalk {
     return p ? p->folder.str() + p->name.str() : std::string();
   }
   WalkViewKept m_viewKept;            // the View menu's bars and look, and what Exit keeps of them
+  WalkNewText m_newText;              // File > New's text, against the walk's count of them
   WalkIncludeRows m_includeRows;      // Include Dependencies'
   WalkFunctionEditor m_functionEditor;  // the Function Editor's Open Ini File
   std::string m_functionWritten;        // what the walk wrote into its function file, until it is judged

@@ -809,6 +809,15 @@ std::vector<KnownRoad> KnownRoads() {
       // closed window was deleted inside Close All's question, under the
       // list it walked (a user's command leaves no such deletion behind).
       {"CloseThenCloseAllWithATextChanged", "example", "open:LED.c;35070;57600;57602;35129"},
+      // Two new texts, the first given a line: the second is the next
+      // name, empty, and the first keeps its line.
+      {"TwoNewTextsTheFirstTyped", "example", "57600;keys:Return;57600"},
+      // Options' tab size typed (with the other setups), Workbook Mode
+      // turned over, Exit and a start again: the settings file keeps both.
+      {"OptionsAndWorkbookModeKeptOverAStart", "example", "open:Blinky.c;setups:7;32705;57665;restart"},
+      // The project window hidden, Exit, and Open Books Window before the
+      // close arrives: the window it showed again is kept shown.
+      {"BooksWindowRightAfterExit", "example", "open:Blinky.c;35037;key:57665!;35134;restart"},
       // New Project with OK given in the device sheet before a device was
       // chosen: its target, read back from the files the program wrote,
       // had options of its own (written back as a block the project had

@@ -11,6 +11,9 @@
 
 #include "command_walk.h"
 #include "editor/ide/page_setup_dialog.h"
+#include "editor/options/file_type_settings.h"
+#include "editor/wizard_ui/editor_config_sheet.h"
+#include "editor/wizard_ui/editor_options_page.h"
 #include "options/pages/flash_page.h"
 #include "platform/settings_store.h"
 #include "project/dialogs/file_type_dialog.h"
@@ -405,7 +408,9 @@ inline bool CommandWalk::CutALineThenUndo() {
 // Text Document row (the options file's key "tExt", after Save All), the
 // PC-Lint program (the current target's "OPTLE" there), the Easy-Case
 // executable, the version control's user name and Page Setup's header
-// (the settings file).
+// (the settings file); the C files' tab size of Options (the settings
+// file's section of the record the current target's C files take, which
+// the program writes at Exit: judged at the start after it).
 struct KeptSetupField {
   CommandId id;
   const char* field;                       // as a failure names it
@@ -413,6 +418,9 @@ struct KeptSetupField {
   QLineEdit* (*edit)(QDialog&);            // the field in its dialog (null: another dialog)
   bool projectFile;                        // kept in the options file: Save All writes it
   const char *section, *key;               // where it is kept (settings: a section of the profile)
+  unsigned range = 1000;                   // the seed's number is taken below it
+  const char* (*sectionFor)(int toolset) = nullptr;  // the section, by the current target's toolset
+  bool keptAtExit = false;                 // the settings file holds it after Exit (walk_view_kept.h)
 };
 inline const std::vector<KeptSetupField>& KeptSetupFields() {
   static const std::vector<KeptSetupField> rows = {
@@ -446,6 +454,15 @@ inline const std::vector<KeptSetupField>& KeptSetupFields() {
          return x ? x->HeaderEdit() : nullptr;
        },
        false, "PageSetup", "Header"},
+      // A tab size of 10 to 16, typed over the spin box's number.
+      {32763, "the C files' tab size of Options", "1",
+       [](QDialog& d) -> QLineEdit* {
+         auto* x = dynamic_cast<CColFnt*>(&d);
+         QWidget* spin = x ? x->EditorPage()->Control(1489) : nullptr;
+         return spin ? spin->findChild<QLineEdit*>() : nullptr;
+       },
+       false, "", "Tab Size", 7, [](int toolset) { return FileTypeSectionName(FileTypeRecordFor(toolset, kFileKindC)); },
+       true},
   };
   return rows;
 }
@@ -462,6 +479,7 @@ inline std::string CommandWalk::TypeIntoTheSetups(unsigned pick, const std::stri
     int opened = 0;
     std::string reopened;
     std::optional<std::string> stored;
+    std::string section;
   };
   const ProjectRec* p = m_app->Project();
   const std::string target = p && p->curTarget ? p->curTarget->name.str() : std::string();
@@ -484,7 +502,7 @@ inline std::string CommandWalk::TypeIntoTheSetups(unsigned pick, const std::stri
     if (!m_frame->isVisible() || !m_frame->QueryCommand(f.id).enabled || (f.projectFile && !p)) continue;
     now = &given.emplace_back();
     now->row = &f;
-    now->typed = f.typed + std::to_string(pick % 1000);
+    now->typed = f.typed + std::to_string(pick % f.range);
     now->file = f.projectFile ? ProjectSiblingPath(*p, "Opt") : m_app->Settings().FilePath();
     Execute(f.id, step);
     projectFiles = projectFiles || (f.projectFile && now->opened == 1);
@@ -496,8 +514,10 @@ inline std::string CommandWalk::TypeIntoTheSetups(unsigned pick, const std::stri
       const std::string text = UntouchedFiles::Read(g.file);
       g.stored = *g.row->section ? TargetOptionLine(text, target, g.row->key) : KeyedLine(text, g.row->key);
     } else if (SettingsStore disk(g.file); disk.Load()) {
+      const int toolset = p && p->curTarget ? int(p->curTarget->toolset) : -1;
+      g.section = g.row->sectionFor ? g.row->sectionFor(toolset) : g.row->section;
       // (A value missing from the file reads as the default given.)
-      if (std::string value = disk.GetProfileString(g.row->section, g.row->key, "\x01"); value != "\x01")
+      if (std::string value = disk.GetProfileString(g.section, g.row->key, "\x01"); value != "\x01")
         g.stored = value;
     }
     now = &g;
@@ -506,9 +526,15 @@ inline std::string CommandWalk::TypeIntoTheSetups(unsigned pick, const std::stri
   m_answers.beforeAccept = before;
   // (A message refused what was typed, or the save: nothing kept to judge.)
   if (m_answers.boxes.size() > boxes) return {};
-  for (const Given& g : given)
-    if (g.opened == 2)
-      if (std::string why = JudgeTypedKept(g.row->field, g.typed, g.stored, g.reopened); !why.empty()) return why;
+  for (const Given& g : given) {
+    if (g.opened != 2) continue;
+    // One the program writes at Exit: the dialog shows it now, the file
+    // holds it at the next start.
+    if (g.row->keptAtExit) m_viewKept.SettingTyped({g.section, g.row->key, g.typed});
+    if (std::string why = JudgeTypedKept(g.row->field, g.typed, g.row->keptAtExit ? g.typed : g.stored, g.reopened);
+        !why.empty())
+      return why;
+  }
   return {};
 }
 

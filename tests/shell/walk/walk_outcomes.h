@@ -102,6 +102,8 @@ inline const std::vector<CommandOutcome>& CommandOutcomes() {
               "current target, and the dialog opened again shows it"},
       {35110, "an executable typed, then OK: the settings file holds it, and the dialog opened again shows it"},
       {35113, "a user name typed, then OK: the settings file holds it, and the dialog opened again shows it"},
+      {32763, "a tab size typed for C files, then OK: the settings file holds it in the section of the current "
+              "target's C files, and the dialog opened again shows it"},
       {45031, "a header typed, then OK: the settings file holds it, and the dialog opened again shows it"},
       {45030, "no line of the text keeps a bookmark, every other open text keeps its own, and Next Bookmark "
               "given next does not move the caret"},
@@ -167,6 +169,13 @@ inline const std::vector<CommandOutcome>& CommandOutcomes() {
               "so in the settings file read back at the next start"},
       {35040, "the Debug toolbar is hidden where it was shown, shown where hidden; Exit outside a session keeps it "
               "so in the settings file read back at the next start"},
+      {32705, "the menu checks it where it did not, and no longer where it did; Exit outside a session keeps it so "
+              "in the settings file read back at the next start"},
+      {35081, "in a debug session that offers it, the menu checks it where it did not, and no longer where it did"},
+      {cmd::kFileNew, "a new text in front, empty, named \"Text<n>\" for the n-th new text since the program "
+                      "started, and every text open before still open, byte for byte (walk_new_text.h)"},
+      {35134, "the project window is shown (its Books page), also where it was hidden; an Exit given just before "
+              "keeps it shown in the settings file read back at the next start"},
       {35417, "the look not checked before is drawn; Exit outside a session keeps it in the settings file read back "
               "at the next start"},
       {35083, "where it asks for the file (the target names none): the file the walk names is shown, its text as on "

@@ -27,6 +27,7 @@
 #include "walk_removed_rows.h"
 #include "walk_translated.h"
 #include "walk_view_kept.h"
+#include "walk_new_text.h"
 #include "walk_workspace_kept.h"
 
 namespace pm2::test {
@@ -1245,6 +1246,14 @@ TEST(WalkViewKept, ABarAndTheLookTurnOver) {
   EXPECT_NE(JudgeBarToggled(35038, false, false), "");
   EXPECT_EQ(JudgeStyleChosen(false, true), "");
   EXPECT_NE(JudgeStyleChosen(true, true), "");
+  EXPECT_EQ(JudgeBarShown(35037, true), "");
+  EXPECT_NE(JudgeBarShown(35037, false), "");
+  EXPECT_EQ(JudgeCheckTurned(32705, false, true), "");
+  EXPECT_NE(JudgeCheckTurned(35081, true, true), "");
+  const SettingTypedIn tab{"Editor\\C", "Tab Size", "12"};
+  EXPECT_EQ(JudgeSettingKept(tab, "12"), "");
+  EXPECT_NE(JudgeSettingKept(tab, "4"), "");
+  EXPECT_NE(JudgeSettingKept(tab, std::nullopt), "");
 }
 struct ViewKeptRow {
   const char* name;
@@ -1253,19 +1262,55 @@ struct ViewKeptRow {
 };
 class WalkViewKeptTest : public ::testing::TestWithParam<ViewKeptRow> {};
 TEST_P(WalkViewKeptTest, AsTheUserLastSawIt) {
-  const ViewSeen atExit{{{35037, false}, {35033, true}, {35039, false}}, true, false};
+  const ViewSeen atExit{{{35037, false}, {35033, true}, {35039, false}}, true, false, true};
   const std::string why = JudgeViewKept(atExit, GetParam().kept);
   EXPECT_EQ(!why.empty(), GetParam().fault) << why;
 }
 const ViewKeptRow kViewKeptRows[] = {
-    {"AsSeen", ViewSeen{{{35037, false}, {35033, true}, {35039, false}}, true, false}, false},
-    {"AHiddenBarKeptShown", ViewSeen{{{35037, true}, {35033, true}, {35039, false}}, true, false}, true},
-    {"AShownBarKeptHidden", ViewSeen{{{35037, false}, {35033, false}, {35039, false}}, true, false}, true},
-    {"TheOtherLookKept", ViewSeen{{{35037, false}, {35033, true}, {35039, false}}, false, false}, true},
-    {"IncludesKeptOn", ViewSeen{{{35037, false}, {35033, true}, {35039, false}}, true, true}, true},
+    {"AsSeen", ViewSeen{{{35037, false}, {35033, true}, {35039, false}}, true, false, true}, false},
+    {"AHiddenBarKeptShown", ViewSeen{{{35037, true}, {35033, true}, {35039, false}}, true, false, true}, true},
+    {"AShownBarKeptHidden", ViewSeen{{{35037, false}, {35033, false}, {35039, false}}, true, false, true}, true},
+    {"TheOtherLookKept", ViewSeen{{{35037, false}, {35033, true}, {35039, false}}, false, false, true}, true},
+    {"IncludesKeptOn", ViewSeen{{{35037, false}, {35033, true}, {35039, false}}, true, true, true}, true},
+    {"WorkbookModeKeptOff", ViewSeen{{{35037, false}, {35033, true}, {35039, false}}, true, false, false}, true},
     {"NoFileRead", std::nullopt, true},
 };
 INSTANTIATE_TEST_SUITE_P(View, WalkViewKeptTest, ::testing::ValuesIn(kViewKeptRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// File > New judged against the walk's count of the texts made since the
+// start, and the texts open before it.
+struct NewTextRow {
+  const char* name;
+  TextsSeen after;
+  const char* front;
+  bool fault;
+  const char* stopFront = "";  // what a stop shown meanwhile put in front ("": no stop)
+};
+class WalkNewTextTest : public ::testing::TestWithParam<NewTextRow> {};
+TEST_P(WalkNewTextTest, TheNextNameEmptyInFront) {
+  const TextsSeen before{{"/p/LED.c", "int x;\n"}, {"Text1", "typed"}};
+  const std::string why = JudgeNewText(before, GetParam().after, 2, GetParam().front, GetParam().stopFront);
+  EXPECT_EQ(!why.empty(), GetParam().fault) << why;
+}
+const NewTextRow kNewTextRows[] = {
+    {"AsCounted", {{"/p/LED.c", "int x;\n"}, {"Text1", "typed"}, {"Text2", ""}}, "Text2", false},
+    {"NamedAsTheFirst", {{"/p/LED.c", "int x;\n"}, {"Text1", "typed"}, {"Text0", ""}}, "Text0", true},
+    {"NotEmpty", {{"/p/LED.c", "int x;\n"}, {"Text1", "typed"}, {"Text2", "typed"}}, "Text2", true},
+    {"AnotherTextChanged", {{"/p/LED.c", ""}, {"Text1", "typed"}, {"Text2", ""}}, "Text2", true},
+    {"NoneMade", {{"/p/LED.c", "int x;\n"}, {"Text1", "typed"}}, "Text1", true},
+    {"NotInFront", {{"/p/LED.c", "int x;\n"}, {"Text1", "typed"}, {"Text2", ""}}, "/p/LED.c", true},
+    // A run that stopped during the step: where it stopped comes in front.
+    {"TheStopInFront", {{"/p/LED.c", "int x;\n"}, {"Text1", "typed"}, {"Text2", ""}}, kDisassemblyInFront, false,
+     kDisassemblyInFront},
+    {"TheNewTextBeforeTheStop", {{"/p/LED.c", "int x;\n"}, {"Text1", "typed"}, {"Text2", ""}}, "Text2", false,
+     "/p/LED.c"},
+    {"AnotherThanTheStopsInFront", {{"/p/LED.c", "int x;\n"}, {"Text1", "typed"}, {"Text2", ""}}, "Text1", true,
+     "/p/LED.c"},
+    {"NothingInFrontAfterAStop", {{"/p/LED.c", "int x;\n"}, {"Text1", "typed"}, {"Text2", ""}}, "", true,
+     kDisassemblyInFront},
+};
+INSTANTIATE_TEST_SUITE_P(File, WalkNewTextTest, ::testing::ValuesIn(kNewTextRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Include Dependencies judged against the headers the walk reads a source
