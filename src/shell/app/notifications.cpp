@@ -143,6 +143,7 @@ void ShellApp::BuildEnded(intptr_t notBuilt) {
     m_bProjectChangedWhileBusy = false;
     ProjectFileChanged();
   }
+  if (std::exchange(m_bReloadAfterToolPending, false)) ReloadProjectAfterTool();
 }
 
 int ShellApp::BuildEndResult() const {

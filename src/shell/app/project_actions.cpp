@@ -355,6 +355,13 @@ void* ShellApp::OpenDocumentFile(const std::string& pathIn) {
 int ShellApp::ReloadProjectAfterTool() {
   ProjectRec* p = Project();
   if (!p) return 0;
+  // A build started after the tool ended reads the project on its thread:
+  // saved or imported again only once that build has ended.
+  if (HasState(kStateBusy)) {
+    m_bReloadAfterToolPending = true;
+    return 0;
+  }
+  m_bReloadAfterToolPending = false;
   bool imported = false;
   for (uint8_t b : p->codeGenTime) imported = imported || b != 0;
   if (imported) SaveProject();

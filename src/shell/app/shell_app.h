@@ -154,6 +154,7 @@ class ShellApp {
   bool m_bDirErrorShown = false;
   bool m_bHoldOpenError = false;  // a failed open is tried again: say nothing yet
   bool m_bImportChangePending = false;
+  bool m_bReloadAfterToolPending = false;  // a tool ended while a build ran: at the build's end
   // The migration question is open: a check that comes meanwhile (the
   // program activated again, a tool ended) must not ask it a second time.
   bool m_bAskingImportChange = false;

@@ -279,6 +279,24 @@ TEST_F(ProjectActionsTest, ChangedCodeGeneratorFileIsAskedAboutOnce) {
   EXPECT_EQ(dialogs.boxes.size(), 2u);
 }
 
+// A build started between a tool's end and the GUI thread hearing of it
+// reads the project on its own thread: the imported project is saved and
+// its generator's file looked at only once that build has ended.
+TEST_F(ProjectActionsTest, AToolsEndHeardDuringABuildReloadsOnceTheBuildEnded) {
+  app->OpenProject(path);
+  ProjectRec* p = app->Project();
+  ASSERT_NE(p, nullptr);
+  p->codeGenTime[0] = 1;
+  std::ofstream(dir / "Blinky.dpt") << "[General]\r\n";
+  dialogs.answers = {kIdNo};
+  app->SetState(kStateBusy);
+  app->OnDebugNotify(kNotifyUserToolFinished, 0);
+  EXPECT_TRUE(dialogs.boxes.empty());
+  app->OnDebugNotify(kNotifyBuildFinished, 0);
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_NE(dialogs.boxes[0].text.find("has changed"), std::string::npos) << dialogs.boxes[0].text;
+}
+
 TEST_F(ProjectActionsTest, TargetByNameSkipsHiddenTargetsAndCountsCase) {
   app->OpenProject(path);
   ProjectRec* p = app->Project();
